@@ -1,0 +1,58 @@
+# The 32-bit Windows side: bzip2 (from Debian's source package), the engine core library, the
+# setup engine itself, and the programs of the test suite and the benchmarks that run under Wine.
+if(NOT BZIP2_SOURCE_DIR)
+    message(FATAL_ERROR "BZIP2_SOURCE_DIR is not set (the host build passes it)")
+endif()
+
+enable_language(RC)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
+
+# Small and self-contained: no exceptions, no RTTI, unused sections dropped, nothing but
+# Windows' own DLLs imported.
+set(ENGINE_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -ffunction-sections -fdata-sections -Wall -Wextra -Wno-cast-function-type)
+set(ENGINE_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+
+add_library(bz2 STATIC
+    ${BZIP2_SOURCE_DIR}/blocksort.c ${BZIP2_SOURCE_DIR}/huffman.c ${BZIP2_SOURCE_DIR}/crctable.c
+    ${BZIP2_SOURCE_DIR}/randtable.c ${BZIP2_SOURCE_DIR}/compress.c ${BZIP2_SOURCE_DIR}/decompress.c
+    ${BZIP2_SOURCE_DIR}/bzlib.c)
+target_compile_definitions(bz2 PUBLIC BZ_NO_STDIO)
+target_compile_options(bz2 PRIVATE -Os -ffunction-sections -fdata-sections -w)
+target_include_directories(bz2 PUBLIC ${BZIP2_SOURCE_DIR})
+
+# Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
+# link the very same code.
+file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/startup/*.cpp
+    ${PROJECT_SOURCE_DIR}/container/*.cpp
+    ${PROJECT_SOURCE_DIR}/model/*.cpp
+    ${PROJECT_SOURCE_DIR}/wizard/*.cpp
+    ${PROJECT_SOURCE_DIR}/wizard/*/*.cpp
+    ${PROJECT_SOURCE_DIR}/engine/*.cpp
+    ${PROJECT_SOURCE_DIR}/integration/*.cpp)
+list(REMOVE_ITEM ENGINE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp)
+
+add_library(engine_core STATIC ${ENGINE_CORE_SOURCES})
+target_include_directories(engine_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(engine_core PRIVATE ${ENGINE_COMPILE_OPTIONS})
+target_compile_definitions(engine_core PUBLIC WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
+# Only libraries that Windows always takes from its system folder are imported; the others
+# (common controls, rich text, themes, version, internet) are loaded at run time.
+target_link_libraries(engine_core PUBLIC bz2 z user32 gdi32 advapi32 shell32 ole32 kernel32)
+
+add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
+    ${PROJECT_SOURCE_DIR}/resources/engine.rc)
+target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
+target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} -mwindows)
+target_link_libraries(setup-engine PRIVATE engine_core)
+set_target_properties(setup-engine PROPERTIES OUTPUT_NAME "setup-engine" SUFFIX ".exe")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/engine.rc PROPERTIES
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/setup.ico;${PROJECT_SOURCE_DIR}/resources/engine.manifest;${PROJECT_SOURCE_DIR}/resources/resource_ids.h")
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine ${CMAKE_BINARY_DIR}/tests/wine)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/bench/wine/CMakeLists.txt)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/bench/wine ${CMAKE_BINARY_DIR}/bench/wine)
+endif()

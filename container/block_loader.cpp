@@ -1,0 +1,307 @@
+#include "container/block_loader.h"
+
+#include <string.h>
+
+#include "container/data_stream.h"
+#include "container/files.h"
+#include "container/screen_variant.h"
+#include "container/streams.h"
+#include "engine/file_table.h"
+#include "model/messages.h"
+#include "startup/language_selection.h"
+#include "startup/run_state.h"
+
+InstallDataState Data;
+
+namespace {
+
+// Page types with a page kind; the other pageFrames slots are ignored.
+bool HasPageKind(int pageType) { return pageType <= PageFinish || pageType == PageLanguage; }
+
+bool RangeInside(uint32_t size, uint64_t offset, uint64_t length) { return offset + length <= size; }
+
+bool StringInside(const uint8_t* block, uint32_t size, uint32_t offset) {
+    return offset < size && memchr(block + offset, 0, size - offset) != nullptr;
+}
+
+bool ControlsInside(uint32_t size, uint64_t offset, uint64_t count) {
+    return count == 0 || RangeInside(size, offset, count * sizeof(ControlRecord));
+}
+
+// Checks every offset and count of the SetupLayout and turns the page frame offsets into
+// pointers. False refuses the install data.
+bool FixUpSetupLayout() {
+    const uint8_t* block = Data.setupLayout;
+    uint32_t size = Data.setupLayoutSize;
+    memset(Data.pageFrames, 0, sizeof Data.pageFrames);
+    Data.layout = nullptr;
+    if (size < sizeof(SetupLayoutHeader)) return false;
+    const SetupLayoutHeader* layout = reinterpret_cast<const SetupLayoutHeader*>(block);
+
+    const uint32_t strings[] = {layout->installedKeyPath, layout->requiredPath, layout->downloadBase};
+    for (uint32_t offset : strings)
+        if (offset && !StringInside(block, size, offset)) return false;
+    if (layout->buttonBarControlCount < 0 ||
+        !ControlsInside(size, layout->buttonBarControls, uint32_t(layout->buttonBarControlCount)))
+        return false;
+
+    for (int n = 0; n < kPageFrameSlots; ++n) {
+        uint32_t offset = layout->pageFrames[n];
+        if (!offset || !HasPageKind(n)) continue;
+        if (!RangeInside(size, offset, sizeof(PageFrameRecord))) return false;
+        const PageFrameRecord* frame = reinterpret_cast<const PageFrameRecord*>(block + offset);
+        if (!ControlsInside(size, uint64_t(offset) + frame->pageControls, frame->pageControlCount) ||
+            !ControlsInside(size, uint64_t(offset) + frame->bannerControls, frame->bannerControlCount))
+            return false;
+        Data.pageFrames[n] = frame;
+    }
+    Data.layout = layout;
+    return true;
+}
+
+// Reads a once-only block, replacing one read earlier.
+int ReadInto(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uint32_t* size) {
+    BufferFree(payload);
+    return ReadBlock(file, header, payload, size);
+}
+
+// Block 5182: opens the next language slot and fills it.
+int LoadLanguagePack(HANDLE file, const DataBlockHeader& header, int slotIndex) {
+    if (slotIndex >= kMaxLanguages) return BlockInvalid;  // more packs than the engine holds
+    LanguageSlot& slot = Data.slots[slotIndex];
+    Data.languageCount = slotIndex + 1;  // so that FreeInstallData releases a partial slot too
+    int result = ReadBlock(file, header, &slot.packRecord, &slot.packSize);
+    if (result != BlockOk) return result;
+    if (!FixUpLanguagePack(slot.packRecord, slot.packSize, &slot.pack)) return BlockInvalid;
+    if (!BufferAllocZeroed(&slot.installFolder, kPathSize)) return BlockFolderNoMemory;
+    LookUpPreviousFolder(&slot.pack);
+    lstrcpynA(slot.installFolder, Run.currentFolder, kPathSize);
+    return BlockOk;
+}
+
+// Blocks 5178, 5184, 5185, 5186, 5189: read into the slot of the preceding LanguagePack.
+int LoadLanguageBlock(HANDLE file, const DataBlockHeader& header, int slotIndex) {
+    if (slotIndex < 0) return BlockInvalid;  // no LanguagePack precedes it
+    LanguageSlot& slot = Data.slots[slotIndex];
+    switch (header.id) {
+    case BlockFileTable: {
+        int result = ReadInto(file, header, &slot.fileTable, &slot.fileTableSize);
+        if (result == BlockOk && !ValidateFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
+        return result;
+    }
+    case BlockIniEntryList: return ReadInto(file, header, &slot.iniEntryList, &slot.iniEntryListSize);
+    case BlockRegistryEntryList: return ReadInto(file, header, &slot.registryEntryList, &slot.registryEntryListSize);
+    case BlockFilePatchList: return ReadInto(file, header, &slot.filePatchList, &slot.filePatchListSize);
+    default: return ReadInto(file, header, &slot.uninstallRecords, &slot.uninstallRecordsSize);
+    }
+}
+
+// Block 5188: the chosen variant's countdown, or `countdown` unchanged for an empty table.
+int ChooseVariantCountdown(HANDLE file, const DataBlockHeader& header, int* countdown) {
+    uint8_t* table = nullptr;
+    uint32_t size = 0;
+    int result = ReadBlock(file, header, &table, &size);
+    if (result != BlockOk) return result;
+    uint32_t count = 0;
+    if (size >= 4) memcpy(&count, table, 4);
+    uint32_t room = size >= 4 ? (size - 4) / sizeof(ScreenVariant) : 0;
+    if (count > room) count = room;  // a count beyond the payload is cut to what is there
+    if (count > 0) {
+        int chosen = ChooseScreenVariant(reinterpret_cast<const ScreenVariant*>(table + 4), count,
+                                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        if (chosen != kNoScreenVariant) *countdown = chosen;
+    }
+    BufferFree(&table);
+    return BlockOk;
+}
+
+}  // namespace
+
+int32_t FindInstallData(HANDLE file) {
+    uint32_t fileSize = FileSize(file);
+    uint32_t n = fileSize < kMagicSearchLength ? fileSize : kMagicSearchLength;
+    uint8_t* buffer = nullptr;
+    if (!BufferAllocZeroed(&buffer, n + 8)) return -1;
+    int32_t found = -1;
+    if (FileSeek(file, kMagicSearchStart, FILE_BEGIN)) {
+        DWORD got = 0;
+        ReadFile(file, buffer, n, &got, nullptr);  // a short read leaves zeros
+        for (uint32_t i = 0; i < n; ++i) {
+            if (memcmp(buffer + i, kInstallDataMagic, sizeof kInstallDataMagic) == 0) {
+                found = int32_t(kMagicSearchStart + i + sizeof kInstallDataMagic);
+                break;
+            }
+        }
+    }
+    BufferFree(&buffer);
+    return found;
+}
+
+int ReadBlock(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uint32_t* size) {
+    *payload = nullptr;
+    bool compressed = (header.flags & BlockCompressed) != 0;
+    uint32_t unpacked = header.length;
+    if (compressed) {
+        if (FileReadExact(file, &unpacked, 4) != FileOk) {
+            if (size) *size = 0;
+            return BlockReadFailed;
+        }
+    }
+    if (size) *size = unpacked;
+    if (compressed && header.length <= 4) return BlockInvalid;  // no room for a method byte
+    if (unpacked >= 0x7FFFFFFF) return BlockNoMemory;
+
+    uint8_t* buffer = nullptr;
+    if (!BufferAllocZeroed(&buffer, unpacked + 1)) return BlockNoMemory;  // + a guard NUL
+    int result = BlockOk;
+    if (compressed) {
+        HANDLE input = file;
+        if (DecompressToMemory(buffer, &input, unpacked, header.length - 4) != StreamOk) result = BlockInvalid;
+    } else if (FileReadExact(file, buffer, unpacked) != FileOk) {
+        result = BlockReadFailed;
+    }
+    if (result != BlockOk) {
+        BufferFree(&buffer);
+        return result;
+    }
+    *payload = buffer;
+    return BlockOk;
+}
+
+int LoadInstallData() {
+    memset(&Data, 0, sizeof Data);
+    Data.presetPage = kNoPresetPage;
+    bool afterRestart = Run.restartLanguage != 0;
+
+    lstrcpynA(Run.dataPath, Run.sourcePath, kPathSize);
+    HANDLE file = FileOpenRead(Run.dataPath);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    int32_t first = FindInstallData(file);
+    if (first < 0 || !FileSeek(file, uint32_t(first), FILE_BEGIN)) {
+        FileClose(&file);
+        return 0;
+    }
+
+    int slot = -1;
+    int variantCountdown = -1;
+    uint16_t presetLanguage = 0;
+    int error = 0;
+    bool usable = false;
+    for (;;) {
+        DataBlockHeader header;
+        if (FileReadExact(file, &header, sizeof header) != FileOk) {
+            error = BlockReadFailed;
+            break;
+        }
+        if (header.length == 0 && header.id != BlockAreaRecord) continue;  // an empty record
+        uint32_t next = FileTell(file) + header.length;
+
+        switch (header.id) {
+        case BlockSetupLayout:
+            error = ReadInto(file, header, &Data.setupLayout, &Data.setupLayoutSize);
+            if (error == BlockOk && !FixUpSetupLayout()) error = BlockInvalid;
+            break;
+        case BlockPictureTable:
+            if (!afterRestart) error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
+            break;
+        case BlockBackgroundPicture:
+            if (afterRestart) break;
+            if (variantCountdown == 0) {
+                error = ReadInto(file, header, &Data.backgroundPicture, &Data.backgroundPictureSize);
+                variantCountdown = -1;
+            } else if (variantCountdown > 0) {
+                variantCountdown--;
+            }
+            break;
+        case BlockBackgroundTitle:
+            error = ReadInto(file, header, reinterpret_cast<uint8_t**>(&Data.backgroundTitle), nullptr);
+            break;
+        case BlockBackgroundTitleStyle:
+            error = ReadInto(file, header, &Data.backgroundTitleStyle, &Data.backgroundTitleStyleSize);
+            break;
+        case BlockUninstallerImage:
+            error = ReadInto(file, header, &Data.uninstallerImage, &Data.uninstallerImageSize);
+            break;
+        case BlockFileTable:
+        case BlockIniEntryList:
+        case BlockRegistryEntryList:
+        case BlockFilePatchList:
+        case BlockUninstallRecords:
+            error = LoadLanguageBlock(file, header, slot);
+            break;
+        case BlockStartPreset:
+            Data.presetFlag = true;
+            usable = true;
+            if (FileReadExact(file, &Data.presetPage, 2) != FileOk ||
+                FileReadExact(file, &presetLanguage, 2) != FileOk)
+                error = BlockReadFailed;
+            break;
+        case BlockLanguagePack:
+            error = LoadLanguagePack(file, header, ++slot);
+            break;
+        case BlockScreenVariantTable:
+            if (!afterRestart) error = ChooseVariantCountdown(file, header, &variantCountdown);
+            break;
+        case BlockAreaRecord: {
+            Data.areaSizePos = FileTell(file);
+            Data.areaStart = Data.areaSizePos + 4;
+            if (FileReadExact(file, &Data.areaSize, 4) != FileOk) error = BlockReadFailed;
+            InitDataStream(Data.areaSize);
+            uint64_t fileSize = FileSize(file);
+            if (afterRestart)
+                usable = usable || fileSize == Data.areaStart;
+            else
+                usable = usable || uint64_t(Data.areaStart) + Data.areaSize <= fileSize;
+            break;
+        }
+        default:
+            break;  // ids without a use are skipped by their length
+        }
+        if (error != 0 || header.id == BlockAreaRecord) break;
+        if (!FileSeek(file, next, FILE_BEGIN)) {
+            error = BlockReadFailed;
+            break;
+        }
+    }
+    FileClose(&file);
+    if (error != 0) return 0;
+
+    // Install data without a language, or preset to a language it does not have, has no texts
+    // to show anything with: refused like broken data.
+    if (Data.languageCount == 0 || presetLanguage >= Data.languageCount) return 0;
+    SelectLanguage(presetLanguage);
+    if (usable) return 1;
+    const char* text = GetText(TextsMessages, MsgInvalidData);
+    if (text[0]) ShowMessage(text, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+void FreeInstallData() {
+    BufferFree(&Data.pictureTable);
+    BufferFree(&Data.backgroundPicture);
+    BufferFree(&Data.uninstallerImage);
+    BufferFree(&Data.backgroundTitleStyle);
+    BufferFree(&Data.backgroundTitle);
+    BufferFree(&Data.setupLayout);
+    Data.layout = nullptr;
+    memset(Data.pageFrames, 0, sizeof Data.pageFrames);
+    for (int k = 0; k < Data.languageCount; ++k) {
+        LanguageSlot& slot = Data.slots[k];
+        BufferFree(&slot.iniEntryList);
+        BufferFree(&slot.registryEntryList);
+        BufferFree(&slot.filePatchList);
+        BufferFree(&slot.fileTable);
+        BufferFree(&slot.packRecord);
+        BufferFree(&slot.installFolder);
+        BufferFree(&slot.uninstallRecords);
+    }
+    Data.languageCount = 0;
+    CurrentPack = nullptr;
+    CurrentFiles.count = 0;
+    CurrentFiles.firstEntry = nullptr;
+}
+
+const char* LayoutString(uint32_t offset) {
+    if (!Data.layout || offset == 0) return nullptr;
+    return reinterpret_cast<const char*>(Data.setupLayout + offset);
+}

@@ -1,0 +1,27 @@
+// The data stream: the FileDataArea, read from the setup file and the data volumes after it.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+struct DataStreamState {
+    HANDLE handle;          // open volume file, or INVALID_HANDLE_VALUE
+    uint32_t volumeNumber;  // 0 = the setup file itself, then 1, 2, ... (.D01, .D02, ...)
+    uint32_t volumeSize;    // bytes of the FileDataArea held in the current volume
+    uint32_t volumeBase;    // FileDataArea offset of the current volume's first byte
+    uint32_t bytesLeft;     // bytes of the current volume from the file position to its end
+};
+
+extern DataStreamState DataStream;
+
+// Sets the state for the first volume (called by the loader at the area record).
+void InitDataStream(uint32_t areaSize);
+
+// Writes into `path` (260 characters) the name of data volume `number`: the extension of the
+// last component replaced by ".D%2.2d", or the suffix appended when it has no extension.
+// False when the result would not fit.
+bool MakeVolumeName(char* path, uint32_t number);
+
+// Closes the current volume and opens the next one (dataPath is renamed in place). Returns the
+// new handle, or INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenNextVolume();

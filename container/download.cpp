@@ -1,0 +1,3 @@
+#include "container/download.h"
+
+void RemoveDownloadFolder() {}

@@ -1,0 +1,50 @@
+// File and buffer helpers used by the whole program.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+// Results of FileReadExact / FileWriteExact.
+enum FileResult {
+    FileOk = 0,
+    FileShortRead = 1,     // fewer bytes than asked, or the read failed
+    FileWriteFailed = 2,   // the write call failed
+    FileShortWrite = 3,    // fewer bytes written than asked (disk full)
+};
+
+HANDLE FileOpenRead(const char* path);       // others may read
+HANDLE FileOpenWrite(const char* path);      // existing file, no sharing
+HANDLE FileOpenReadWrite(const char* path);  // existing file, others may read
+HANDLE FileCreate(const char* path);         // replaces an existing file; write, no sharing
+int FileReadExact(HANDLE file, void* buffer, uint32_t count);         // FileOk or FileShortRead
+int FileWriteExact(HANDLE file, const void* buffer, uint32_t count);  // FileOk, 2 or 3
+bool FileSeek(HANDLE file, uint32_t offset, DWORD origin);  // FILE_BEGIN, FILE_CURRENT, FILE_END
+uint32_t FileTell(HANDLE file);
+uint32_t FileSize(HANDLE file);  // keeps the position
+void FileClose(HANDLE* file);    // closes and sets the handle invalid; nothing for an invalid one
+
+// Buffers. An allocation that fails compacts the process heap and tries once more.
+bool BufferAlloc(void** buffer, uint32_t size);
+bool BufferAllocZeroed(void** buffer, uint32_t size);
+void BufferFree(void** buffer);  // frees and sets the owner to null; nothing for null
+
+template <typename T>
+bool BufferAlloc(T** buffer, uint32_t size) {
+    void* raw = nullptr;
+    bool ok = BufferAlloc(&raw, size);
+    *buffer = static_cast<T*>(raw);
+    return ok;
+}
+template <typename T>
+bool BufferAllocZeroed(T** buffer, uint32_t size) {
+    void* raw = nullptr;
+    bool ok = BufferAllocZeroed(&raw, size);
+    *buffer = static_cast<T*>(raw);
+    return ok;
+}
+template <typename T>
+void BufferFree(T** buffer) {
+    void* raw = const_cast<void*>(static_cast<const void*>(*buffer));
+    BufferFree(&raw);
+    *buffer = nullptr;
+}

@@ -1,0 +1,6 @@
+#include "model/macros.h"
+
+void ExpandMacros(char* text, int size) {
+    (void)text;
+    (void)size;
+}

@@ -1,0 +1,33 @@
+// Message boxes and status texts. Every message box is owned by the setup window (else the
+// background window) and captioned with text 0 of section 7.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+// Section 7 indexes used by the loader and start-up.
+enum MessageText {
+    MsgSetupTitle = 0,
+    MsgCancelQuestion = 14,
+    MsgNotCompleted = 15,
+    MsgInvalidData = 31,
+};
+
+static const int kStatusTextSize = 1024;
+
+// Shows a message box; returns the button pressed (IDYES, IDOK, ...).
+int ShowMessage(const char* text, UINT style);
+
+// Asks text 7/askIndex as a Yes/No question (skipped when empty); on Yes, or without a question,
+// shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). 1 = go on.
+int AskThenInform(unsigned askIndex, unsigned infoIndex);
+
+// Copies a path into ErrorDetail (cut to 259 characters).
+void SetErrorDetail(const char* path);
+
+// Writes the status message of `code` (text 7/code, "%s" = ErrorDetail) into `destination`,
+// which holds at least kStatusTextSize characters.
+void FormatStatusText(char* destination, unsigned code);
+
+// Root key of a root-key index: 0 HKCR, 1 HKCU, 2 and 4 HKLM, 3 HKU, anything else HKCU.
+HKEY RootKeyFromIndex(uint32_t index);

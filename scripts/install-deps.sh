@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine (run as root).
+# Safe to run again: packages already present are skipped by apt, and the bzip2 source is
+# only fetched when the build tree does not have it yet.
+set -euo pipefail
+
+need_root() {
+    if [ "$(id -u)" != 0 ]; then
+        echo "install-deps: run as root (apt-get is needed)" >&2
+        exit 1
+    fi
+}
+
+packages=(
+    cmake make g++ pkg-config
+    g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
+    wine wine32:i386 xvfb xauth imagemagick
+    libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev
+    python3 dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+src_list=/etc/apt/sources.list.d/project-src.sources
+if [ ${#missing[@]} -gt 0 ] || [ ! -f "$src_list" ]; then
+    need_root
+    # 32-bit Wine needs the i386 architecture.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    # Source packages (for bzip2): mirror the existing deb entries as deb-src.
+    if [ ! -f "$src_list" ]; then
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
+        elif [ -f /etc/apt/sources.list ]; then
+            grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' > /etc/apt/sources.list.d/project-src.list
+            touch "$src_list"
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "install-deps: installing ${missing[*]}"
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+fi
+echo "install-deps: all packages present"

@@ -1,0 +1,59 @@
+// Run-wide state: everything that lives for the whole run of the setup program.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+static const int kPathSize = 260;        // characters of every path buffer
+static const int kTargetPathSize = 520;  // TargetPath
+
+// RestartNeeded values.
+enum RestartState : uint32_t {
+    RestartNone = 0,
+    RestartPendingFiles = 1,  // a file waits for the restart
+    RestartAccepted = 16,     // the user accepted the restart
+};
+
+typedef void(WINAPI* SetThemeAppPropertiesFunction)(DWORD);
+
+struct RunState {
+    // Buffers allocated zero-filled at start-up, released at shut-down.
+    char* sourcePath;         // file carrying the install data (own file, or /S)
+    char* dataPath;           // data volume in use
+    char* currentFolder;      // install folder of the current language
+    char* TargetPath;         // destination of the file being handled (520 bytes)
+    char* TempPath;           // temporary file; also the previous-folder lookup's work buffer
+    char* ErrorDetail;        // path named by the message of RunError
+    char* UninstallerPath;
+    char* UninstallerFolder;
+
+    uint32_t instanceToken;   // RotSum of the program's own path, answers message 0x8001
+    uint32_t OsMask;          // one OsMaskBits bit
+    bool isNT, isNT4, isNT6;
+    int screenWidth, screenHeight;
+
+    HMODULE richEditLibrary;
+    bool richEdit20;          // "RICHED20.DLL" was loaded
+    HMODULE themeLibrary;
+    SetThemeAppPropertiesFunction setThemeAppProperties;  // or null
+
+    int currentLanguage;      // -1 until the first SelectLanguage
+
+    // Command-line flags.
+    bool autoRunCheck;        // /A
+    uint32_t restartLanguage; // /B<n>
+    bool tempCopy;            // /DEL
+    bool RegisterUnchanged;   // /F
+    bool LaunchChecked;       // cleared by /N; the finish page's run check box
+    bool AcceptChecksumErrors;// /R
+
+    uint32_t RestartNeeded;   // RestartState
+    int32_t RunError;         // 0 or the failure code (a message index of section 7)
+    bool UserCancelled;
+    const uint8_t* ScreenSaverEntry;  // FileEntry of an installed screen saver, or null
+
+    HINSTANCE instance;
+    int showCommand;
+};
+
+extern RunState Run;

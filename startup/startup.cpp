@@ -1,0 +1,119 @@
+#include "startup/startup.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "container/download.h"
+#include "container/files.h"
+#include "format/install_data.h"
+#include "startup/os_version.h"
+#include "startup/run_state.h"
+#include "startup/system_libraries.h"
+#include "wizard/layout/setup_windows.h"
+#include "wizard/markup/links.h"
+
+namespace {
+
+typedef void(WINAPI* InitCommonControlsFunction)();
+
+HMODULE commonControlsLibrary = nullptr;
+
+// True (and that window brought forward) when a window of TovraClass answers with our token.
+bool BringRunningCopyForward() {
+    HWND other = FindWindowA(kBackgroundClassName, nullptr);
+    if (!other) return false;
+    LRESULT answer = SendMessageA(other, kInstanceQueryMessage, kInstanceQueryWParam, kInstanceQueryLParam);
+    if (uint32_t(answer) != Run.instanceToken) return false;  // another setup file: both run
+    SetForegroundWindow(other);
+    if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
+    HWND popup = GetLastActivePopup(other);
+    if (popup && popup != other) SetForegroundWindow(popup);
+    return true;
+}
+
+void ClassifyThisWindows() {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    bool known = GetVersionExA(&info) != 0;
+    WindowsVersion v = ClassifyWindows(known, info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+    Run.OsMask = v.osMask;
+    Run.isNT = v.isNT;
+    Run.isNT4 = v.isNT4;
+    Run.isNT6 = v.isNT6;
+}
+
+void LoadUserInterfaceLibraries() {
+    Run.themeLibrary = LoadSystemLibrary("uxtheme.dll");
+    if (Run.themeLibrary)
+        Run.setThemeAppProperties = reinterpret_cast<SetThemeAppPropertiesFunction>(
+            reinterpret_cast<void*>(GetProcAddress(Run.themeLibrary, "SetThemeAppProperties")));
+    // By its bare name: the manifest's activation context supplies version 6, and the library
+    // search was restricted to the system folder before.
+    commonControlsLibrary = LoadLibraryA("comctl32.dll");
+    if (commonControlsLibrary) {
+        auto init = reinterpret_cast<InitCommonControlsFunction>(
+            reinterpret_cast<void*>(GetProcAddress(commonControlsLibrary, "InitCommonControls")));
+        if (init) init();
+    }
+    Run.richEditLibrary = LoadSystemLibrary("RICHED20.DLL");
+    Run.richEdit20 = Run.richEditLibrary != nullptr;
+    if (!Run.richEditLibrary) Run.richEditLibrary = LoadSystemLibrary("RICHED32.DLL");
+}
+
+char** const kRunBuffers[] = {&Run.dataPath, &Run.currentFolder, &Run.TempPath, &Run.ErrorDetail,
+                              &Run.UninstallerPath, &Run.UninstallerFolder};
+
+}  // namespace
+
+StartUpResult StartUp() {
+    if (!BufferAllocZeroed(&Run.sourcePath, kPathSize)) return StartUpFailed;
+    GetModuleFileNameA(nullptr, Run.sourcePath, kPathSize);
+    Run.instanceToken = RotSumUpdate(0, Run.sourcePath, lstrlenA(Run.sourcePath));
+    if (BringRunningCopyForward()) {
+        BufferFree(&Run.sourcePath);
+        return StartUpAnotherCopyRunning;
+    }
+
+    Run.currentLanguage = -1;
+    ClassifyThisWindows();
+    OleInitialize(nullptr);
+    LoadUserInterfaceLibraries();
+
+    bool allocated = BufferAllocZeroed(&Run.TargetPath, kTargetPathSize);
+    for (char** buffer : kRunBuffers) allocated = BufferAllocZeroed(buffer, kPathSize) && allocated;
+    return allocated ? StartUpGoOn : StartUpFailed;
+}
+
+void ShutDown() {
+    RemoveDownloadFolder();
+    // The download list of the install run is released here once it exists.
+    BufferFree(&Run.sourcePath);
+    BufferFree(&Run.TargetPath);
+    for (char** buffer : kRunBuffers) BufferFree(buffer);
+    if (Run.richEditLibrary) FreeLibrary(Run.richEditLibrary);
+    Run.richEditLibrary = nullptr;
+    ClearLinks();
+    if (Run.themeLibrary) FreeLibrary(Run.themeLibrary);
+    Run.themeLibrary = nullptr;
+    Run.setThemeAppProperties = nullptr;
+    if (commonControlsLibrary) FreeLibrary(commonControlsLibrary);
+    commonControlsLibrary = nullptr;
+    OleUninitialize();
+}
+
+const char* GetCommandLineArguments() {
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') ++p;
+        if (*p) ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+    return p;
+}
+
+void InstallScreenSaver() {
+    // Needs the destination of a file entry, which comes with the file-table work; no entry is
+    // marked as an installed screen saver before then.
+}

@@ -1,0 +1,3 @@
+#include "wizard/markup/links.h"
+
+void ClearLinks() {}
