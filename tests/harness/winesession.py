@@ -1,0 +1,137 @@
+"""Private Wine prefixes and headless displays for the tests.
+
+A template prefix is made once per build tree (wineboot takes ~15 s) and copied for every
+session, so tests never share registry or files. Each session gets its own Xvfb display unless
+TOVRA_DISPLAY names one to use (for watching tests on a real display).
+"""
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+WINE_ENV = {
+    "WINEDEBUG": "-all",
+    # Wine would otherwise try to download Mono and Gecko, which fails on these machines.
+    "WINEDLLOVERRIDES": "mscoree,mshtml=",
+    "WINEARCH": "win32",
+}
+
+
+def cache_dir():
+    """Where the template prefix lives: TOVRA_WINE_CACHE, else a folder in the system temp."""
+    path = os.environ.get("TOVRA_WINE_CACHE") or os.path.join(tempfile.gettempdir(), "tovra-wine-cache")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def _wine_env(prefix, display=None):
+    env = dict(os.environ)
+    env.update(WINE_ENV)
+    env["WINEPREFIX"] = prefix
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def template_prefix():
+    """Path of the ready-made template prefix, creating it on first use (under a file lock)."""
+    base = cache_dir()
+    template = os.path.join(base, "template")
+    with open(os.path.join(base, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(os.path.join(template, ".ready")):
+            shutil.rmtree(template, ignore_errors=True)
+            env = _wine_env(template)
+            env.pop("DISPLAY", None)
+            subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+            subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+            open(os.path.join(template, ".ready"), "w").close()
+    return template
+
+
+def _free_display():
+    for n in range(90, 400):
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    raise RuntimeError("no free X display number")
+
+
+class WineSession:
+    """One private prefix (a copy of the template) and one display. Use as a context manager."""
+
+    def __init__(self, name="test", width=1024, height=768):
+        self.root = tempfile.mkdtemp(prefix="tovra-%s-" % name)
+        self.prefix = os.path.join(self.root, "prefix")
+        shutil.copytree(template_prefix(), self.prefix, symlinks=True)
+        self.xvfb = None
+        self.display = os.environ.get("TOVRA_DISPLAY")
+        if not self.display:
+            for _ in range(5):
+                n = _free_display()
+                self.xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (width, height),
+                                              "-nolisten", "tcp"],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(50):
+                    if os.path.exists("/tmp/.X11-unix/X%d" % n) or self.xvfb.poll() is not None:
+                        break
+                    time.sleep(0.1)
+                if self.xvfb.poll() is None:
+                    self.display = ":%d" % n
+                    break
+            if not self.display:
+                raise RuntimeError("Xvfb did not start")
+        self.env = _wine_env(self.prefix, self.display)
+
+    # -- paths -------------------------------------------------------------------------------
+    def drive_c(self, *parts):
+        """Unix path of a file on the session's drive C:."""
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def windows_path(self, unix_path):
+        """Windows path (Z: drive) of a Unix path."""
+        return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+    # -- running -----------------------------------------------------------------------------
+    def popen(self, args, **kwargs):
+        """Starts `wine args...` in the session; the caller waits."""
+        return subprocess.Popen(["wine"] + list(args), env=self.env, **kwargs)
+
+    def run(self, args, timeout=120):
+        """Runs `wine args...` and returns the exit status as Wine reports it (low 8 bits)."""
+        p = self.popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            return p.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            raise
+
+    def reg(self, *args):
+        """Runs Wine's reg.exe with the arguments; returns (exit status, output)."""
+        p = subprocess.run(["wine", "reg"] + list(args), env=self.env, capture_output=True, text=True, timeout=120)
+        return p.returncode, p.stdout
+
+    def wait_idle(self):
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        if self.xvfb:
+            self.xvfb.send_signal(signal.SIGTERM)
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        if not os.environ.get("TOVRA_KEEP_PREFIX"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
