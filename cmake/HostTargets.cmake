@@ -21,13 +21,12 @@ ExternalProject_Add(win32
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)
 
+# Where the Windows side leaves its programs (same relative folders as in the source tree).
 set(ENGINE_IMAGE ${WIN32_BINARY_DIR}/setup-engine.exe)
-set(WIN32_TEST_DIR ${WIN32_BINARY_DIR}/tests/wine)
+set(HARNESS_DIR ${PROJECT_SOURCE_DIR}/tests/harness)
 
 find_package(GTest REQUIRED)
 
-foreach(dir builder tests)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-        add_subdirectory(${dir})
-    endif()
-endforeach()
+add_subdirectory(builder)
+add_subdirectory(tests)
+add_subdirectory(bench)

@@ -50,9 +50,11 @@ set_target_properties(setup-engine PROPERTIES OUTPUT_NAME "setup-engine" SUFFIX 
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/engine.rc PROPERTIES
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/setup.ico;${PROJECT_SOURCE_DIR}/resources/engine.manifest;${PROJECT_SOURCE_DIR}/resources/resource_ids.h")
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
-    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine ${CMAKE_BINARY_DIR}/tests/wine)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/bench/wine/CMakeLists.txt)
-    add_subdirectory(${PROJECT_SOURCE_DIR}/bench/wine ${CMAKE_BINARY_DIR}/bench/wine)
-endif()
+# GoogleTest for the test programs that run under Wine (Debian ships its source).
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# tests/ and bench/ hold both sides: each folder's CMakeLists.txt checks which build it is in.
+add_subdirectory(tests)
+add_subdirectory(bench)
