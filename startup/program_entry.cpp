@@ -56,6 +56,12 @@ bool StartedFromRemovableMedia() {
     return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
 }
 
+// /DEL: this program is a temporary copy; its own file goes at the next restart.
+void ScheduleOwnDeletion() {
+    char ownPath[kPathSize];
+    if (GetModuleFileNameA(nullptr, ownPath, kPathSize)) ScheduleAtRestart(nullptr, ownPath);
+}
+
 // Step 5: the run after a restart shows no window; it only starts the programs that wait for it.
 void RunAfterRestart() {
     SelectLanguage(int(Run.restartLanguage) - 1);
@@ -63,76 +69,65 @@ void RunAfterRestart() {
     if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, true);
 }
 
-int RunSetup() {
-    int exitCode = 0;
-    bool failed = false;
-    bool loaded = false;  // LoadInstallData was run
-    bool usable = false;
+// Steps 5 to 15 of a run. Returns false when the run fails with exit code -1.
+// `loaded` tells whether LoadInstallData was run (and so must be freed).
+bool RunPhases(bool* loaded) {
+    if (Run.restartLanguage != 0 || Run.autoRunCheck) {
+        *loaded = true;
+        if (!LoadInstallData()) return false;
+        if (Run.restartLanguage != 0) {
+            RunAfterRestart();
+            return true;
+        }
+    }
+    if (!RegisterBackgroundClass()) return false;
+    if (Run.autoRunCheck && InstalledKeyExists()) return true;
+    if (!Run.tempCopy && StartedFromRemovableMedia() && RelaunchFromCopy(Run.showCommand, false) == 1) return true;
+    if (!*loaded) {
+        *loaded = true;
+        if (!LoadInstallData()) return false;
+    }
 
+    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && Run.setThemeAppProperties)
+        Run.setThemeAppProperties(1);  // visual styles for window frames only
+    if (!OpenSetupWindows()) return false;
+    RunWizard();
+
+    if (!Data.presetFlag && Run.RunError == 0 && Run.ScreenSaverEntry) InstallScreenSaver();
+    if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
+    if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
+    if (Wizard.backgroundWindow) {
+        DestroyWindow(Wizard.backgroundWindow);
+        if (Run.RestartNeeded != RestartAccepted) {
+            // Let the windows finish their destruction; the background window posts the quit.
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        }
+        Wizard = WizardState();
+    }
+    if (!Data.presetFlag && Run.RestartNeeded == RestartNone && !Run.UserCancelled && Run.RunError == 0) {
+        RunStagePrograms(3, StageAllEntries, false);
+        if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, false);
+    }
+    return true;
+}
+
+int RunSetup() {
     Run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     Run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ApplyCommandLine(GetCommandLineArguments());
-    if (Run.tempCopy) ScheduleAtRestart(nullptr, Run.sourcePath);
+    if (Run.tempCopy) ScheduleOwnDeletion();
 
-    do {
-        if (Run.restartLanguage != 0 || Run.autoRunCheck) {
-            loaded = true;
-            usable = LoadInstallData() != 0;
-            if (!usable) {
-                failed = true;
-                break;
-            }
-            if (Run.restartLanguage != 0) {
-                RunAfterRestart();
-                break;
-            }
-        }
-        if (!RegisterBackgroundClass()) {
-            failed = true;
-            break;
-        }
-        if (Run.autoRunCheck && InstalledKeyExists()) break;
-        if (!Run.tempCopy && StartedFromRemovableMedia() && RelaunchFromCopy(Run.showCommand, false) == 1) break;
-        if (!loaded) {
-            loaded = true;
-            usable = LoadInstallData() != 0;
-            if (!usable) {
-                failed = true;
-                break;
-            }
-        }
-        if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && Run.setThemeAppProperties)
-            Run.setThemeAppProperties(1);  // visual styles for window frames only
-        if (!OpenSetupWindows()) {
-            failed = true;
-            break;
-        }
-        RunWizard();
-        if (!Data.presetFlag && Run.RunError == 0 && Run.ScreenSaverEntry) InstallScreenSaver();
-        if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
-        if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
-        if (Wizard.backgroundWindow) {
-            DestroyWindow(Wizard.backgroundWindow);
-            if (Run.RestartNeeded != RestartAccepted) {
-                MSG msg;
-                while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-            }
-            Wizard = WizardState();
-        }
-        if (!Data.presetFlag && Run.RestartNeeded == RestartNone && !Run.UserCancelled && Run.RunError == 0) {
-            RunStagePrograms(3, StageAllEntries, false);
-            if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, false);
-        }
-    } while (false);
+    bool loaded = false;
+    bool ok = RunPhases(&loaded);
 
-    // Step 16: the end of every path.
+    // The end of every path: free, shut down once, restart last.
     if (loaded) FreeInstallData();
     ShutDown();
     if (Run.RestartNeeded == RestartAccepted) RestartWindows();
 
-    exitCode = failed ? kExitFailure : Run.RunError;
-    if (Run.RestartNeeded != RestartNone) exitCode = kExitRestart;
-    return exitCode;
+    if (Run.RestartNeeded != RestartNone) return kExitRestart;
+    return ok ? Run.RunError : kExitFailure;
 }
 
 }  // namespace
