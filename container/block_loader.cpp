@@ -10,6 +10,7 @@
 #include "model/messages.h"
 #include "startup/language_selection.h"
 #include "startup/run_state.h"
+#include "wizard/paint/pictures.h"
 
 InstallDataState Data;
 
@@ -202,7 +203,9 @@ int LoadInstallData() {
             if (error == BlockOk && !FixUpSetupLayout()) error = BlockInvalid;
             break;
         case BlockPictureTable:
-            if (!afterRestart) error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
+            if (afterRestart) break;
+            error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
+            if (error == BlockOk && !ValidatePictureTable(Data.pictureTable, Data.pictureTableSize)) error = BlockInvalid;
             break;
         case BlockBackgroundPicture:
             if (afterRestart) break;
