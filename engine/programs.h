@@ -1,6 +1,8 @@
 // Programs and documents of the file table run at four stages.
 #pragma once
 
+#include <windows.h>
+
 enum RunStageMode {
     StageAllEntries = 0,
     StageProgramsOnly = 1,
@@ -12,3 +14,11 @@ void RunStagePrograms(int stage, RunStageMode mode, bool afterRestart);
 
 // True when an entry waits to be run after the restart.
 bool AnyProgramAfterRestart();
+
+// Opens a document or web address with the shell, falling back to the open command registered
+// for its type (`extension`, such as ".htm").
+void OpenDocument(const char* path, const char* extension);
+
+// Reads the default value of a key under HKEY_CLASSES_ROOT into `buffer` (260 bytes).
+// 0 when the key could be opened.
+LONG ReadClassesRootDefault(const char* key, char* buffer);

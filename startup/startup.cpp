@@ -10,7 +10,7 @@
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
 #include "wizard/layout/setup_windows.h"
-#include "wizard/markup/links.h"
+#include "wizard/markup/render_markup.h"
 
 namespace {
 

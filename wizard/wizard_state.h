@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "format/install_data.h"
+
 // PageResult values.
 enum PageResultValue {
     PageWaiting = 0,
@@ -12,6 +14,26 @@ enum PageResultValue {
     PageBack = 1045,
 };
 
+// ButtonMask bits.
+enum ButtonMaskBits : uint32_t {
+    ButtonBackEnabled = 0x1,
+    ButtonNextEnabled = 0x2,
+    ButtonCancelEnabled = 0x4,
+    ButtonCancelWithoutQuestion = 0x100,
+};
+
+// Control identifiers the wizard itself knows.
+enum WizardControlId {
+    IdNext = 1,         // IDOK
+    IdCancel = 2,       // IDCANCEL
+    IdBack = 1045,
+    IdBannerTitle = 1046,
+    IdBannerSubtitle = 1047,
+    IdPageText0 = 1000,  // 1000 .. 1003 take texts 2 .. 5 of the page's section
+};
+
+static const int kNoPage = -1;
+
 struct WizardState {
     HWND backgroundWindow;
     HWND setupWindow;
@@ -19,7 +41,33 @@ struct WizardState {
     HWND banner;
     HWND buttonBar;
     HWND pageDialog;   // the page being shown, or null
-    int PageResult;    // PageResultValue
+    HWND nextButton;
+    HWND cancelButton;
+
+    HFONT dialogFont;
+    HBRUSH bannerBrush;
+    HBRUSH sideBrush;
+    HBRUSH barBrush;
+    HBRUSH pageBrush;
+    HBRUSH editBrush;
+
+    bool fullScreen;   // SetupLayout flags bit 1
+    int centreX, centreY;
+
+    int PageResult;          // PageResultValue
+    uint32_t ButtonMask;     // ButtonMaskBits
+    int currentPageType;     // kNoPage when no page is current
+    int SequencePosition;    // index into the current pack's PageSequence
 };
 
 extern WizardState Wizard;
+
+// The PageFrame of the current PageType, or null.
+const PageFrameRecord* CurrentPageFrame();
+
+// Deletes a GDI object held in a variable and sets it to null.
+template <typename T>
+void DeleteGdiObject(T* object) {
+    if (*object) DeleteObject(*object);
+    *object = nullptr;
+}

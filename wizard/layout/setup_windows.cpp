@@ -3,20 +3,274 @@
 #include "container/block_loader.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
+#include "resources/resource_ids.h"
 #include "startup/run_state.h"
+#include "wizard/layout/controls.h"
+#include "wizard/paint/pictures.h"
+#include "wizard/sequencer/page_common.h"
 #include "wizard/wizard_state.h"
 
 const char kBackgroundClassName[] = "TovraClass";
 
-static const int kIconGroup = 800;
-static const DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+namespace {
+
+const DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+const DWORD kFullScreenFramedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+const DWORD kFullScreenPopupStyle = WS_POPUP | WS_CLIPCHILDREN;
+const DWORD kSetupDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
+INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ButtonBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+int LayoutWidth() { return Data.layout->width; }
+int LayoutHeight() { return Data.layout->height; }
+int ButtonBarHeight() { return Data.layout->buttonBarHeight; }
+
+bool IsColourMessage(UINT message) {
+    return message == WM_CTLCOLORMSGBOX || message == WM_CTLCOLORBTN || message == WM_CTLCOLORDLG ||
+           message == WM_CTLCOLORSTATIC;
+}
+
+HBRUSH SolidBrushOr(COLORREF colour, int systemColour) {
+    return CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(systemColour));
+}
+
+// Sets a dialog procedure's message result and returns TRUE.
+INT_PTR DialogResult(HWND dialog, LRESULT result) {
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+void PlaceSetupWindow(HWND window) {
+    int width = LayoutWidth(), height = LayoutHeight();
+    if (Wizard.fullScreen) {
+        RECT background;
+        GetWindowRect(Wizard.backgroundWindow, &background);
+        RECT outer = {0, 0, width, height};
+        AdjustWindowRectEx(&outer, kSetupDialogStyle, FALSE, 0);
+        int cx = outer.right - outer.left, cy = outer.bottom - outer.top;
+        int bw = background.right - background.left, bh = background.bottom - background.top;
+        int x = Wizard.centreX - cx / 2, y = Wizard.centreY - cy / 2;
+        if (x > bw - cx) x = bw - cx;
+        if (y > bh - cy) y = bh - cy;
+        if (x < 0) x = 0;
+        if (y < 0) y = 0;
+        SetWindowPos(window, nullptr, x, y, cx, cy, SWP_NOZORDER);
+    } else {
+        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER);
+    }
+}
+
+INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        Wizard.setupWindow = window;
+        PlaceSetupWindow(window);
+        LOGFONTA font;
+        CopyMemory(&font, &Data.layout->font, sizeof font);
+        font.lfFaceName[LF_FACESIZE - 1] = 0;
+        Wizard.dialogFont = CreateFontIndirectA(&font);
+        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, BannerProc, 0);
+        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, SidePanelProc, 0);
+        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), window, ButtonBarProc, 0);
+        PostMessageA(window, WM_NCACTIVATE, TRUE, 0);  // draw the caption active
+        return TRUE;
+    }
+    case WM_COMMAND:
+        // Keyboard commands of the dialog (Enter, Escape) act like the button bar's buttons.
+        if (Wizard.buttonBar) PostMessageA(Wizard.buttonBar, WM_COMMAND, wParam, lParam);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            ShowWindow(Wizard.backgroundWindow, SW_MINIMIZE);
+            return FALSE;
+        }
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            if (Wizard.buttonBar) {
+                PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+                return DialogResult(window, 0);
+            }
+            Wizard.PageResult = PageCancel;
+            return FALSE;
+        }
+        return FALSE;
+    case WM_NCDESTROY:
+        DeleteGdiObject(&Wizard.dialogFont);
+        Wizard.setupWindow = nullptr;
+        return FALSE;
+    }
+    return HandleRichTextNotify(window, message, wParam, lParam);
+}
+
+void CancelAsked() {
+    if (Wizard.ButtonMask & ButtonCancelWithoutQuestion) {
+        Wizard.PageResult = PageCancel;
+        return;
+    }
+    if (AskThenInform(MsgCancelQuestion, MsgNotCompleted)) {
+        Wizard.PageResult = PageCancel;
+        Run.UserCancelled = true;
+    }
+}
+
+INT_PTR CALLBACK ButtonBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    COLORREF barColour = Data.layout->buttonBarColour;
+    switch (message) {
+    case WM_INITDIALOG:
+        Wizard.buttonBar = window;
+        Wizard.barBrush = SolidBrushOr(barColour, COLOR_BTNFACE);
+        CreateLayoutControls(window, Data.layout->buttonBarControlCount,
+                             reinterpret_cast<const ControlRecord*>(Data.setupLayout + Data.layout->buttonBarControls),
+                             barColour, kDefaultColour);
+        Wizard.nextButton = GetDlgItem(window, IdNext);
+        Wizard.cancelButton = GetDlgItem(window, IdCancel);
+        SetDlgItemTextA(window, IdBack, GetText(TextsButtons, 0));
+        SetDlgItemTextA(window, IdNext, GetText(TextsButtons, 1));
+        SetDlgItemTextA(window, IdCancel, GetText(TextsButtons, 2));
+        SetWindowPos(window, nullptr, 0, LayoutHeight() - ButtonBarHeight(), LayoutWidth(), ButtonBarHeight(),
+                     SWP_NOZORDER);
+        return TRUE;
+    case WM_PAINT:
+        if (Data.layout->frameFlags & FrameButtonBarEtchedLine) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            RECT edge;
+            GetClientRect(window, &edge);
+            edge.bottom = edge.top + 2;
+            RECT none = {0, 0, 0, 0};
+            PaintPanel(dc, nullptr, none, &edge, barColour, false);
+            EndPaint(window, &ps);
+            return TRUE;
+        }
+        break;
+    case WM_COMMAND: {
+        // The page sees every command first; a non-zero answer means it took it over.
+        if (Wizard.pageDialog && SendMessageA(Wizard.pageDialog, WM_COMMAND, wParam, lParam)) return TRUE;
+        switch (LOWORD(wParam)) {
+        case IdNext: Wizard.PageResult = PageNext; break;
+        case IdBack: Wizard.PageResult = PageBack; break;
+        case IdCancel: CancelAsked(); break;
+        }
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        DeleteGdiObject(&Wizard.barBrush);
+        Wizard.buttonBar = nullptr;
+        Wizard.nextButton = Wizard.cancelButton = nullptr;
+        return FALSE;
+    }
+    if (IsColourMessage(message) && barColour != kDefaultColour) {
+        SetBkColor(reinterpret_cast<HDC>(wParam), barColour);
+        return reinterpret_cast<INT_PTR>(Wizard.barBrush);
+    }
+    return HandleRichTextNotify(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const PageFrameRecord* frame = CurrentPageFrame();
+    switch (message) {
+    case WM_INITDIALOG:
+        Wizard.banner = window;
+        ShowWindow(window, SW_HIDE);
+        return TRUE;
+    case WM_PAINT: {
+        if (!frame) break;
+        RECT client;
+        GetClientRect(window, &client);
+        RECT edge = client;
+        edge.top = edge.bottom - 2;
+        const RECT* edgeRect = (frame->flags & 0x100) ? &edge : nullptr;
+        Picture picture;
+        bool hasPicture = GetPicture(frame->bannerPicture, &picture);
+        if (!hasPicture && !edgeRect) break;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT place = {0, 0, 0, 0};
+        if (hasPicture) {
+            int cw = client.right, ch = client.bottom;
+            int m = 0, x = 0;
+            if (frame->flags & 0x200) {
+                m = (ch - picture.height) / 2;
+                if (m > 0) x = m;
+            }
+            if (frame->flags & 0x800) x = cw - picture.width - x;
+            place = {x, m, x + picture.width, m + picture.height};
+        }
+        PaintPanel(dc, hasPicture ? &picture : nullptr, place, edgeRect, frame->bannerColour,
+                   hasPicture && (frame->flags & 0x400));
+        EndPaint(window, &ps);
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        DeleteGdiObject(&Wizard.bannerBrush);
+        Wizard.banner = nullptr;
+        return FALSE;
+    }
+    if (IsColourMessage(message) && frame &&
+        !(frame->bannerColour == kDefaultColour && frame->bannerTextColour == kDefaultColour)) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (frame->bannerTextColour != kDefaultColour) SetTextColor(dc, frame->bannerTextColour);
+        if (frame->bannerColour != kDefaultColour) SetBkColor(dc, frame->bannerColour);
+        return reinterpret_cast<INT_PTR>(Wizard.bannerBrush);
+    }
+    return HandleRichTextNotify(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const PageFrameRecord* frame = CurrentPageFrame();
+    switch (message) {
+    case WM_INITDIALOG:
+        Wizard.sidePanel = window;
+        ShowWindow(window, SW_HIDE);
+        return TRUE;
+    case WM_PAINT: {
+        if (!frame) break;
+        RECT client;
+        GetClientRect(window, &client);
+        RECT edge = client;
+        edge.left = edge.right - 2;
+        const RECT* edgeRect = (frame->flags & 0x10) ? &edge : nullptr;
+        Picture picture;
+        bool hasPicture = GetPicture(frame->sidePanelPicture, &picture);
+        if (!hasPicture && !edgeRect) break;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT place = {0, 0, 0, 0};
+        if (hasPicture) {
+            int cw = client.right, ch = client.bottom;
+            place = {0, 0, picture.width < cw ? picture.width : cw, picture.height < ch ? picture.height : ch};
+            if (frame->flags & 0x20) {
+                int dx = (cw - picture.width) / 2, dy = (ch - picture.height) / 2;
+                place = {dx, dy, dx + picture.width, dy + picture.height};
+            }
+        }
+        PaintPanel(dc, hasPicture ? &picture : nullptr, place, edgeRect, frame->sidePanelColour,
+                   hasPicture && (frame->flags & 0x40));
+        EndPaint(window, &ps);
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        DeleteGdiObject(&Wizard.sideBrush);
+        Wizard.sidePanel = nullptr;
+        return FALSE;
+    }
+    if (IsColourMessage(message) && frame && frame->sidePanelColour != kDefaultColour) {
+        SetBkColor(reinterpret_cast<HDC>(wParam), frame->sidePanelColour);
+        return reinterpret_cast<INT_PTR>(Wizard.sideBrush);
+    }
+    return HandleRichTextNotify(window, message, wParam, lParam);
+}
+
+}  // namespace
 
 ATOM RegisterBackgroundClass() {
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = BackgroundProc;
     wc.hInstance = Run.instance;
-    wc.hIcon = LoadIconA(Run.instance, MAKEINTRESOURCEA(kIconGroup));
+    wc.hIcon = LoadIconA(Run.instance, MAKEINTRESOURCEA(IDI_SETUP));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.lpszClassName = kBackgroundClassName;
@@ -25,17 +279,31 @@ ATOM RegisterBackgroundClass() {
 
 LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        // The painted full-screen background comes with the background painting work; until
-        // then the client area is filled plainly.
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-        EndPaint(window, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        if (Wizard.fullScreen && !IsIconic(window)) {
+            // The painted background (gradient, picture, title) comes with the background
+            // painting work; until then the full-screen background is filled plainly.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            COLORREF colour = Data.layout ? Data.layout->backgroundColour : 0;
+            HBRUSH brush = CreateSolidBrush(colour);
+            FillRect(dc, &ps.rcPaint, brush);
+            DeleteObject(brush);
+            EndPaint(window, &ps);
+            if (Wizard.setupWindow) RedrawWindow(Wizard.setupWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+            return 0;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        if (Wizard.setupWindow) PostMessageA(Wizard.setupWindow, WM_NCACTIVATE, wParam, 0);
+        break;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
+        switch (wParam & 0xFFF0) {
+        case SC_MAXIMIZE:
+        case SC_RESTORE:
+            if (Wizard.setupWindow) ShowWindow(Wizard.setupWindow, SW_SHOWNORMAL);
+            break;
+        case SC_CLOSE:
             if (Wizard.buttonBar)
                 PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
             else
@@ -54,20 +322,40 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool OpenSetupWindows() {
-    // Windowed placement: a captioned window whose client area is the layout's size, centred.
-    int width = Data.layout ? Data.layout->width : 490;
-    int height = Data.layout ? Data.layout->height : 348;
-    RECT outer = {0, 0, width, height};
-    AdjustWindowRectEx(&outer, kWindowedStyle, FALSE, 0);
-    int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
-    int dx = (Run.screenWidth - outerWidth) / 2, dy = (Run.screenHeight - outerHeight) / 2;
-    if (dx < 0) dx = 0;
-    if (dy < 0) dy = 0;
-    Wizard.backgroundWindow =
-        CreateWindowExA(0, kBackgroundClassName, GetText(TextsMessages, MsgSetupTitle), kWindowedStyle,
-                        outer.left + dx, outer.top + dy, outerWidth, outerHeight, nullptr, nullptr, Run.instance, nullptr);
+    if (!Data.layout) return false;
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    Wizard.fullScreen = (Data.layout->flags & LayoutFullScreen) != 0;
+    DWORD style;
+    int x, y, width, height;
+    if (Wizard.fullScreen) {
+        style = (Data.layout->flags & LayoutCaptionedBackground) ? kFullScreenFramedStyle : kFullScreenPopupStyle;
+        if (Data.layout->flags & LayoutStartMaximized) style |= WS_MAXIMIZE;
+        x = y = 0;
+        width = screenWidth;
+        height = screenHeight;
+    } else {
+        // A captioned window whose client area is exactly the layout's size, centred.
+        style = kWindowedStyle;
+        RECT outer = {0, 0, LayoutWidth(), LayoutHeight()};
+        AdjustWindowRectEx(&outer, style, FALSE, 0);
+        width = outer.right - outer.left;
+        height = outer.bottom - outer.top;
+        int dx = (screenWidth - width) / 2, dy = (screenHeight - height) / 2;
+        x = outer.left + (dx > 0 ? dx : 0);
+        y = outer.top + (dy > 0 ? dy : 0);
+    }
+    Wizard.backgroundWindow = CreateWindowExA(0, kBackgroundClassName, GetText(TextsMessages, MsgSetupTitle), style, x,
+                                              y, width, height, nullptr, nullptr, Run.instance, nullptr);
     if (!Wizard.backgroundWindow) return false;
-    // The setup window with its button bar, banner and pages comes with the wizard work.
+    Wizard.centreX = screenWidth / 2;
+    Wizard.centreY = screenHeight / 2;
+    int setupTemplate = Wizard.fullScreen ? IDD_FULLSCREEN_FRAME : IDD_CHILD_FRAME;
+    if (!CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(setupTemplate), Wizard.backgroundWindow, SetupWindowProc,
+                            0)) {
+        DestroyWindow(Wizard.backgroundWindow);
+        Wizard.backgroundWindow = nullptr;
+        return false;
+    }
     ShowWindow(Wizard.backgroundWindow, SW_SHOWNORMAL);
     UpdateWindow(Wizard.backgroundWindow);
     return true;

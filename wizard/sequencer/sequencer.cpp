@@ -1,10 +1,108 @@
 #include "wizard/sequencer/sequencer.h"
 
-#include <windows.h>
-
+#include "container/block_loader.h"
+#include "container/files.h"
+#include "engine/install_run.h"
+#include "model/language_pack.h"
+#include "resources/resource_ids.h"
+#include "startup/run_state.h"
+#include "wizard/layout/controls.h"
+#include "wizard/markup/render_markup.h"
+#include "wizard/pages/pages.h"
 #include "wizard/wizard_state.h"
 
-WizardState Wizard;
+WizardState Wizard = {};
+
+const PageFrameRecord* CurrentPageFrame() {
+    int type = Wizard.currentPageType;
+    if (type < 0 || type >= kPageFrameSlots) return nullptr;
+    return Data.pageFrames[type];
+}
+
+namespace {
+
+const int kTitleSize = 1024;
+
+// The page kind of each PageType (null: no page kind).
+DLGPROC PageProcedure(int pageType) {
+    switch (pageType) {
+    case PageWelcome: return WelcomePage;
+    case PageInformation: return InformationPage;
+    case PageAgreement: return AgreementPage;
+    case PageFolder: return FolderPage;
+    case PageConfirmation: return ConfirmationPage;
+    case PageProgress: return ProgressPage;
+    case PageFinish: return FinishPage;
+    case PageLanguage: return LanguagePage;
+    default: return nullptr;
+    }
+}
+
+// Entry `position` of the current pack's sequence; the end marker for anything past its end
+// (a language switch may leave the position beyond a shorter sequence).
+int SequenceEntry(int position) {
+    for (int p = 0; p < kPageSequenceSize; ++p) {
+        int entry = CurrentPack->PageSequence[p];
+        if (p == position || entry == kPageSequenceEnd) return entry;
+    }
+    return kPageSequenceEnd;
+}
+
+// Banner controls and the page title for the new page.
+void ShowBanner(const PageFrameRecord* frame) {
+    DeleteGdiObject(&Wizard.bannerBrush);
+    DestroyChildControls(Wizard.banner);
+    int width = Data.layout->width;
+    int side = frame ? frame->sidePanelWidth : 0;
+    int height = frame ? frame->bannerHeight : 0;
+    if (!Wizard.banner) return;
+    if (height == 0) {
+        ShowWindow(Wizard.banner, SW_HIDE);
+        return;
+    }
+    COLORREF colour = frame->bannerColour;
+    Wizard.bannerBrush = CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(COLOR_BTNFACE));
+    CreateLayoutControls(Wizard.banner, frame->bannerControlCount,
+                         reinterpret_cast<const ControlRecord*>(reinterpret_cast<const uint8_t*>(frame) +
+                                                                frame->bannerControls),
+                         colour, kDefaultColour);
+    unsigned section = unsigned(Wizard.currentPageType);
+    const char* title = GetText(section, 0);
+    if (title[0] == '<') {
+        RenderMarkup(GetDlgItem(Wizard.banner, IdBannerTitle), title);
+    } else {
+        char* bold = nullptr;
+        if (BufferAlloc(&bold, kTitleSize)) {
+            lstrcpynA(bold, "<b>", kTitleSize);
+            lstrcpynA(bold + 3, title, kTitleSize - 7);
+            lstrcatA(bold, "</b>");
+            RenderMarkup(GetDlgItem(Wizard.banner, IdBannerTitle), bold);
+            BufferFree(&bold);
+        }
+    }
+    RenderMarkup(GetDlgItem(Wizard.banner, IdBannerSubtitle), GetText(section, 1));
+    SetWindowPos(Wizard.banner, nullptr, side, 0, width - side, height, SWP_NOZORDER);
+    ShowWindow(Wizard.banner, SW_SHOW);
+    UpdateWindow(Wizard.banner);
+}
+
+void ShowSidePanel(const PageFrameRecord* frame) {
+    DeleteGdiObject(&Wizard.sideBrush);
+    if (!Wizard.sidePanel) return;
+    int width = frame ? frame->sidePanelWidth : 0;
+    if (width == 0) {
+        ShowWindow(Wizard.sidePanel, SW_HIDE);
+        return;
+    }
+    COLORREF colour = frame->sidePanelColour;
+    Wizard.sideBrush = CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(COLOR_BTNFACE));
+    SetWindowPos(Wizard.sidePanel, nullptr, 0, 0, width, Data.layout->height - Data.layout->buttonBarHeight,
+                 SWP_NOZORDER);
+    ShowWindow(Wizard.sidePanel, SW_SHOW);
+    UpdateWindow(Wizard.sidePanel);
+}
+
+}  // namespace
 
 void PumpMessages(bool wait) {
     MSG msg;
@@ -12,7 +110,7 @@ void PumpMessages(bool wait) {
     do {
         if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
             Wizard.PageResult = PageCancel;  // the quit message ends the wizard
-            return;
+            continue;
         }
         const HWND dialogs[] = {Wizard.setupWindow, Wizard.pageDialog, Wizard.buttonBar, Wizard.banner,
                                 Wizard.sidePanel};
@@ -30,9 +128,70 @@ void PumpMessages(bool wait) {
     } while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 
-void RunWizard() {
-    // The page sequence comes with the wizard work; until then the wizard waits for Cancel or
-    // the close box.
+int ShowPage(DLGPROC procedure) {
+    const PageFrameRecord* frame = CurrentPageFrame();
+    ShowBanner(frame);
+    ShowSidePanel(frame);
+    if (Wizard.banner && IsWindowVisible(Wizard.banner)) InvalidateRect(Wizard.banner, nullptr, TRUE);
+    if (Wizard.sidePanel && IsWindowVisible(Wizard.sidePanel)) InvalidateRect(Wizard.sidePanel, nullptr, TRUE);
+
     Wizard.PageResult = PageWaiting;
-    while (Wizard.PageResult == PageWaiting) PumpMessages(true);
+    HWND page = CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), Wizard.setupWindow, procedure, 0);
+    if (!page) return PageCancel;
+    bool redrawn = false;
+    while (Wizard.PageResult == PageWaiting) {
+        PumpMessages(!RunActive);
+        if (Wizard.PageResult != PageWaiting || !RunActive) continue;
+        if (!redrawn) {
+            RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            redrawn = true;
+        }
+        if (InstallRunStep()) FinishInstallRun();
+    }
+    DestroyWindow(page);
+    return Wizard.PageResult ? Wizard.PageResult : PageCancel;
+}
+
+void RunWizard() {
+    bool preset = Data.presetPage != kNoPresetPage;
+    for (;;) {
+        int type = preset ? Data.presetPage : SequenceEntry(Wizard.SequencePosition);
+        Wizard.currentPageType = type;
+        int previous = type;
+        int result = ShowPage(PageProcedure(type));
+        if (preset) return;
+        switch (result) {
+        case PageNext: {
+            Wizard.SequencePosition++;
+            int next = SequenceEntry(Wizard.SequencePosition);
+            if (next == kPageSequenceEnd) {
+                Wizard.currentPageType = kNoPage;
+                return;
+            }
+            if (next == PageFinish && previous != PageProgress && (CurrentPack->PackFlags2 & InstallBeforeFinish) &&
+                Run.RunError == 0)
+                RunInstallUnattended();
+            break;
+        }
+        case PageCancel:
+            Wizard.currentPageType = kNoPage;
+            return;
+        case PageBack:
+            if (Wizard.SequencePosition > 0) Wizard.SequencePosition--;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int SeekPage(int pageType) {
+    for (int p = 0; p < kPageSequenceSize && SequenceEntry(p) != kPageSequenceEnd; ++p) {
+        if (SequenceEntry(p) == pageType) {
+            Wizard.SequencePosition = p - 1;
+            Wizard.PageResult = PageNext;
+            return 0;
+        }
+    }
+    return 255;
 }

@@ -1,8 +1,17 @@
-// The page sequencer: shows one page at a time and runs the wizard's message loop.
+// The page sequencer: walks the page sequence and shows one page at a time.
 #pragma once
+
+#include <windows.h>
 
 // Dispatches waiting window messages; with `wait` it first blocks until one arrives.
 void PumpMessages(bool wait);
 
-// Runs the wizard until it ends (the installation happens inside it).
+// Walks the page sequence (or shows the preset page alone) until the wizard ends.
 void RunWizard();
+
+// Shows the page of the current PageType with `procedure` and returns its PageResult.
+int ShowPage(DLGPROC procedure);
+
+// Positions the sequence so that its next step shows `pageType`, with Next pending.
+// 0 when found, 255 when the sequence has no such page.
+int SeekPage(int pageType);

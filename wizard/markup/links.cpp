@@ -1,3 +1,0 @@
-#include "wizard/markup/links.h"
-
-void ClearLinks() {}

@@ -1,0 +1,33 @@
+// The folder, progress and finish pages come with the installation work; until then a sequence
+// that names them shows an empty page of that kind, with the buttons that kind has.
+#include "wizard/pages/pages.h"
+#include "wizard/sequencer/page_common.h"
+#include "wizard/wizard_state.h"
+
+bool WriteProtectedFound = false;
+
+namespace {
+
+INT_PTR EmptyPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, uint32_t buttonMask) {
+    if (message == WM_INITDIALOG) {
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, buttonMask);
+        if (Wizard.nextButton) SetFocus(Wizard.nextButton);
+        return FALSE;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FolderPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    return EmptyPage(page, message, wParam, lParam, ButtonBackEnabled | ButtonNextEnabled | ButtonCancelEnabled);
+}
+
+INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    return EmptyPage(page, message, wParam, lParam, ButtonCancelEnabled);
+}
+
+INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    return EmptyPage(page, message, wParam, lParam, ButtonNextEnabled | ButtonCancelWithoutQuestion);
+}

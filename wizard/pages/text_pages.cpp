@@ -1,0 +1,150 @@
+// The pages that show texts and at most one simple choice: welcome, information, agreement,
+// confirmation and language.
+#include "container/block_loader.h"
+#include "container/files.h"
+#include "model/language_pack.h"
+#include "model/messages.h"
+#include "startup/language_selection.h"
+#include "startup/run_state.h"
+#include "wizard/markup/render_markup.h"
+#include "wizard/pages/pages.h"
+#include "wizard/sequencer/page_common.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+const uint32_t kAllButtons = ButtonBackEnabled | ButtonNextEnabled | ButtonCancelEnabled;
+const int kAccept = 1002;
+const int kDecline = 1003;
+const int kFirstLanguage = 1021;
+const int kLastLanguage = 1036;
+const int kConfirmationTextSize = 1024;
+const int kWriteProtectedQuestion = 7;
+
+void FocusButton(HWND button) {
+    if (button) SetFocus(button);
+}
+
+// Formats text 4/3 with the install folder (without its trailing backslash) into control 1001.
+void ShowConfirmationFolder(HWND page) {
+    char* text = nullptr;
+    if (!BufferAlloc(&text, kConfirmationTextSize)) return;
+    char folder[kPathSize];
+    lstrcpynA(folder, Run.currentFolder, kPathSize);
+    int length = lstrlenA(folder);
+    if (length > 3 && folder[length - 1] == '\\') folder[length - 1] = 0;
+    // Only the "%s" is taken, like FormatStatusText; the result is cut at 1023 characters.
+    const char* format = GetText(TextsConfirmation, 3);
+    int at = 0;
+    bool used = false;
+    for (const char* p = format; *p && at < kConfirmationTextSize - 1;) {
+        if (!used && p[0] == '%' && p[1] == 's') {
+            for (const char* f = folder; *f && at < kConfirmationTextSize - 1; ++f) text[at++] = *f;
+            used = true;
+            p += 2;
+        } else if (p[0] == '%' && p[1] == '%') {
+            text[at++] = '%';
+            p += 2;
+        } else {
+            text[at++] = *p++;
+        }
+    }
+    text[at] = 0;
+    RenderMarkup(GetDlgItem(page, IdPageText0 + 1), text);
+    BufferFree(&text);
+}
+
+void ShowLanguageChoices(HWND page) {
+    for (int i = 0; i < Data.languageCount; ++i) {
+        const char* name = Data.slots[i].pack.LanguageName;
+        if (name) SetDlgItemTextA(page, kFirstLanguage + i, name);
+    }
+    CheckRadioButton(page, kFirstLanguage, kLastLanguage, kFirstLanguage + Run.currentLanguage);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK WelcomePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, kAllButtons);
+        FocusButton(Wizard.nextButton);
+        return FALSE;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK InformationPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, kAllButtons);
+        const char* nextCaption = GetText(TextsInformation, 3);
+        if (nextCaption[0] && Wizard.nextButton) SetWindowTextA(Wizard.nextButton, nextCaption);
+        FocusButton(Wizard.nextButton);
+        return FALSE;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK AgreementPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, ButtonBackEnabled | ButtonCancelEnabled);
+        CheckRadioButton(page, kAccept, kDecline, kDecline);  // decline, afresh on every visit
+        FocusButton(Wizard.cancelButton);
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kAccept || LOWORD(wParam) == kDecline) {
+            // Only the button changes; the ButtonMask keeps Next disabled for the page.
+            if (Wizard.nextButton) EnableWindow(Wizard.nextButton, LOWORD(wParam) == kAccept);
+            return FALSE;
+        }
+        break;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK ConfirmationPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, kAllButtons);
+        ShowConfirmationFolder(page);
+        SetButtonText(2, 3);
+        FocusButton(Wizard.nextButton);
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IdNext && WriteProtectedFound) {
+            const char* question = GetText(TextsMessages, kWriteProtectedQuestion);
+            if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO) return ClaimCommand(page);
+        }
+        break;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK LanguagePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, kAllButtons);
+        ShowLanguageChoices(page);
+        FocusButton(Wizard.nextButton);
+        return FALSE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id >= kFirstLanguage && id <= kLastLanguage) {
+            for (int i = 0; i < Data.languageCount; ++i) {
+                if (IsDlgButtonChecked(page, kFirstLanguage + i) == BST_CHECKED) {
+                    SelectLanguage(i);
+                    ApplyPageTexts(page, kAllButtons);
+                    break;
+                }
+            }
+        }
+        break;
+    }
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
