@@ -140,9 +140,11 @@ int32_t FindInstallData(HANDLE file) {
     if (FileSeek(file, kMagicSearchStart, FILE_BEGIN)) {
         DWORD got = 0;
         ReadFile(file, buffer, n, &got, nullptr);  // a short read leaves zeros
+        uint8_t magic[kInstallDataMagicSize];
+        GetInstallDataMagic(magic);
         for (uint32_t i = 0; i < n; ++i) {
-            if (memcmp(buffer + i, kInstallDataMagic, sizeof kInstallDataMagic) == 0) {
-                found = int32_t(kMagicSearchStart + i + sizeof kInstallDataMagic);
+            if (memcmp(buffer + i, magic, sizeof magic) == 0) {
+                found = int32_t(kMagicSearchStart + i + sizeof magic);
                 break;
             }
         }

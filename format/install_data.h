@@ -31,7 +31,20 @@
 // ---------------------------------------------------------------------------------------------
 // Container
 
-static const uint8_t kInstallDataMagic[6] = {0x77, 0x77, 0x67, 0x54, 0x29, 0x48};  // "wwgT)H"
+// The magic "wwgT)H" (77 77 67 54 29 48) is kept masked: stored as it stands, it would be part
+// of the engine image and the search would find the engine's own copy instead of the data.
+static const int kInstallDataMagicSize = 6;
+static const uint8_t kInstallDataMagicMask = 0x5A;
+static const uint8_t kInstallDataMagicMasked[kInstallDataMagicSize] = {
+    0x77 ^ 0x5A, 0x77 ^ 0x5A, 0x67 ^ 0x5A, 0x54 ^ 0x5A, 0x29 ^ 0x5A, 0x48 ^ 0x5A};
+
+// Writes the real magic into `out` (6 bytes).
+inline void GetInstallDataMagic(uint8_t* out) {
+    for (int i = 0; i < kInstallDataMagicSize; ++i) {
+        volatile uint8_t masked = kInstallDataMagicMasked[i];  // keeps the compiler from folding it
+        out[i] = uint8_t(masked ^ kInstallDataMagicMask);
+    }
+}
 static const uint32_t kMagicSearchStart = 1012;      // first file offset the magic may start at
 static const uint32_t kMagicSearchLength = 198988;   // bytes searched from kMagicSearchStart
 static const uint32_t kMagicLastStart = kMagicSearchStart + kMagicSearchLength - 6;  // 199,994

@@ -1,0 +1,430 @@
+// Stream decoding into files and memory, ReadData across data volumes and its message pump.
+#include "container/streams.h"
+
+#include <gtest/gtest.h>
+
+#include "container/data_stream.h"
+#include "container/files.h"
+#include "format/install_data.h"
+#include "startup/run_state.h"
+#include "tests/engine/test_support.h"
+
+namespace {
+
+const uint32_t kUnchanged = 0x5EED;  // lastStreamError before each decoding
+
+struct FileOutcome {
+    int result;
+    uint32_t count;
+    uint32_t checksum;
+    Bytes output;
+};
+
+struct MemoryOutcome {
+    int result;
+    Bytes buffer;
+};
+
+std::string NextName(const char* stem) {
+    static int serial = 0;
+    char name[64];
+    wsprintfA(name, "%s%d.bin", stem, ++serial);
+    return ScratchPath(name);
+}
+
+class Streams : public testing::Test {
+protected:
+    void SetUp() override { lastStreamError = kUnchanged; }
+
+    // Decodes `input` (written to a file, the stream at its start) into a new file.
+    static FileOutcome ToFile(const Bytes& input, uint32_t storedLength) {
+        std::string inPath = NextName("in"), outPath = NextName("out");
+        EXPECT_TRUE(WriteBytes(inPath, input));
+        HANDLE in = FileOpenRead(inPath.c_str());
+        HANDLE out = FileCreate(outPath.c_str());
+        FileOutcome o = {-1, 0xDEAD, 0xBEEF, {}};  // counter and checksum must be reset
+        o.result = DecompressToFile(out, &in, storedLength, &o.count, &o.checksum);
+        FileClose(&in);
+        FileClose(&out);
+        o.output = ReadBytes(outPath);
+        return o;
+    }
+
+    static MemoryOutcome ToMemory(const Bytes& input, uint32_t bufferSize, uint32_t storedLength) {
+        std::string inPath = NextName("in");
+        EXPECT_TRUE(WriteBytes(inPath, input));
+        HANDLE in = FileOpenRead(inPath.c_str());
+        MemoryOutcome o = {-1, Bytes(bufferSize + 16, 0xA5)};  // a guard after the buffer
+        o.result = DecompressToMemory(o.buffer.data(), &in, bufferSize, storedLength);
+        FileClose(&in);
+        for (uint32_t i = bufferSize; i < o.buffer.size(); ++i)
+            EXPECT_EQ(o.buffer[i], 0xA5) << "written past the buffer";
+        o.buffer.resize(bufferSize);
+        return o;
+    }
+};
+
+Bytes Cut(Bytes stream, size_t keep) {
+    stream.resize(keep);
+    return stream;
+}
+
+Bytes WithByte(Bytes stream, size_t at, uint8_t value) {
+    stream[at] = value;
+    return stream;
+}
+
+Bytes Padded(Bytes stream, size_t padding) {
+    stream.resize(stream.size() + padding, 0x33);
+    return stream;
+}
+
+uint32_t Len(const Bytes& b) { return uint32_t(b.size()); }
+
+TEST_F(Streams, ThreeLettersGiveTheirChecksum) {
+    for (const Bytes& stream : {ZlibStream(Text("abc")), Bzip2Stream(Text("abc"))}) {
+        SCOPED_TRACE(int(stream[0]));
+        FileOutcome o = ToFile(stream, Len(stream));
+        EXPECT_EQ(o.result, StreamOk);
+        EXPECT_EQ(o.count, 3u);
+        EXPECT_EQ(o.checksum, 0x2ABu);
+        EXPECT_EQ(o.output, Text("abc"));
+    }
+}
+
+TEST_F(Streams, EmptyStreamWritesNothing) {
+    // Stored length 1 is the method byte alone; the method is not even looked at.
+    for (uint8_t method : {1, 2, 9}) {
+        SCOPED_TRACE(int(method));
+        FileOutcome o = ToFile(Bytes{method}, 1);
+        EXPECT_EQ(o.result, StreamOk);
+        EXPECT_EQ(o.count, 0u);
+        EXPECT_EQ(o.checksum, 0u);
+        EXPECT_TRUE(o.output.empty());
+        EXPECT_EQ(lastStreamError, kUnchanged);
+    }
+}
+
+TEST_F(Streams, FileDecodingResults) {
+    const Bytes data = MixedData(20000, 1);
+    const Bytes zlib = ZlibStream(data), bzip2 = Bzip2Stream(data);
+    struct Case {
+        const char* name;
+        Bytes input;
+        uint32_t storedLength;
+        int result;
+        uint32_t error;  // lastStreamError afterwards
+    };
+    const Case cases[] = {
+        {"zlib", zlib, Len(zlib), StreamOk, kUnchanged},
+        {"bzip2", bzip2, Len(bzip2), StreamOk, kUnchanged},
+        {"method 0", WithByte(zlib, 0, 0), Len(zlib), StreamInvalid, kUnchanged},
+        {"method 3", WithByte(zlib, 0, 3), Len(zlib), StreamInvalid, kUnchanged},
+        {"no method byte", Bytes(), 10, StreamInvalid, kUnchanged},
+        {"zlib cut short", Cut(zlib, zlib.size() / 2), Len(zlib) / 2, StreamInvalid, 0x11FB},
+        {"zlib without its last byte", Cut(zlib, zlib.size() - 1), Len(zlib) - 1, StreamInvalid, 0x11FB},
+        {"zlib with a bad header", WithByte(zlib, 1, 0x00), Len(zlib), StreamInvalid, 0x11FD},
+        {"bzip2 cut short", Cut(bzip2, bzip2.size() / 2), Len(bzip2) / 2, StreamInvalid, kUnchanged},
+        {"bzip2 without its last byte", Cut(bzip2, bzip2.size() - 1), Len(bzip2) - 1, StreamInvalid,
+         kUnchanged},
+        {"bzip2 with a bad signature", WithByte(bzip2, 1, 'X'), Len(bzip2), StreamInvalid, 0x21FB},
+        {"stored length beyond the file", zlib, Len(zlib) + 100, StreamReadFailed, kUnchanged},
+        // Length unknown: the file's size limits the data; the stream ends before the file does.
+        {"zlib, stored length 0", Padded(zlib, 9000), 0, StreamOk, kUnchanged},
+        {"bzip2, stored length 0", Padded(bzip2, 9000), 0, StreamOk, kUnchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lastStreamError = kUnchanged;
+        FileOutcome o = ToFile(c.input, c.storedLength);
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(lastStreamError, c.error) << std::hex << lastStreamError;
+        if (c.result == StreamOk) EXPECT_EQ(o.output, data);
+        // Whatever was written is counted.
+        EXPECT_EQ(o.count, o.output.size());
+        EXPECT_EQ(o.checksum, RotSumUpdate(0, o.output.data(), o.output.size()));
+    }
+}
+
+TEST_F(Streams, MultiBlockFileIsCountedAndSummed) {
+    const Bytes data = MixedData(300 * 1024 + 17, 2);  // many 32 KB output blocks
+    for (const Bytes& stream : {ZlibStream(data), Bzip2Stream(data)}) {
+        SCOPED_TRACE(int(stream[0]));
+        FileOutcome o = ToFile(stream, Len(stream));
+        ASSERT_EQ(o.result, StreamOk);
+        EXPECT_EQ(o.count, data.size());
+        EXPECT_EQ(o.checksum, RotSumUpdate(0, data.data(), data.size()));
+        EXPECT_TRUE(o.output == data);
+    }
+}
+
+TEST_F(Streams, OutputThatCannotBeWritten) {
+    const Bytes data = MixedData(5000, 3);
+    for (const Bytes& stream : {ZlibStream(data), Bzip2Stream(data)}) {
+        SCOPED_TRACE(int(stream[0]));
+        std::string inPath = NextName("in"), outPath = NextName("readonly");
+        ASSERT_TRUE(WriteBytes(inPath, stream));
+        ASSERT_TRUE(WriteBytes(outPath, Bytes()));
+        HANDLE in = FileOpenRead(inPath.c_str());
+        HANDLE out = FileOpenRead(outPath.c_str());  // open, but not for writing
+        uint32_t count = 0, checksum = 0;
+        EXPECT_EQ(DecompressToFile(out, &in, Len(stream), &count, &checksum), StreamWriteFailed);
+        EXPECT_EQ(count, 0u);
+        FileClose(&in);
+        FileClose(&out);
+    }
+}
+
+TEST_F(Streams, InputThatCannotBeRead) {
+    // A handle without read access: not even the method byte can be read. (Data that cannot be
+    // read after the method byte is the "stored length beyond the file" case above and a
+    // missing data volume below.)
+    std::string inPath = NextName("in");
+    Bytes stream = ZlibStream(MixedData(5000, 4));
+    ASSERT_TRUE(WriteBytes(inPath, stream));
+    HANDLE in =
+        CreateFileA(inPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    HANDLE out = FileCreate(NextName("out").c_str());
+    uint32_t count = 0, checksum = 0;
+    EXPECT_EQ(DecompressToFile(out, &in, Len(stream), &count, &checksum), StreamInvalid);
+    Bytes buffer(100);
+    EXPECT_EQ(DecompressToMemory(buffer.data(), &in, 100, Len(stream)), StreamInvalid);
+    EXPECT_EQ(lastStreamError, kUnchanged);
+    FileClose(&in);
+    FileClose(&out);
+}
+
+TEST_F(Streams, MemoryDecodingResults) {
+    const Bytes small = MixedData(3000, 5), large = MixedData(200 * 1024, 6);
+    const Bytes zlib = ZlibStream(small), bzip2 = Bzip2Stream(small);
+    const Bytes zlibLarge = ZlibStream(large), bzip2Large = Bzip2Stream(large);
+    const uint32_t n = Len(small);
+    struct Case {
+        const char* name;
+        Bytes input;
+        uint32_t bufferSize;
+        uint32_t storedLength;
+        int result;
+        uint32_t errorOperation;  // high byte of lastStreamError, 0 = unchanged
+        const Bytes* expected;    // the buffer's content on success
+    };
+    const Case cases[] = {
+        {"zlib, exact buffer", zlib, n, Len(zlib), StreamOk, 0, &small},
+        {"bzip2, exact buffer", bzip2, n, Len(bzip2), StreamOk, 0, &small},
+        {"zlib, large, exact buffer", zlibLarge, Len(large), Len(zlibLarge), StreamOk, 0, &large},
+        {"bzip2, large, exact buffer", bzip2Large, Len(large), Len(bzip2Large), StreamOk, 0, &large},
+        {"zlib, buffer one byte short", zlib, n - 1, Len(zlib), StreamInvalid, OpZlibToMemory, nullptr},
+        {"bzip2, buffer one byte short", bzip2, n - 1, Len(bzip2), StreamInvalid, 0, nullptr},
+        {"zlib, large, buffer short", zlibLarge, Len(large) / 2, Len(zlibLarge), StreamInvalid,
+         OpZlibToMemory, nullptr},
+        {"bzip2, large, buffer short", bzip2Large, Len(large) / 2, Len(bzip2Large), StreamInvalid, 0,
+         nullptr},
+        {"zlib cut short", Cut(zlib, zlib.size() / 2), n, Len(zlib) / 2, StreamInvalid, OpZlibToMemory,
+         nullptr},
+        {"bzip2 cut short", Cut(bzip2, bzip2.size() / 2), n, Len(bzip2) / 2, StreamInvalid, 0, nullptr},
+        {"bzip2 with a bad signature", WithByte(bzip2, 1, 'X'), n, Len(bzip2), StreamInvalid, OpBzip2ToMemory,
+         nullptr},
+        {"method 3", WithByte(zlib, 0, 3), n, Len(zlib), StreamInvalid, 0, nullptr},
+        {"stored length beyond the file", zlib, n, Len(zlib) + 100, StreamReadFailed, 0, nullptr},
+        {"zlib, stored length 0", Padded(zlib, 9000), n, 0, StreamOk, 0, &small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lastStreamError = kUnchanged;
+        MemoryOutcome o = ToMemory(c.input, c.bufferSize, c.storedLength);
+        EXPECT_EQ(o.result, c.result);
+        if (c.errorOperation)
+            EXPECT_EQ(lastStreamError >> 8, c.errorOperation) << std::hex << lastStreamError;
+        else
+            EXPECT_EQ(lastStreamError, kUnchanged) << std::hex << lastStreamError;
+        if (c.expected) EXPECT_TRUE(o.buffer == *c.expected);
+    }
+}
+
+TEST_F(Streams, TruncatedZlibInMemoryRecordsBufError) {
+    Bytes zlib = ZlibStream(MixedData(3000, 7));
+    MemoryOutcome o = ToMemory(Cut(zlib, 100), 3000, 100);
+    EXPECT_EQ(o.result, StreamInvalid);
+    EXPECT_EQ(lastStreamError, 0x31FBu);
+}
+
+// --- ReadData's message pump ----------------------------------------------------------------
+
+bool MessageWaiting() {
+    MSG msg;
+    return PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_NOREMOVE) != 0;
+}
+
+TEST(ReadData, PumpsMessagesAboutOncePer4096Bytes) {
+    std::string path = ScratchPath("pump.bin");
+    ASSERT_TRUE(WriteBytes(path, MixedData(20000, 8)));
+    HANDLE file = FileOpenRead(path.c_str());
+    Bytes buffer(20000);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+
+    // The countdown starts at 0: the first read passes waiting messages on and restarts it.
+    ResetReadDataCountdown();
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    ASSERT_TRUE(MessageWaiting());
+    EXPECT_EQ(ReadData(&file, buffer.data(), 10000), 0);
+    EXPECT_FALSE(MessageWaiting());
+    EXPECT_EQ(ReadDataCountdown(), 4096);
+
+    // Small reads only count down.
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    EXPECT_EQ(ReadData(&file, buffer.data(), 4000), 0);
+    EXPECT_EQ(ReadDataCountdown(), 96);
+    EXPECT_TRUE(MessageWaiting());
+    EXPECT_EQ(ReadData(&file, buffer.data(), 96), 0);  // reaches 0: pump
+    EXPECT_FALSE(MessageWaiting());
+    EXPECT_EQ(ReadDataCountdown(), 4096);
+
+    // A failed read counts the bytes requested all the same.
+    EXPECT_EQ(ReadData(&file, buffer.data(), 10000), 1);  // only 5,904 bytes are left
+    EXPECT_EQ(ReadDataCountdown(), 4096);
+    FileClose(&file);
+}
+
+// --- Data volumes ---------------------------------------------------------------------------
+
+// Lays out a FileDataArea holding `stream` over volume files: the carrying file (a 64-byte
+// image, its part of the area) and setup.D01, setup.D02, ... `parts` gives how many stream bytes
+// each volume holds; the last volume holds the rest. In the carrying file the stream is the last
+// thing of its part, preceded by 100 bytes of other streams.
+struct VolumeSet {
+    std::string setupPath;
+    uint32_t streamOffset;  // file position of the stream in the carrying file
+    uint32_t bytesLeft;     // bytes of the carrying file's part from there on
+    uint32_t areaSize;
+};
+
+VolumeSet WriteVolumes(const char* folder, const Bytes& stream, const std::vector<uint32_t>& parts) {
+    std::string dir = ScratchPath(folder);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    VolumeSet set;
+    set.setupPath = dir + "\\setup.exe";
+    const uint32_t imageSize = 64, before = 100;
+    size_t at = 0;
+    for (size_t v = 0; v <= parts.size(); ++v) {
+        size_t take = v < parts.size() ? parts[v] : stream.size() - at;
+        Bytes piece(stream.begin() + at, stream.begin() + at + take);
+        at += take;
+        Bytes file;
+        if (v == 0) {
+            file.assign(imageSize, 0xEE);
+            AppendU32(&file, uint32_t(before + take));  // the area size field of the carrying file
+            file.resize(file.size() + before, 0x11);
+            set.streamOffset = uint32_t(file.size());
+            set.bytesLeft = uint32_t(take);
+            set.areaSize = uint32_t(before + take);
+        } else {
+            AppendU32(&file, uint32_t(take));
+        }
+        Append(&file, piece);
+        std::string path = set.setupPath;
+        if (v > 0) {
+            char ext[16];
+            wsprintfA(ext, ".D%2.2d", int(v));
+            path = dir + "\\setup" + ext;
+        }
+        EXPECT_TRUE(WriteBytes(path, file));
+    }
+    return set;
+}
+
+class DataVolumes : public testing::Test {
+protected:
+    void TearDown() override {
+        FileClose(&DataStream.handle);
+        DataStream = DataStreamState{INVALID_HANDLE_VALUE, 0, 0, 0, 0};
+    }
+
+    // Positions the data stream at the stream in the carrying file, as SeekData would, and
+    // decodes it into a file.
+    FileOutcome Decode(const VolumeSet& set, uint32_t storedLength) {
+        lstrcpynA(::Run.dataPath, set.setupPath.c_str(), kPathSize);
+        InitDataStream(set.areaSize);
+        DataStream.handle = FileOpenRead(::Run.dataPath);
+        EXPECT_NE(DataStream.handle, INVALID_HANDLE_VALUE);
+        FileSeek(DataStream.handle, set.streamOffset, FILE_BEGIN);
+        DataStream.bytesLeft = set.bytesLeft;
+
+        std::string outPath = NextName("volume-out");
+        HANDLE out = FileCreate(outPath.c_str());
+        HANDLE input = DataStream.handle;
+        FileOutcome o = {-1, 0, 0, {}};
+        o.result = DecompressToFile(out, &input, storedLength, &o.count, &o.checksum);
+        EXPECT_EQ(input, DataStream.handle);  // the handle follows the volumes
+        FileClose(&out);
+        o.output = ReadBytes(outPath);
+        return o;
+    }
+};
+
+TEST_F(DataVolumes, StreamSplitAcrossVolumesDecodesToTheSameBytes) {
+    const Bytes data = MixedData(100 * 1024, 9);
+    struct Case {
+        const char* folder;
+        Bytes stream;
+        std::vector<uint32_t> parts;
+        uint32_t lastVolume;
+    };
+    const Bytes zlib = ZlibStream(data), bzip2 = Bzip2Stream(data);
+    const Case cases[] = {
+        {"zlib-10", zlib, {10}, 1},  // 10 bytes before the end of the carrying file
+        {"bzip2-10", bzip2, {10}, 1},
+        {"zlib-method-only", zlib, {1}, 1},     // the method byte alone in the carrying file
+        {"zlib-at-boundary", zlib, {0}, 1},     // the stream starts in setup.D01
+        {"zlib-three", zlib, {5000, 9000}, 2},  // across setup.D01 into setup.D02
+        {"bzip2-three", bzip2, {100, 8192}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        VolumeSet set = WriteVolumes(c.folder, c.stream, c.parts);
+        FileOutcome o = Decode(set, Len(c.stream));
+        EXPECT_EQ(o.result, StreamOk);
+        EXPECT_TRUE(o.output == data);
+        EXPECT_EQ(o.checksum, RotSumUpdate(0, data.data(), data.size()));
+        EXPECT_EQ(DataStream.volumeNumber, c.lastVolume);
+        char expectedName[16];
+        wsprintfA(expectedName, "setup.D%2.2d", int(c.lastVolume));
+        std::string dataPath = ::Run.dataPath;
+        EXPECT_EQ(dataPath.substr(dataPath.rfind('\\') + 1), expectedName);
+        TearDown();
+    }
+}
+
+TEST_F(DataVolumes, MissingOrBrokenVolumeIsAReadFailure) {
+    const Bytes stream = ZlibStream(MixedData(50 * 1024, 10));
+    {
+        SCOPED_TRACE("missing setup.D01");
+        VolumeSet set = WriteVolumes("missing", stream, {3000});
+        std::string d01 = ScratchPath("missing\\setup.D01");
+        ASSERT_TRUE(DeleteFileA(d01.c_str()));
+        EXPECT_EQ(Decode(set, Len(stream)).result, StreamReadFailed);
+        EXPECT_EQ(DataStream.handle, INVALID_HANDLE_VALUE);
+        TearDown();
+    }
+    {
+        SCOPED_TRACE("setup.D01 too short for its size field");
+        VolumeSet set = WriteVolumes("short", stream, {3000});
+        ASSERT_TRUE(WriteBytes(ScratchPath("short\\setup.D01"), Bytes{1, 2}));
+        EXPECT_EQ(Decode(set, Len(stream)).result, StreamReadFailed);
+        TearDown();
+    }
+    {
+        SCOPED_TRACE("setup.D01 holds less than the stream needs");
+        VolumeSet set = WriteVolumes("truncated", stream, {3000});
+        Bytes d01 = ReadBytes(ScratchPath("truncated\\setup.D01"));
+        d01.resize(d01.size() - 100);
+        uint32_t size = uint32_t(d01.size() - 4);
+        memcpy(d01.data(), &size, 4);
+        ASSERT_TRUE(WriteBytes(ScratchPath("truncated\\setup.D01"), d01));
+        EXPECT_EQ(Decode(set, Len(stream)).result, StreamReadFailed);
+    }
+}
+
+}  // namespace

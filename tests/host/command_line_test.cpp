@@ -1,0 +1,140 @@
+#include "startup/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Expected options of one command line; fields not named keep the defaults.
+struct Expected {
+    bool autoRunCheck = false;
+    uint32_t restartLanguage = 0;
+    bool tempCopy = false;
+    bool registerUnchanged = false;
+    bool launchChecked = true;
+    bool acceptChecksumErrors = false;
+    bool sourceGiven = false;
+    std::string sourcePath;
+};
+
+struct Case {
+    const char* name;
+    std::string text;
+    Expected expected;
+};
+
+Expected AutoRunNoLaunch() {
+    Expected e;
+    e.autoRunCheck = true;
+    e.launchChecked = false;
+    return e;
+}
+
+Expected Source(const std::string& path, bool launchChecked = true) {
+    Expected e;
+    e.sourceGiven = true;
+    e.sourcePath = path;
+    e.launchChecked = launchChecked;
+    return e;
+}
+
+Expected Restart(uint32_t language) {
+    Expected e;
+    e.restartLanguage = language;
+    return e;
+}
+
+Expected Flags(bool tempCopy, bool registerUnchanged, bool acceptChecksumErrors, bool launchChecked = true) {
+    Expected e;
+    e.tempCopy = tempCopy;
+    e.registerUnchanged = registerUnchanged;
+    e.acceptChecksumErrors = acceptChecksumErrors;
+    e.launchChecked = launchChecked;
+    return e;
+}
+
+std::vector<Case> Cases() {
+    const std::string longPath(300, 'x');
+    Expected autoRun;
+    autoRun.autoRunCheck = true;
+    Expected noLaunch;
+    noLaunch.launchChecked = false;
+    Expected restart7NoLaunch = Restart(7);
+    restart7NoLaunch.launchChecked = false;
+    Expected sourceAutoRun = Source("C:\\x\\setup.exe");
+    sourceAutoRun.autoRunCheck = true;
+
+    return {
+        {"empty", "", Expected()},
+        {"spaces only", "    ", Expected()},
+        {"lower case", "/a /n", AutoRunNoLaunch()},
+        {"dashes written together", "-A-N", AutoRunNoLaunch()},
+        {"slashes written together", "/A/N", AutoRunNoLaunch()},
+        {"leading spaces", "   /A", autoRun},
+        {"parsing stops at a word that is no option", "foo /A", Expected()},
+        {"options before the stray word count", "/N foo /A", noLaunch},
+        {"unknown letter skipped with its word", "/Qxyz /A", autoRun},
+        {"unknown letter glued to the next option", "/Qxyz/N", noLaunch},
+
+        {"/B0 is no restart", "/B0", Restart(0)},
+        {"/B2", "/B2", Restart(2)},
+        {"/B12", "/B12", Restart(12)},
+        {"/B123 keeps two digits", "/B123", Restart(12)},
+        {"/B alone", "/B", Restart(0)},
+        {"/b lower case", "/b3", Restart(3)},
+        {"/B7 then /N glued", "/B7/N", restart7NoLaunch},
+
+        {"/DEL", "/DEL", Flags(true, false, false)},
+        {"/del lower case", "/del", Flags(true, false, false)},
+        {"/DELx rest of word skipped", "/DELx /F", Flags(true, true, false)},
+        {"/Dx ignored", "/Dx", Flags(false, false, false)},
+        {"/DE ignored", "/DE", Flags(false, false, false)},
+        {"/F", "/F", Flags(false, true, false)},
+        {"/R", "/R", Flags(false, false, true)},
+        {"/R before a space", "/R /N", Flags(false, false, true, false)},
+        {"/Rx ignored", "/Rx", Flags(false, false, false)},
+        {"/R glued to /N is ignored", "/R/N", Flags(false, false, false, false)},
+
+        {"/S quoted path with a space, then /N", "/S \"C:\\my dir\\x.exe\" /N",
+         Source("C:\\my dir\\x.exe", false)},
+        {"/S quoted path glued to /N", "/S\"C:\\a b\\x.exe\"/N", Source("C:\\a b\\x.exe", false)},
+        {"/S alone gives an empty path", "/S", Source("")},
+        {"/S with empty quotes", "/S \"\"", Source("")},
+        {"/S unquoted path ends at a space", "/SC:\\x\\setup.exe /A", sourceAutoRun},
+        {"/S path after spaces", "/S    C:\\x\\setup.exe /A", sourceAutoRun},
+        {"/S takes the next word even when it looks like an option", "/S /N", Source("/N")},
+        {"/S unterminated quote runs to the end", "/S \"C:\\my dir /N", Source("C:\\my dir /N")},
+        {"/S path cut to 259 characters", "/S" + longPath + " /N", Source(longPath.substr(0, 259), false)},
+        {"/S quoted long path cut to 259 characters", "/S \"" + longPath + "\" /N",
+         Source(longPath.substr(0, 259), false)},
+    };
+}
+
+TEST(ParseCommandLine, TableOfCommandLines) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        CommandLineOptions o;
+        memset(&o, 0x5A, sizeof o);  // stale values must not survive
+        ParseCommandLine(c.text.c_str(), &o);
+        EXPECT_EQ(o.autoRunCheck, c.expected.autoRunCheck);
+        EXPECT_EQ(o.restartLanguage, c.expected.restartLanguage);
+        EXPECT_EQ(o.tempCopy, c.expected.tempCopy);
+        EXPECT_EQ(o.registerUnchanged, c.expected.registerUnchanged);
+        EXPECT_EQ(o.launchChecked, c.expected.launchChecked);
+        EXPECT_EQ(o.acceptChecksumErrors, c.expected.acceptChecksumErrors);
+        EXPECT_EQ(o.sourceGiven, c.expected.sourceGiven);
+        EXPECT_EQ(std::string(o.sourcePath), c.expected.sourcePath);
+    }
+}
+
+TEST(ParseCommandLine, NullTextGivesTheDefaults) {
+    CommandLineOptions o;
+    ParseCommandLine(nullptr, &o);
+    EXPECT_FALSE(o.autoRunCheck);
+    EXPECT_TRUE(o.launchChecked);
+    EXPECT_FALSE(o.sourceGiven);
+    EXPECT_EQ(o.restartLanguage, 0u);
+}
+
+}  // namespace
