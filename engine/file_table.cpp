@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "container/block_loader.h"
+
 FileTableView CurrentFiles = {0, nullptr};
 
 void SelectFileTable(uint8_t* table, uint32_t size, FileTableView* view) {
@@ -34,4 +36,23 @@ bool ValidateFileTable(const uint8_t* table, uint32_t size) {
         at += h.recordSize;
     }
     return true;
+}
+
+const char* EntryString(const uint8_t* entry, int index) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    int stored = kFileStringsAlwaysStored + (h->folderKind == FolderFromString9 ? 1 : 0);
+    if (index < 0 || index >= stored) return "";
+    const char* text = reinterpret_cast<const char*>(entry + FileEntryStringsOffset(h->flags));
+    for (int i = 0; i < index; ++i) text += strlen(text) + 1;
+    return text;
+}
+
+uint8_t* EntryOfLanguage(int language, uint32_t index) {
+    if (language < 0 || language >= Data.languageCount) return nullptr;
+    FileTableView view;
+    SelectFileTable(Data.slots[language].fileTable, Data.slots[language].fileTableSize, &view);
+    if (index >= view.count) return nullptr;
+    uint8_t* entry = view.firstEntry;
+    for (uint32_t i = 0; i < index; ++i) entry = NextEntry(entry);
+    return entry;
 }

@@ -19,3 +19,17 @@ void SelectFileTable(uint8_t* table, uint32_t size, FileTableView* view);
 // Checks that every record lies inside the `size` bytes of the table and holds its fixed
 // fields, its optional blocks and its strings. False when the table is malformed.
 bool ValidateFileTable(const uint8_t* table, uint32_t size);
+
+// The record header of an entry (entries are walked, never indexed directly).
+inline const FileEntryHeader* EntryHeader(const uint8_t* entry) {
+    return reinterpret_cast<const FileEntryHeader*>(entry);
+}
+
+// The entry after `entry`.
+inline uint8_t* NextEntry(uint8_t* entry) { return entry + EntryHeader(entry)->recordSize; }
+
+// String `index` of an entry (0 .. 8, and 9 for FolderFromString9); "" beyond its strings.
+const char* EntryString(const uint8_t* entry, int index);
+
+// Entry `index` of a language's table, or null when it has no such entry.
+uint8_t* EntryOfLanguage(int language, uint32_t index);

@@ -1,6 +1,216 @@
 #include "model/macros.h"
 
-void ExpandMacros(char* text, int size) {
-    (void)text;
-    (void)size;
+#include <windows.h>
+#include <shlobj.h>
+
+#include "container/files.h"
+#include "startup/run_state.h"
+
+namespace {
+
+const char kVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+const char kDriveRoot[] = "c:\\";
+
+// Length of `text` without its last `count` components, or -1 when it has fewer backslashes.
+int CutComponents(const char* text, int count) {
+    int length = lstrlenA(text);
+    for (int i = length - 1; i >= 0 && count > 0; --i) {
+        if (text[i] == '\\') {
+            if (--count == 0) return i;
+        }
+    }
+    return -1;
+}
+
+// Replaces the last `count` components of `folder` (260 characters) by `tail`, or writes the
+// literal "c:\" when the folder has too few of them.
+void ReplaceComponents(char* folder, int count, const char* tail) {
+    int cut = CutComponents(folder, count);
+    if (cut < 0) {
+        lstrcpyA(folder, kDriveRoot);
+        return;
+    }
+    folder[cut] = 0;
+    if (cut + lstrlenA(tail) < kPathSize) lstrcatA(folder, tail);
+}
+
+bool ReadVersionValue(const char* name, char* buffer) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD size = kPathSize;
+    bool ok = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    buffer[kPathSize - 1] = 0;
+    return ok;
+}
+
+void WindowsSubfolder(char* buffer, const char* name) {
+    GetWindowsDirectoryA(buffer, kPathSize);
+    AddBackslash(buffer);
+    if (lstrlenA(buffer) + lstrlenA(name) < kPathSize) lstrcatA(buffer, name);
+}
+
+// The local date as year * 10000 + month * 100 + day.
+void FormatDate(char* buffer) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wsprintfA(buffer, "%lu", DWORD(now.wYear) * 10000 + DWORD(now.wMonth) * 100 + now.wDay);
+}
+
+// Expands one token (both # included, any case) into `out` (260 characters).
+// Returns false when the token stays in the text unchanged.
+bool ExpandToken(const char* token, int length, char* out) {
+    auto is = [&](const char* name) {
+        return lstrlenA(name) == length &&
+               CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, token, length, name, length) == CSTR_EQUAL;
+    };
+    out[0] = 0;
+    if (is("#Windows#")) {
+        GetWindowsDirectoryA(out, kPathSize);
+    } else if (is("#System#")) {
+        GetSystemDirectoryA(out, kPathSize);
+    } else if (is("#TempDir#")) {
+        GetTempPathA(kPathSize, out);
+    } else if (is("#Program Files#")) {
+        if (!ReadVersionValue("ProgramFilesDir", out)) return false;
+    } else if (is("#CommonFiles#")) {
+        if (!ReadVersionValue("CommonFilesDir", out)) {
+            if (!ReadVersionValue("ProgramFilesDir", out)) return false;
+            AddBackslash(out);
+            if (lstrlenA(out) + 12 < kPathSize) lstrcatA(out, "Common Files");
+        }
+    } else if (is("#MyDocuments#")) {
+        if (!GetShellFolder(out, CSIDL_PERSONAL)) return false;
+    } else if (is("#AppData#")) {
+        if (!GetShellFolder(out, CSIDL_APPDATA)) {
+            if (Run.isNT) return false;
+            WindowsSubfolder(out, "Application Data");
+        }
+    } else if (is("#LocalAppData#") || is("#AllUsersAppData#")) {
+        bool local = is("#LocalAppData#");
+        if (!GetShellFolder(out, local ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA)) {
+            if (GetShellFolder(out, CSIDL_APPDATA)) {
+                if (Run.isNT)
+                    ReplaceComponents(out, local ? 1 : 2,
+                                      local ? "\\Local Settings\\Application Data" : "\\All Users\\Application Data");
+            } else if (!Run.isNT) {
+                WindowsSubfolder(out, "Application Data");
+            } else {
+                return false;
+            }
+        }
+    } else if (is("#UserDir#")) {
+        if (!GetShellFolder(out, CSIDL_PROFILE)) {
+            if (!Run.isNT)
+                GetWindowsDirectoryA(out, kPathSize);
+            else if (GetShellFolder(out, CSIDL_APPDATA))
+                ReplaceComponents(out, 1, "");
+            else
+                return false;
+        }
+    } else if (is("#AllUsersDir#")) {
+        if (GetShellFolder(out, CSIDL_COMMON_APPDATA)) {
+            ReplaceComponents(out, 1, "");
+        } else if (!Run.isNT) {
+            GetWindowsDirectoryA(out, kPathSize);
+        } else if (GetShellFolder(out, CSIDL_APPDATA)) {
+            ReplaceComponents(out, 2, "\\All Users");
+        } else {
+            return false;
+        }
+    } else if (is("#InstallDir#")) {
+        if (Run.currentFolder) lstrcpynA(out, Run.currentFolder, kPathSize);
+    } else if (is("#SourceDir#")) {
+        if (Run.sourcePath) {
+            lstrcpynA(out, Run.sourcePath, kPathSize);
+            int cut = CutComponents(out, 1);
+            if (cut >= 0) out[cut] = 0;
+        }
+    } else if (is("#Date#")) {
+        FormatDate(out);
+    } else {
+        return true;  // unknown tokens vanish
+    }
+    out[kPathSize - 1] = 0;
+    if (out[0]) RemoveBackslash(out);
+    return true;
+}
+
+}  // namespace
+
+uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity) {
+    char* scratch = nullptr;
+    if (!BufferAllocZeroed(&scratch, kMacroScratchSize)) {
+        uint32_t length = uint32_t(lstrlenA(text));
+        if (destination && capacity) lstrcpynA(destination, text, int(capacity));
+        return length;
+    }
+    uint32_t used = 0;
+    auto append = [&](const char* from, uint32_t count) {
+        for (uint32_t i = 0; i < count && used < kMacroScratchSize - 1; ++i) scratch[used++] = from[i];
+    };
+    const char* p = text;
+    for (;;) {
+        const char* open = p;
+        while (*open && *open != '#') ++open;
+        append(p, uint32_t(open - p));
+        if (!*open) break;
+        const char* close = open + 1;
+        while (*close && *close != '#') ++close;
+        if (!*close) {
+            append(open, uint32_t(lstrlenA(open)));  // a lone '#' and what follows stay
+            break;
+        }
+        int length = int(close - open) + 1;
+        char expansion[kPathSize];
+        if (ExpandToken(open, length, expansion))
+            append(expansion, uint32_t(lstrlenA(expansion)));
+        else
+            append(open, uint32_t(length));
+        p = close + 1;
+    }
+    scratch[used] = 0;
+    if (destination && capacity) lstrcpynA(destination, scratch, int(capacity));
+    BufferFree(&scratch);
+    return used;
+}
+
+int GetShellFolder(char* buffer, int csidl) {
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return 0;
+    char path[MAX_PATH];
+    BOOL ok = SHGetPathFromIDListA(list, path);
+    IMalloc* allocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator) {
+        allocator->Free(list);
+        allocator->Release();
+    }
+    if (!ok) return 0;
+    lstrcpynA(buffer, path, kPathSize);
+    return 1;
+}
+
+void AddBackslash(char* path) {
+    int length = lstrlenA(path);
+    if (length > 0 && path[length - 1] != '\\' && length + 1 < kPathSize) {
+        path[length] = '\\';
+        path[length + 1] = 0;
+    }
+}
+
+void RemoveBackslash(char* path) {
+    int length = lstrlenA(path);
+    if (length > 3 && path[length - 1] == '\\') path[length - 1] = 0;
+}
+
+int IsFileLocked(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesA(path, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) return 1;
+    HANDLE file = FileOpenReadWrite(path);
+    bool locked = (file == INVALID_HANDLE_VALUE);
+    FileClose(&file);
+    if (readOnly) SetFileAttributesA(path, attributes);
+    return locked ? 1 : 0;
 }

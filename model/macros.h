@@ -1,8 +1,24 @@
-// Path and text macros (#InstallDir# and the others).
+// Path and text macros (#Windows#, #InstallDir#, ...) and the small path helpers.
 #pragma once
 
 #include <stdint.h>
 
-// Expands the macros of `text` in place (a buffer of `size` characters).
-// The macro table comes with the file-table work; until then texts are left as stored.
-void ExpandMacros(char* text, int size);
+static const uint32_t kMacroScratchSize = 65500;  // bounds one expansion to 65,499 characters
+
+// Expands the macros of `text` into `destination` (may be `text` itself), cut to `capacity`
+// characters with its NUL. Returns the length of the complete expansion; with a null
+// destination only measures.
+uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity);
+
+// A special folder of the shell by CSIDL into `buffer` (260 characters); 0 (buffer unchanged)
+// when the shell has none.
+int GetShellFolder(char* buffer, int csidl);
+
+// Appends a backslash to a non-empty path that does not end with one.
+void AddBackslash(char* path);
+
+// Removes a final backslash from a path longer than three characters (a drive root keeps it).
+void RemoveBackslash(char* path);
+
+// 1 when the file exists but cannot be opened for reading and writing.
+int IsFileLocked(const char* path);

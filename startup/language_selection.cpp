@@ -167,5 +167,5 @@ void LookUpPreviousFolder(const LanguagePack* pack) {
             FixUpLongPathName(Run.currentFolder);
         }
     }
-    ExpandMacros(Run.currentFolder, kPathSize);
+    ExpandMacros(Run.currentFolder, Run.currentFolder, kPathSize);
 }
