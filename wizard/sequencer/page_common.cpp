@@ -44,7 +44,7 @@ void OpenClickedLink(HWND control, const ENLINK& link) {
     const char* target = FindLinkTarget(control, link.chrg.cpMin);
     if (target) {
         lstrcpynA(text, target, kLinkTextSize);
-        ExpandMacros(text, kLinkTextSize);
+        ExpandMacros(text, text, kLinkTextSize);
     } else {
         TEXTRANGEA range;
         range.chrg = link.chrg;
