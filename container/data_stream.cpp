@@ -1,7 +1,13 @@
 #include "container/data_stream.h"
 
 #include "container/files.h"
+#include "container/block_loader.h"
+#include "engine/install_run.h"
+#include "format/install_data.h"
+#include "model/language_pack.h"
+#include "model/messages.h"
 #include "startup/run_state.h"
+#include "wizard/wizard_state.h"
 
 DataStreamState DataStream = {INVALID_HANDLE_VALUE, 0, 0, 0, 0};
 
@@ -28,14 +34,16 @@ bool MakeVolumeName(char* path, uint32_t number) {
     return true;
 }
 
-HANDLE OpenNextVolume() {
-    FileClose(&DataStream.handle);
-    DataStream.volumeNumber++;
-    DataStream.volumeBase += DataStream.volumeSize;
-    if (!MakeVolumeName(Run.dataPath, DataStream.volumeNumber)) return INVALID_HANDLE_VALUE;
+namespace {
 
-    // The disk request of a temporary copy started from removable media comes with the
-    // split-data work; until then a missing volume simply fails.
+const int kDiskRequestText = 28;
+const int kGiveUpQuestion = 13;
+const int kUserGaveUp = 15;
+const int kMissingVolume = 18;
+const int kCannotOpen = 16;
+
+// Opens the volume named by dataPath and reads its size; INVALID_HANDLE_VALUE when it is not there.
+HANDLE TryOpenVolume() {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(Run.dataPath, &found);
     if (search == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
@@ -49,6 +57,93 @@ HANDLE OpenNextVolume() {
     }
     DataStream.volumeSize = size;
     DataStream.bytesLeft = size;
-    DataStream.handle = file;
     return file;
+}
+
+// A temporary copy started from removable media asks for the disk (volume 1 is on disk 2).
+// False when the user gives up.
+bool AskForDisk() {
+    char text[kStatusTextSize];
+    const char* format = GetText(TextsMessages, kDiskRequestText);
+    wsprintfA(text, "%.900s", format);  // bounded copy; the number goes in below
+    char* place = nullptr;
+    for (char* p = text; *p; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            place = p;
+            break;
+        }
+    }
+    if (place) {
+        char rest[kStatusTextSize];
+        lstrcpynA(rest, place + 2, kStatusTextSize);
+        wsprintfA(place, "%u%s", DataStream.volumeNumber + 1, rest);
+    }
+    if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
+    return AskThenInform(kGiveUpQuestion, 0) == 0;  // "No" to giving up asks again
+}
+
+}  // namespace
+
+HANDLE OpenNextVolume() {
+    FileClose(&DataStream.handle);
+    DataStream.volumeNumber++;
+    DataStream.volumeBase += DataStream.volumeSize;
+    if (!MakeVolumeName(Run.dataPath, DataStream.volumeNumber)) return INVALID_HANDLE_VALUE;
+    for (;;) {
+        HANDLE file = TryOpenVolume();
+        if (file != INVALID_HANDLE_VALUE) {
+            DataStream.handle = file;
+            return file;
+        }
+        if (!Run.tempCopy) return INVALID_HANDLE_VALUE;
+        if (!AskForDisk()) {
+            Wizard.PageResult = PageCancel;
+            Run.RunError = kUserGaveUp;
+            AbortInstallRun();
+            Run.UserCancelled = true;
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+}
+
+bool OpenDataStream() {
+    lstrcpynA(Run.dataPath, Run.sourcePath, kPathSize);
+    FileClose(&DataStream.handle);
+    DataStream.handle = FileOpenRead(Run.dataPath);
+    if (DataStream.handle == INVALID_HANDLE_VALUE) {
+        Run.RunError = kCannotOpen;
+        SetErrorDetail(Run.dataPath);
+        return false;
+    }
+    InitDataStream(Data.areaSize);
+    FileSeek(DataStream.handle, Data.areaStart, FILE_BEGIN);
+    return true;
+}
+
+void CloseDataStream() { FileClose(&DataStream.handle); }
+
+int SeekData(uint32_t offset) {
+    while (offset >= DataStream.volumeBase + DataStream.volumeSize) {
+        DataStream.bytesLeft = 0;
+        if (OpenNextVolume() == INVALID_HANDLE_VALUE) {
+            if (Run.tempCopy) return kUserGaveUp;
+            SetErrorDetail(Run.dataPath);
+            return kMissingVolume;
+        }
+    }
+    uint32_t local = offset - DataStream.volumeBase;
+    uint32_t position = local + kVolumeHeaderSize + (DataStream.volumeNumber == 0 ? Data.areaSizePos : 0);
+    uint32_t current = FileTell(DataStream.handle);
+    DataStream.bytesLeft += current - position;  // moving back adds, moving on subtracts
+    FileSeek(DataStream.handle, position, FILE_BEGIN);
+    return 0;
+}
+
+int StreamStatus(int result, const char* subject, const char* writeSubject) {
+    switch (result) {
+    case 2: SetErrorDetail(subject); return 12;
+    case 3: SetErrorDetail(subject); return 18;
+    case 4: SetErrorDetail(writeSubject); return 19;
+    default: SetErrorDetail(subject); return 31;
+    }
 }

@@ -1,3 +1,206 @@
 #include "container/download.h"
 
-void RemoveDownloadFolder() {}
+#include "container/block_loader.h"
+#include "container/files.h"
+#include "engine/file_table.h"
+#include "model/language_pack.h"
+#include "model/messages.h"
+#include "startup/run_state.h"
+#include "startup/system_libraries.h"
+#include "wizard/pages/progress_display.h"
+#include "wizard/sequencer/sequencer.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+typedef void* InternetHandle;
+typedef InternetHandle(WINAPI* InternetOpenFunction)(LPCSTR, DWORD, LPCSTR, LPCSTR, DWORD);
+typedef BOOL(WINAPI* InternetCloseHandleFunction)(InternetHandle);
+typedef InternetHandle(WINAPI* InternetOpenUrlFunction)(InternetHandle, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
+typedef BOOL(WINAPI* InternetQueryDataAvailableFunction)(InternetHandle, LPDWORD, DWORD, DWORD_PTR);
+typedef BOOL(WINAPI* InternetReadFileFunction)(InternetHandle, LPVOID, DWORD, LPDWORD);
+
+struct InternetLibrary {
+    HMODULE module;
+    InternetOpenFunction open;
+    InternetCloseHandleFunction closeHandle;
+    InternetOpenUrlFunction openUrl;
+    InternetQueryDataAvailableFunction queryDataAvailable;
+    InternetReadFileFunction readFile;
+    InternetHandle session;
+};
+
+InternetLibrary internet = {};
+char* downloadFolder = nullptr;
+
+const int kNoMemory = 12;
+const int kCannotFetch = 16;
+const int kCannotCreate = 17;
+const uint32_t kChunkSize = 4096;
+const int kMaxFolderNumber = 998;
+
+template <typename T>
+bool LookUp(T* function, const char* name) {
+    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(internet.module, name)));
+    return *function != nullptr;
+}
+
+bool OpenInternet() {
+    if (internet.session) return true;
+    internet.module = LoadSystemLibrary("wininet.dll");
+    if (!internet.module || !LookUp(&internet.open, "InternetOpenA") ||
+        !LookUp(&internet.closeHandle, "InternetCloseHandle") || !LookUp(&internet.openUrl, "InternetOpenUrlA") ||
+        !LookUp(&internet.queryDataAvailable, "InternetQueryDataAvailable") ||
+        !LookUp(&internet.readFile, "InternetReadFile")) {
+        CloseDownloadConnection();
+        return false;
+    }
+    internet.session = internet.open(GetText(TextsMessages, MsgSetupTitle), 0, nullptr, nullptr, 0);
+    return internet.session != nullptr;
+}
+
+bool StartsWithFileScheme(const char* text) {
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, 7, "file://", 7) == CSTR_EQUAL;
+}
+
+// file:///E:/parts/7.bin -> copies E:\parts\7.bin.
+int CopyFileLocation(const char* local, const char* remote) {
+    char path[kPathSize * 2];
+    lstrcpynA(path, remote + 7, sizeof path);
+    for (char* p = path; *p; ++p)
+        if (*p == '/') *p = '\\';
+    for (char* p = path; *p; ++p) {
+        if (p[0] == ':' && p[1] == '\\') {
+            if (p == path) return 0;  // no drive letter before it
+            return CopyFileA(p - 1, local, FALSE) ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+// Makes the download folder "qztmp<n>" in the temporary folder; false with RunError set.
+bool MakeDownloadFolder() {
+    if (!BufferAllocZeroed(&downloadFolder, kPathSize)) {
+        Run.RunError = kNoMemory;
+        return false;
+    }
+    char temp[kPathSize];
+    GetTempPathA(kPathSize, temp);
+    for (int i = 1; i <= kMaxFolderNumber; ++i) {
+        if (lstrlenA(temp) + 16 >= kPathSize) break;
+        wsprintfA(downloadFolder, "%s%sqztmp%d", temp, temp[lstrlenA(temp) - 1] == '\\' ? "" : "\\", i);
+        if (SetCurrentDirectoryA(downloadFolder)) continue;  // taken
+        if (CreateDirectoryA(downloadFolder, nullptr)) return true;
+        break;
+    }
+    Run.RunError = kCannotCreate;
+    SetErrorDetail(downloadFolder);
+    BufferFree(&downloadFolder);
+    return false;
+}
+
+}  // namespace
+
+HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
+    if (!downloadFolder && !MakeDownloadFolder()) return INVALID_HANDLE_VALUE;
+    const FileEntryHeader* h = EntryHeader(entry);
+    char local[kPathSize];
+    if (lstrlenA(downloadFolder) + 16 >= kPathSize) return INVALID_HANDLE_VALUE;
+    wsprintfA(local, "%s\\%u.bin", downloadFolder, h->dataOffset);
+
+    HANDLE part = FileOpenRead(local);  // fetched earlier in this run
+    if (part == INVALID_HANDLE_VALUE) {
+        char remote[kPathSize * 2];
+        const char* base = Data.layout ? LayoutString(Data.layout->downloadBase) : nullptr;
+        wsprintfA(remote, "%.480s%u.bin", base ? base : "", h->dataOffset);
+        if (!FetchUrl(local, remote, h->packedLength, from, to)) {
+            Run.RunError = kCannotFetch;
+            SetErrorDetail(remote);
+            return INVALID_HANDLE_VALUE;
+        }
+        part = FileOpenRead(local);
+        if (part == INVALID_HANDLE_VALUE) {
+            Run.RunError = kCannotFetch;
+            SetErrorDetail(local);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    ShowProgress(to);
+    return part;
+}
+
+int FetchUrl(const char* local, const char* remote, uint32_t length, int from, int to) {
+    if (StartsWithFileScheme(remote)) return CopyFileLocation(local, remote);
+    if (!OpenInternet()) return 0;
+
+    uint8_t* buffer = nullptr;
+    if (!BufferAlloc(&buffer, kChunkSize)) return 0;
+    InternetHandle address = internet.openUrl(internet.session, remote, nullptr, 0, 0, 0);
+    if (!address) {
+        BufferFree(&buffer);
+        return 0;
+    }
+    HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        internet.closeHandle(address);
+        BufferFree(&buffer);
+        return 0;
+    }
+    int result = 0;
+    uint64_t received = 0;
+    int last = from;
+    bool failed = false;
+    for (;;) {
+        DWORD available = 0;
+        if (!internet.queryDataAvailable(address, &available, 0, 0) || available == 0) {
+            if (!failed) {
+                result = 1;
+                ShowProgress(to);
+            }
+            break;
+        }
+        DWORD wanted = available < kChunkSize ? available : kChunkSize, got = 0;
+        if (internet.readFile(address, buffer, wanted, &got) && FileWriteExact(file, buffer, got) == FileOk) {
+            received += got;
+            if (to != from && length > 0) {
+                int progress = from + int((to - from) * received / length);
+                if (progress != last) {
+                    ShowProgress(progress);
+                    last = progress;
+                }
+            }
+        } else {
+            failed = true;
+        }
+        PumpMessages(false);
+        if (Wizard.PageResult != PageWaiting || failed) break;  // cancelled: the partial file stays
+    }
+    FileClose(&file);
+    internet.closeHandle(address);
+    BufferFree(&buffer);
+    return result;
+}
+
+void CloseDownloadConnection() {
+    if (internet.session && internet.closeHandle) internet.closeHandle(internet.session);
+    if (internet.module) FreeLibrary(internet.module);
+    internet = InternetLibrary();
+}
+
+void RemoveDownloadFolder() {
+    if (!downloadFolder) return;
+    if (SetCurrentDirectoryA(downloadFolder)) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA("*.bin", &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(found.cFileName);
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        SetCurrentDirectoryA("..");
+        RemoveDirectoryA(downloadFolder);
+    }
+    BufferFree(&downloadFolder);
+}

@@ -8,3 +8,5 @@ bool InstallRunStep() { return true; }
 void RunInstallUnattended() {}
 
 void FinishInstallRun() { RunActive = false; }
+
+void AbortInstallRun() { RunActive = false; }

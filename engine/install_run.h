@@ -13,3 +13,6 @@ void RunInstallUnattended();
 
 // Commits the run's results and moves the wizard to the finish page.
 void FinishInstallRun();
+
+// Ends a run early: closes the data, the download connection and discards deferred files.
+void AbortInstallRun();

@@ -1,6 +1,7 @@
 // The folder, progress and finish pages come with the installation work; until then a sequence
 // that names them shows an empty page of that kind, with the buttons that kind has.
 #include "wizard/pages/pages.h"
+#include "wizard/pages/progress_display.h"
 #include "wizard/sequencer/page_common.h"
 #include "wizard/wizard_state.h"
 
@@ -31,3 +32,7 @@ INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     return EmptyPage(page, message, wParam, lParam, ButtonNextEnabled | ButtonCancelWithoutQuestion);
 }
+
+// The progress display comes with the progress page; until then nothing is shown.
+void ShowProgress(int percent) { (void)percent; }
+void ShowCurrentFile(const char* path) { (void)path; }
