@@ -64,20 +64,7 @@ HANDLE TryOpenVolume() {
 // False when the user gives up.
 bool AskForDisk() {
     char text[kStatusTextSize];
-    const char* format = GetText(TextsMessages, kDiskRequestText);
-    wsprintfA(text, "%.900s", format);  // bounded copy; the number goes in below
-    char* place = nullptr;
-    for (char* p = text; *p; ++p) {
-        if (p[0] == '%' && p[1] == 'd') {
-            place = p;
-            break;
-        }
-    }
-    if (place) {
-        char rest[kStatusTextSize];
-        lstrcpynA(rest, place + 2, kStatusTextSize);
-        wsprintfA(place, "%u%s", DataStream.volumeNumber + 1, rest);
-    }
+    FormatNumberText(text, kStatusTextSize, GetText(TextsMessages, kDiskRequestText), DataStream.volumeNumber + 1);
     if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
     return AskThenInform(kGiveUpQuestion, 0) == 0;  // "No" to giving up asks again
 }

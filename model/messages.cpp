@@ -65,3 +65,29 @@ HKEY RootKeyFromIndex(uint32_t index) {
     default: return HKEY_CURRENT_USER;
     }
 }
+
+void FormatNumberText(char* destination, int size, const char* format, uint32_t number) {
+    int at = 0;
+    bool used = false;
+    for (const char* p = format; *p && at < size - 1;) {
+        if (p[0] == '%' && p[1] == '%') {
+            destination[at++] = '%';
+            p += 2;
+            continue;
+        }
+        if (p[0] == '%' && !used) {
+            const char* q = p + 1;
+            if (*q == 'l') ++q;
+            if (*q == 'd' || *q == 'i' || *q == 'u') {
+                char digits[16];
+                wsprintfA(digits, *q == 'u' ? "%u" : "%d", number);
+                for (const char* d = digits; *d && at < size - 1; ++d) destination[at++] = *d;
+                used = true;
+                p = q + 1;
+                continue;
+            }
+        }
+        destination[at++] = *p++;
+    }
+    destination[at] = 0;
+}

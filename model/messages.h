@@ -31,3 +31,9 @@ void FormatStatusText(char* destination, unsigned code);
 
 // Root key of a root-key index: 0 HKCR, 1 HKCU, 2 and 4 HKLM, 3 HKU, anything else HKCU.
 HKEY RootKeyFromIndex(uint32_t index);
+
+// Formats a text of the install data that takes one integer (such as "%d MB") into
+// `destination` (`size` characters). Only the first integer conversion (%d, %i, %u, with an
+// optional l) takes the number and "%%" becomes "%"; anything else is copied as it stands, so a
+// stray "%s" in a translation can never read an argument that is not there.
+void FormatNumberText(char* destination, int size, const char* format, uint32_t number);

@@ -1,4 +1,4 @@
-// The folder, progress and finish pages come with the installation work; until then a sequence
+// The progress and finish pages come with the installation work; until then a sequence
 // that names them shows an empty page of that kind, with the buttons that kind has.
 #include "wizard/pages/pages.h"
 #include "wizard/pages/progress_display.h"
@@ -20,10 +20,6 @@ INT_PTR EmptyPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, uint32_
 }
 
 }  // namespace
-
-INT_PTR CALLBACK FolderPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    return EmptyPage(page, message, wParam, lParam, ButtonBackEnabled | ButtonNextEnabled | ButtonCancelEnabled);
-}
 
 INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     return EmptyPage(page, message, wParam, lParam, ButtonCancelEnabled);

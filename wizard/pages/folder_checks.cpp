@@ -1,0 +1,178 @@
+#include "wizard/pages/folder_checks.h"
+
+#include "container/block_loader.h"
+#include "engine/destinations.h"
+#include "engine/file_table.h"
+#include "model/language_pack.h"
+#include "model/macros.h"
+#include "model/messages.h"
+#include "startup/run_state.h"
+#include "wizard/pages/pages.h"
+
+bool RequiredPathChecked = false;
+bool FolderChecksDone = false;
+
+namespace {
+
+const int kFolderUnusable = 5;
+const int kDeclined = -1;
+const int kCreateQuestion = 6;
+
+typedef BOOL(WINAPI* GetDiskFreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
+
+uint64_t RoundUp(uint64_t value, uint64_t unit) { return unit ? (value + unit - 1) / unit * unit : value; }
+
+bool AppliesToThisWindows(const FileEntryHeader* h) { return (h->flags & Run.OsMask) != 0; }
+
+}  // namespace
+
+bool CheckRequiredPath() {
+    if (RequiredPathChecked || !Data.layout || !Data.layout->requiredPath) return true;
+    char pattern[kPathSize];
+    ExpandMacros(pattern, LayoutString(Data.layout->requiredPath), kPathSize);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+int CheckFolder() {
+    char* folder = Run.currentFolder;
+    RemoveBackslash(folder);
+    if (!folder[0]) return kFolderUnusable;
+    char full[kPathSize];
+    DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
+    if (length > 0 && length < DWORD(kPathSize)) lstrcpynA(folder, full, kPathSize);
+    if (!CanEnter(folder)) {
+        const char* question = GetText(TextsMessages, kCreateQuestion);
+        if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return kDeclined;
+        AddBackslash(folder);
+        if (Data.presetFlag) return 0;
+        CreateFolderPath(folder);
+        RemoveBackslash(folder);
+        if (!CanEnter(folder)) return kFolderUnusable;
+    }
+    AddBackslash(folder);
+    return 0;
+}
+
+uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
+    if (clusterKb) *clusterKb = 1;
+    if (!path || !path[0]) return kFreeSpaceUnknown;
+    char root[kPathSize];
+    lstrcpynA(root, path, kPathSize);
+    if (root[0] && root[1] == ':' && root[2] == '\\') root[3] = 0;
+    bool unc = root[0] == '\\' && root[1] == '\\';
+
+    uint32_t result = kFreeSpaceUnknown;
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    auto getFreeEx = kernel ? reinterpret_cast<GetDiskFreeSpaceExFunction>(
+                                  reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
+                            : nullptr;
+    if (getFreeEx) {
+        if (unc)
+            AddBackslash(root);
+        else
+            RemoveBackslash(root);
+        ULARGE_INTEGER toCaller, total, totalFree;
+        if (getFreeEx(root, &toCaller, &total, &totalFree)) {
+            result = toCaller.HighPart < 1024 ? uint32_t(toCaller.QuadPart / 1024) : kFreeSpaceHuge;
+            if (!clusterKb) return result;
+        }
+    }
+    if (!unc && root[0] && root[1] == ':' && root[2] == 0) lstrcatA(root, "\\");
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return result;
+    uint32_t clusterBytes = bytesPerSector * sectorsPerCluster;
+    if (result == kFreeSpaceUnknown) result = uint32_t((uint64_t(clusterBytes / 256) * freeClusters) / 4);
+    if (clusterKb) *clusterKb = (clusterBytes + 1023) / 1024;
+    return result;
+}
+
+void CreateFolderPath(const char* path) {
+    char work[kPathSize];
+    lstrcpynA(work, path, kPathSize);
+    int last = -1;
+    for (int i = 0; work[i]; ++i)
+        if (work[i] == '\\') last = i;
+    if (last >= 0) work[last + 1] = 0;
+
+    // Where the folders to create begin: after \\server\share\, after X:\, else the first \.
+    int start = -1;
+    if (work[0] == '\\' && work[1] == '\\') {
+        int slashes = 0;
+        for (int i = 2; work[i]; ++i) {
+            if (work[i] == '\\' && ++slashes == 2) {
+                start = i + 1;
+                break;
+            }
+        }
+    } else if (work[0] && work[1] == ':' && work[2] == '\\') {
+        start = 3;
+    } else {
+        for (int i = 0; work[i]; ++i) {
+            if (work[i] == '\\') {
+                start = i + 1;
+                break;
+            }
+        }
+    }
+    bool backslashAfterRoot = false;
+    for (int i = start; start >= 0 && work[i]; ++i)
+        if (work[i] == '\\') backslashAfterRoot = true;
+    if (backslashAfterRoot) {
+        for (int i = start; work[i]; ++i) {
+            if (work[i] != '\\') continue;
+            work[i] = 0;
+            bool ok = CanEnter(work) || (CreateDirectoryA(work, nullptr) && CanEnter(work));
+            work[i] = '\\';
+            if (!ok) return;
+        }
+    } else {
+        RemoveBackslash(work);
+        if (!CanEnter(work) && CreateDirectoryA(work, nullptr)) CanEnter(work);
+    }
+}
+
+int CheckSpaceAndUse() {
+    uint32_t clusterKb = 1;
+    uint32_t free = GetFreeSpace(Run.currentFolder, &clusterKb);
+    uint64_t cluster = uint64_t(clusterKb) * 1024;
+    uint64_t growth = 0, largest = 0;
+    int result = 0;
+    WriteProtectedFound = false;
+    bool ignoreExisting = CurrentPack && (CurrentPack->PackFlags & SpaceIgnoresExisting);
+
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        FileEntryHeader* h = reinterpret_cast<FileEntryHeader*>(entry);
+        if ((h->flags & (FileSourceReference | FileFolderOnly)) || !AppliesToThisWindows(h)) continue;
+        uint64_t size = RoundUp(h->length, cluster);
+        if (size > largest) largest = size;
+        bool font = h->folderKind == FolderFonts;
+        if (ignoreExisting && !font && !(h->flags & FileCheckInUse)) {
+            growth += size;
+            continue;
+        }
+        int inUse = ResolveDestination(entry);
+        if (!Run.TargetPath[0]) continue;
+        WIN32_FILE_ATTRIBUTE_DATA existing;
+        if (!GetFileAttributesExA(Run.TargetPath, GetFileExInfoStandard, &existing)) {
+            growth += size;
+            continue;
+        }
+        uint64_t existingSize = RoundUp((uint64_t(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, cluster);
+        if (size > existingSize) growth += size - existingSize;
+        if (font) h->flags |= FileNoUninstall;  // a font that was there before stays at uninstall
+        if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && !font) WriteProtectedFound = true;
+        if ((h->flags & FileCheckInUse) && !(result & FileInUse) && (inUse || IsFileLocked(Run.TargetPath))) {
+            result |= FileInUse;
+            SetErrorDetail(Run.TargetPath);
+        }
+    }
+    if (free != kFreeSpaceUnknown && (largest + growth) / 1024 >= free) result |= NotEnoughSpace;
+    return result;
+}
