@@ -1,0 +1,336 @@
+#include "engine/placement.h"
+
+#include "container/files.h"
+#include "engine/destinations.h"
+#include "engine/file_table.h"
+#include "engine/registration.h"
+#include "model/language_pack.h"
+#include "model/macros.h"
+#include "model/messages.h"
+#include "startup/restart.h"
+#include "startup/run_state.h"
+#include "startup/system_libraries.h"
+
+DWORD SystemError = 0;
+
+// PendingPath holds a pointer to the path buffer: the engine is a 32-bit program.
+static_assert(sizeof(void*) == sizeof(uint32_t), "the engine is a 32-bit program");
+
+namespace {
+
+const uint32_t kSumBufferSize = 16384;
+const uint32_t kCompareSlice = 8192;
+const int kChecksumError = 21;
+const int kNewerQuestion = 29;
+const int kLanguageQuestion = 30;
+const int kChecksumQuestion = 32;
+const int kQuestionSize = 2048;
+const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
+
+typedef DWORD(WINAPI* GetFileVersionInfoSizeFunction)(LPCSTR, LPDWORD);
+typedef BOOL(WINAPI* GetFileVersionInfoFunction)(LPCSTR, DWORD, DWORD, LPVOID);
+typedef BOOL(WINAPI* VerQueryValueFunction)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+struct VersionFunctions {
+    GetFileVersionInfoSizeFunction getSize;
+    GetFileVersionInfoFunction getInfo;
+    VerQueryValueFunction query;
+};
+
+HMODULE versionLibrary = nullptr;
+
+// version.dll is loaded from the system folder at run time (and kept until the program ends).
+bool LoadVersionFunctions(VersionFunctions* f) {
+    if (!versionLibrary) versionLibrary = LoadSystemLibrary("version.dll");
+    HMODULE library = versionLibrary;
+    if (!library) return false;
+    f->getSize = reinterpret_cast<GetFileVersionInfoSizeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeA")));
+    f->getInfo = reinterpret_cast<GetFileVersionInfoFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoA")));
+    f->query = reinterpret_cast<VerQueryValueFunction>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueA")));
+    return f->getSize && f->getInfo && f->query;
+}
+
+// Asks a question of section 7 about TargetPath with No as the default; true for Yes.
+bool AskAboutTarget(unsigned index, char* buffer) {
+    lstrcpynA(buffer, GetText(TextsMessages, index), kQuestionSize);
+    char* place = nullptr;
+    for (char* p = buffer; *p; ++p)
+        if (p[0] == '%' && p[1] == 's') {
+            place = p;
+            break;
+        }
+    if (place) {
+        char rest[kQuestionSize];
+        lstrcpynA(rest, place + 2, kQuestionSize);
+        lstrcpynA(place, Run.TargetPath, kQuestionSize - int(place - buffer));
+        int used = lstrlenA(buffer);
+        lstrcpynA(buffer + used, rest, kQuestionSize - used);
+    }
+    return ShowMessage(buffer, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+}
+
+bool SameContent(const char* targetPath, const char* tempPath, uint32_t length) {
+    HANDLE target = FileOpenRead(targetPath);
+    if (target == INVALID_HANDLE_VALUE) return false;
+    bool same = false;
+    if (FileSize(target) == length) {
+        HANDLE temp = FileOpenRead(tempPath);
+        uint8_t* buffer = nullptr;
+        if (temp != INVALID_HANDLE_VALUE && BufferAlloc(&buffer, 2 * kCompareSlice)) {
+            same = true;
+            for (uint32_t left = length; left > 0 && same;) {
+                uint32_t slice = left < kCompareSlice ? left : kCompareSlice;
+                same = FileReadExact(target, buffer, slice) == FileOk &&
+                       FileReadExact(temp, buffer + kCompareSlice, slice) == FileOk &&
+                       memcmp(buffer, buffer + kCompareSlice, slice) == 0;
+                left -= slice;
+            }
+        }
+        BufferFree(&buffer);
+        FileClose(&temp);
+    }
+    FileClose(&target);
+    return same;
+}
+
+bool IsAccessDenied(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// Puts the new file in place of the target without ever leaving neither: where the system can
+// replace a file in one step the old target goes only when the new one takes its place.
+bool ReplaceTarget(const char* tempPath) {
+    if (Run.isNT) return MoveFileExA(tempPath, Run.TargetPath, MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileA(tempPath, Run.TargetPath) != 0;
+}
+
+void DeletePending(uint8_t* entry) {
+    char* pending = PendingPathOf(entry);
+    if (pending) DeleteFileA(pending);
+    SetPendingPath(entry, nullptr);
+}
+
+bool CountsAsPlaced(uint16_t kind) {
+    return kind == PlacementReplaced || kind == PlacementCreated || kind == PlacementUnchanged ||
+           kind == PlacementRestartPending;
+}
+
+}  // namespace
+
+char* PendingPathOf(const uint8_t* entry) {
+    return reinterpret_cast<char*>(uintptr_t(EntryHeader(entry)->pendingPath));
+}
+
+void SetPendingPath(uint8_t* entry, char* path) {
+    char* old = PendingPathOf(entry);
+    if (old && old != path) BufferFree(&old);
+    Header(entry)->pendingPath = uint32_t(reinterpret_cast<uintptr_t>(path));
+}
+
+void SetReadOnly(const char* path, bool readOnly) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesA(path, attributes);
+}
+
+uint32_t FileRotSum(HANDLE file) {
+    uint8_t* buffer = nullptr;
+    if (!BufferAlloc(&buffer, kSumBufferSize)) return 0;
+    uint32_t sum = 0;
+    for (uint32_t left = FileSize(file); left > 0;) {
+        uint32_t slice = left < kSumBufferSize ? left : kSumBufferSize;
+        if (FileReadExact(file, buffer, slice) != FileOk) break;
+        sum = RotSumUpdate(sum, buffer, slice);
+        left -= slice;
+    }
+    BufferFree(&buffer);
+    return sum;
+}
+
+bool CheckExistingVersion(const uint8_t* entry) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    VersionFunctions version;
+    if (!LoadVersionFunctions(&version)) return true;
+    char* text = nullptr;
+    if (!BufferAlloc(&text, kQuestionSize)) return true;
+    bool result = true;
+    DWORD ignored = 0;
+    DWORD size = version.getSize(Run.TargetPath, &ignored);
+    uint8_t* block = nullptr;
+    if (size && BufferAlloc(&block, size) && version.getInfo(Run.TargetPath, 0, size, block)) {
+        VersionBlock wanted;
+        CopyMemory(&wanted, entry + sizeof(FileEntryHeader), sizeof wanted);
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        if ((h->flags & FileCompareVersion) && version.query(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
+            fixed && length >= sizeof *fixed) {
+            bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
+                         (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
+            if (newer) result = GetText(TextsMessages, kNewerQuestion)[0] && AskAboutTarget(kNewerQuestion, text);
+        }
+        WORD* translation = nullptr;
+        if (result && (h->flags & FileCompareLanguage) &&
+            version.query(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+            translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
+            // An empty question keeps the existing file, like the version question.
+            result = GetText(TextsMessages, kLanguageQuestion)[0] && AskAboutTarget(kLanguageQuestion, text);
+        }
+    }
+    BufferFree(&block);
+    BufferFree(&text);
+    return result;
+}
+
+bool ConfirmChecksumMismatch() {
+    if (Run.AcceptChecksumErrors) return true;
+    char* text = nullptr;
+    if (BufferAlloc(&text, kQuestionSize)) {
+        bool yes = AskAboutTarget(kChecksumQuestion, text);
+        BufferFree(&text);
+        if (yes) return true;
+    }
+    Run.RunError = kChecksumError;
+    SetErrorDetail(Run.TargetPath);
+    return false;
+}
+
+bool CopyFromSourceFolder(const char* tempPath, const char* name) {
+    char source[kTargetPathSize];
+    lstrcpynA(source, Run.sourcePath, kTargetPathSize);
+    int cut = 0;
+    for (int i = 0; source[i]; ++i)
+        if (source[i] == '\\') cut = i + 1;
+    lstrcpynA(source + cut, name, kTargetPathSize - cut);
+    if (!CopyFileA(source, tempPath, FALSE)) {
+        SystemError = GetLastError();
+        Run.RunError = kRunErrorSystem;
+        SetErrorDetail(name);
+        return false;
+    }
+    if (IsAccessDenied(tempPath)) SetReadOnly(tempPath, false);
+    return true;
+}
+
+void HandleLockedTarget(uint8_t* entry, const char* tempPath) {
+    FileEntryHeader* h = Header(entry);
+    if (SameContent(Run.TargetPath, tempPath, h->length)) {
+        DeleteFileA(tempPath);
+        h->kind = PlacementReplaced;
+        return;
+    }
+    if (ScheduleAtRestart(Run.TargetPath, tempPath)) {
+        Run.RestartNeeded = RestartPendingFiles;
+        h->kind = PlacementRestartPending;
+    }
+}
+
+void CommitFile(uint8_t* entry, const char* tempPath) {
+    FileEntryHeader* h = Header(entry);
+    h->kind = PlacementNotPlaced;
+    bool existed = GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES;
+    if (existed && IsAccessDenied(Run.TargetPath)) {
+        // A read-only target: replaced, and read-only again afterwards. One that stays locked
+        // even without the attribute is handled like a file in use.
+        SetReadOnly(Run.TargetPath, false);
+        if (!ReplaceTarget(tempPath)) {
+            if (GetFileAttributesA(Run.TargetPath) == INVALID_FILE_ATTRIBUTES) return;  // neither there
+            HandleLockedTarget(entry, tempPath);
+            return;
+        }
+        SetReadOnly(Run.TargetPath, true);
+        h->kind = PlacementReplaced;
+        return;
+    }
+    if (!ReplaceTarget(tempPath)) {
+        // A target that is still there is in use; without one the file cannot be placed at all
+        // (NotPlaced), and nothing that was on disk is gone.
+        if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES) HandleLockedTarget(entry, tempPath);
+        return;
+    }
+    h->kind = existed ? PlacementReplaced : PlacementCreated;
+}
+
+void CommitPendingFiles() {
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        char* pending = PendingPathOf(entry);
+        if (!pending) continue;
+        FileEntryHeader* h = Header(entry);
+        if (Run.RunError != 0) {
+            DeletePending(entry);
+            continue;
+        }
+        ResolveDestination(entry);
+        if (!Run.TargetPath[0]) {
+            DeletePending(entry);
+            continue;
+        }
+        bool exists = GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES;
+        bool plainComponent = (h->flags & FileSelfRegister) &&
+                              !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
+        if (exists && IsFileLocked(Run.TargetPath)) {
+            if (!ScheduleAtRestart(Run.TargetPath, pending)) {
+                Run.RunError = 22;
+                SetErrorDetail(Run.TargetPath);
+                DeletePending(entry);
+                continue;
+            }
+            Run.RestartNeeded = RestartPendingFiles;
+            h->kind = PlacementRestartPending;
+        } else {
+            if (plainComponent) CallRegistrationEntry(entry, false);
+            CommitFile(entry, pending);
+            if (h->kind == PlacementNotPlaced) {
+                Run.RunError = 22;
+                SetErrorDetail(Run.TargetPath);
+                if (plainComponent) CallRegistrationEntry(entry, true);
+                DeletePending(entry);
+                continue;
+            }
+        }
+        if (h->options & OptionMakeReadOnly)
+            SetReadOnly(h->kind == PlacementRestartPending ? pending : Run.TargetPath, true);
+        if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && CountsAsPlaced(h->kind))
+            CountSharedUse();
+        if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
+            InstallFont(Run.TargetPath);
+        if ((h->flags & FileSelfRegister) &&
+            (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementRestartPending) &&
+            !RegisterComponent(entry)) {
+            Run.RunError = 22;
+            SetErrorDetail(Run.TargetPath);
+            if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
+        }
+        // A file that waits for the restart keeps its temporary name; only the record goes.
+        SetPendingPath(entry, nullptr);
+    }
+}
+
+void CountSharedUse() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    // The count is a 32-bit number; a longer value of another type keeps its first four bytes.
+    uint8_t value[16] = {};
+    DWORD size = sizeof value, type = REG_DWORD;
+    DWORD count = 1;
+    if (RegQueryValueExA(key, Run.TargetPath, nullptr, &type, value, &size) == ERROR_SUCCESS && size >= 4) {
+        CopyMemory(&count, value, 4);
+        count += 1;
+        if (size != 4) type = REG_DWORD;
+    } else {
+        type = REG_DWORD;
+    }
+    RegSetValueExA(key, Run.TargetPath, 0, type, reinterpret_cast<const BYTE*>(&count), 4);
+    RegCloseKey(key);
+}

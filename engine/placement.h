@@ -1,0 +1,44 @@
+// The placement rules: how new content meets an existing destination file.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+// RunError for a Windows error; SystemError holds the code.
+static const int kRunErrorSystem = 1000;
+extern DWORD SystemError;
+
+// RotSum of a whole open file from its current position (0 when the buffer cannot be had).
+uint32_t FileRotSum(HANDLE file);
+
+// False when the existing TargetPath must stay: a newer version or another language, and the
+// user did not agree to overwrite it.
+bool CheckExistingVersion(const uint8_t* entry);
+
+// True when a file whose length or RotSum differs from its entry may still be placed
+// (command-line switch, or the user's answer); otherwise RunError 21.
+bool ConfirmChecksumMismatch();
+
+// Copies `name` from the folder of the setup program to `tempPath`; false with RunError 1000.
+bool CopyFromSourceFolder(const char* tempPath, const char* name);
+
+// Replaces TargetPath by `tempPath`; sets the entry's Kind (Replaced, Created, RestartPending,
+// NotPlaced).
+void CommitFile(uint8_t* entry, const char* tempPath);
+
+// For a target that cannot be deleted: identical content counts as replaced, else the new file
+// replaces it at the next restart.
+void HandleLockedTarget(uint8_t* entry, const char* tempPath);
+
+// Places the deferred entries at the end of a successful run.
+void CommitPendingFiles();
+
+// Raises the SharedDLLs use count of TargetPath.
+void CountSharedUse();
+
+// Sets or clears the read-only attribute (nothing when the attributes cannot be read).
+void SetReadOnly(const char* path, bool readOnly);
+
+// The temporary file of a deferred entry (PendingPath), or null.
+char* PendingPathOf(const uint8_t* entry);
+void SetPendingPath(uint8_t* entry, char* path);
