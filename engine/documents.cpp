@@ -75,3 +75,43 @@ void OpenDocument(const char* path, const char* extension) {
     BufferFree(&command);
     BufferFree(&folder);
 }
+
+bool RunProgram(const char* path, const char* arguments, bool wait) {
+    char commandLine[kCommandSize];
+    if (lstrlenA(path) + 3 + (arguments ? lstrlenA(arguments) + 1 : 0) >= kCommandSize) return false;
+    wsprintfA(commandLine, "\"%s\"", path);
+    if (arguments && arguments[0]) {
+        lstrcatA(commandLine, " ");
+        lstrcatA(commandLine, arguments);
+    }
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    char folder[kCommandSize];
+    lstrcpynA(folder, path, kCommandSize);
+    for (int i = lstrlenA(folder) - 1; i >= 0; --i) {
+        if (folder[i] == '\\') {
+            folder[i] = 0;
+            SetCurrentDirectoryA(folder);
+            break;
+        }
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                                  nullptr, &startup, &process);
+    SetCurrentDirectoryA(previous);
+    if (!started) return false;
+    if (wait) {
+        // The setup waits without doing anything else, as the program asked for it.
+        DWORD code = 0;
+        MSG msg;
+        while (GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE) {
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            WaitForSingleObject(process.hProcess, 50);
+        }
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}

@@ -1,12 +1,518 @@
 #include "engine/install_run.h"
 
-// The install run comes with the installation work; until then no run is ever active.
+#include "container/block_loader.h"
+#include "container/data_stream.h"
+#include "container/download.h"
+#include "container/files.h"
+#include "container/streams.h"
+#include "engine/destinations.h"
+#include "engine/file_table.h"
+#include "engine/placement.h"
+#include "engine/programs.h"
+#include "engine/registration.h"
+#include "integration/finish_run.h"
+#include "model/language_pack.h"
+#include "model/macros.h"
+#include "model/messages.h"
+#include "startup/restart.h"
+#include "startup/run_state.h"
+#include "wizard/pages/folder_checks.h"
+#include "wizard/pages/progress_display.h"
+#include "wizard/wizard_state.h"
+
 bool RunActive = false;
+bool CancelLocked = false;
+bool PartFilesPending = false;
 
-bool InstallRunStep() { return true; }
+namespace {
 
-void RunInstallUnattended() {}
+// Run state: the cursor over the current table, and the part-file queue.
+uint8_t* cursorEntry = nullptr;
+int64_t cursorIndex = -1;
+uint8_t** partQueue = nullptr;
+uint32_t partQueueLength = 0;
+uint32_t partQueueCursor = 0;
+uint64_t queuedBytes = 0;
+uint64_t fetchedBytes = 0;
 
-void FinishInstallRun() { RunActive = false; }
+const int kCannotCreateTemp = 17;
+const int kCannotPlace = 22;
+const int kNoSpace = 11;
+const int kInUse = 10;
+const int kRequiredMissing = 35;
+const int kWriteFailed = 19;
+const int kDiskFull = 20;
+const char kTempSuffix[] = ".$$A";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const DWORD kUninstallerWaitMs = 3000;
 
-void AbortInstallRun() { RunActive = false; }
+FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
+
+bool AppliesToThisWindows(const FileEntryHeader* h) { return (h->flags & Run.OsMask) != 0; }
+
+bool CanOpenForReading(const char* path) {
+    HANDLE file = FileOpenRead(path);
+    bool ok = file != INVALID_HANDLE_VALUE;
+    FileClose(&file);
+    return ok;
+}
+
+// RotSum of the existing target when its length is the entry's; 0 otherwise.
+uint32_t ExistingSum(const FileEntryHeader* h) {
+    HANDLE file = FileOpenRead(Run.TargetPath);
+    uint32_t sum = 0;
+    if (file != INVALID_HANDLE_VALUE && FileSize(file) == h->length) sum = FileRotSum(file);
+    FileClose(&file);
+    return sum;
+}
+
+// The base entry of a delta: DataEntry of the table of DataLanguage.
+uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
+
+// TempPath = TargetPath with the extension of its last component replaced by ".$$A"; while that
+// name is taken, its last letter is raised. False when no name is free (bounded at "Z") or the
+// path does not fit.
+bool MakeTempPath() {
+    int length = lstrlenA(Run.TargetPath);
+    int cut = length;
+    for (int i = length - 1; i >= 0 && Run.TargetPath[i] != '\\'; --i) {
+        if (Run.TargetPath[i] == '.') {
+            cut = i;
+            break;
+        }
+    }
+    if (cut + int(sizeof kTempSuffix) > kPathSize) return false;
+    lstrcpynA(Run.TempPath, Run.TargetPath, cut + 1);
+    lstrcatA(Run.TempPath, kTempSuffix);
+    char* last = Run.TempPath + lstrlenA(Run.TempPath) - 1;
+    while (CanOpenForReading(Run.TempPath)) {
+        if (*last == 'Z') return false;
+        ++*last;
+    }
+    return true;
+}
+
+// What every stop does: close the open handles and delete the entry's temporary file.
+bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
+    FileClose(output);
+    FileClose(ownPart);
+    FileClose(basePart);
+    if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
+    Run.TempPath[0] = 0;
+    return false;
+}
+
+bool Cancelled() { return Wizard.PageResult == PageCancel; }
+
+// Phase A: one part file per step.
+bool DownloadStep(bool* continueWithEntries) {
+    *continueWithEntries = false;
+    uint8_t* entry = partQueue ? partQueue[partQueueCursor] : nullptr;
+    if (entry) {
+        ++partQueueCursor;
+        if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(EntryString(entry, FileStringPath));
+        int from = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 0;
+        fetchedBytes += Header(entry)->packedLength;
+        int to = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 100;
+        HANDLE part = DownloadPart(entry, from, to);
+        if (part == INVALID_HANDLE_VALUE) return false;
+        FileClose(&part);
+        return true;
+    }
+    Run.RunError = 0;
+    PartFilesPending = false;
+    if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
+    if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
+    if (!Data.slots[Run.currentLanguage].fileTable) return false;
+    ShowProgress(0);
+    *continueWithEntries = true;
+    return true;
+}
+
+// Decodes a stored stream (from a part file or the data stream) into `output`.
+int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t* count, uint32_t* sum) {
+    const FileEntryHeader* h = Header(entry);
+    if (part == INVALID_HANDLE_VALUE) {
+        int status = SeekData(h->dataOffset);
+        if (status != 0) {
+            Run.RunError = status;
+            return -1;
+        }
+    }
+    HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
+    int result = DecompressToFile(output, &input, h->packedLength, count, sum);
+    if (result != StreamOk) {
+        if (!Cancelled()) {
+            const char* name = EntryString(entry, FileStringPath);
+            Run.RunError = StreamStatus(result, name, name);
+        }
+        return -1;
+    }
+    return 0;
+}
+
+void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    uint32_t offset = sizeof(FileEntryHeader);
+    if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
+    StoredFileTimes times;
+    CopyMemory(&times, entry + offset, sizeof times);
+    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
+                reinterpret_cast<const FILETIME*>(times.lastWrite));
+}
+
+// Step 11: the new content of the entry into TempPath. False = stop (RunError set, or cancel).
+bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
+    FileEntryHeader* h = Header(entry);
+    HANDLE output = INVALID_HANDLE_VALUE, ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
+
+    if (h->flags & FileCopyFromSource) {
+        if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
+            return Stop(&output, &ownPart, &basePart);
+        return true;
+    }
+    if (h->flags & FileInPartFile) {
+        int mid = from + (to - from) / 2;
+        ownPart = DownloadPart(entry, from, mid);
+        if (ownPart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
+        from = mid;
+    }
+    output = FileCreate(Run.TempPath);
+    if (output == INVALID_HANDLE_VALUE) {
+        Run.RunError = kCannotCreateTemp;
+        SetErrorDetail(Run.TempPath);
+        return Stop(&output, &ownPart, &basePart);
+    }
+
+    if (kind & FileKindDelta) {
+        // Rebuilding from deltas comes with its own work: a delta entry cannot be placed yet.
+        Run.RunError = 31;
+        SetErrorDetail(EntryString(entry, FileStringPath));
+        return Stop(&output, &ownPart, &basePart);
+    }
+    if (kind & FileKindUninstaller) {
+        if (Data.uninstallerImage && Data.uninstallerImageSize) {
+            int written = FileWriteExact(output, Data.uninstallerImage, Data.uninstallerImageSize);
+            if (written != FileOk) {
+                Run.RunError = written == FileShortWrite ? kDiskFull : kWriteFailed;
+                SetErrorDetail(Run.TempPath);
+                return Stop(&output, &ownPart, &basePart);
+            }
+        }
+        if (DecodeStream(entry, ownPart, output, nullptr, nullptr) != 0) return Stop(&output, &ownPart, &basePart);
+        FileClose(&output);
+        FileClose(&ownPart);
+        return true;
+    }
+    uint32_t count = 0, sum = 0;
+    if (DecodeStream(entry, ownPart, output, &count, &sum) != 0) return Stop(&output, &ownPart, &basePart);
+    if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
+    FileClose(&output);
+    FileClose(&ownPart);
+    if ((count != h->length || sum != h->checksum) && !ConfirmChecksumMismatch())
+        return Stop(&output, &ownPart, &basePart);
+    return true;
+}
+
+// Step 4: the uninstaller entry. False when an existing uninstaller with a finished log stays.
+bool PrepareUninstallerEntry() {
+    lstrcpynA(Run.UninstallerPath, Run.TargetPath, kPathSize);
+    lstrcpynA(Run.UninstallerFolder, Run.TargetPath, kPathSize);
+    for (int i = lstrlenA(Run.UninstallerFolder) - 1; i >= 0; --i) {
+        if (Run.UninstallerFolder[i] == '\\') {
+            Run.UninstallerFolder[i + 1] = 0;
+            break;
+        }
+    }
+    if (!(CurrentPack->PackFlags & AppendToExistingLog)) return true;
+    HANDLE existing = FileOpenRead(Run.TargetPath);
+    if (existing != INVALID_HANDLE_VALUE) {
+        DataBlockHeader last;
+        bool finished = FileSize(existing) >= sizeof last && FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
+                        FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
+                        (last.flags & BlockLogEnd);
+        FileClose(&existing);
+        if (finished) return false;
+    }
+    Run.UninstallerPath[0] = 0;
+    return true;
+}
+
+// Step 14: what follows a placed (or unchanged) entry.
+void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
+    FileEntryHeader* h = Header(entry);
+    Run.TempPath[0] = 0;
+    if (kind & FileKindUninstaller) h->kind = PlacementNone;
+    bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementUnchanged ||
+                  h->kind == PlacementRestartPending;
+    if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed) CountSharedUse();
+    if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
+        InstallFont(Run.TargetPath);
+    if ((h->flags & FileSelfRegister) &&
+        ((Run.RegisterUnchanged && h->kind == PlacementUnchanged) || h->kind == PlacementReplaced ||
+         h->kind == PlacementCreated || h->kind == PlacementRestartPending))
+        RegisterComponent(entry);
+    if (h->flags & FileScreenSaver) Run.ScreenSaverEntry = entry;
+    if (h->flags & FileLockCancel) CancelLocked = true;
+    ShowProgress(to);
+}
+
+// Phase B: one entry per step.
+bool EntryStep() {
+    Run.TempPath[0] = 0;
+    uint32_t count = CurrentFiles.count;
+    for (;;) {
+        uint32_t from = count ? uint32_t((cursorIndex + 1) * 100 / count) : 0;
+        cursorIndex++;
+        if (cursorIndex >= int64_t(count)) return false;
+        uint8_t* entry = cursorEntry;
+        cursorEntry = NextEntry(cursorEntry);
+        FileEntryHeader* h = Header(entry);
+        uint16_t kind = h->kind;
+        h->kind = PlacementNone;
+
+        int inUse = ResolveDestination(entry);
+        if (!Run.TargetPath[0]) continue;
+        if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry()) continue;
+        int to = int((cursorIndex * 100 + 100) / count);
+
+        if ((h->flags & FileSourceReference) || !AppliesToThisWindows(h)) {
+            ShowProgress(to);
+            return true;
+        }
+        if (h->flags & FileFolderOnly) {
+            CreateFolderPath(Run.TargetPath);
+            ShowProgress(to);
+            return true;
+        }
+        bool write;
+        if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath))
+            write = false;
+        else if (inUse)
+            write = ExistingSum(h) != h->checksum;
+        else
+            write = true;
+        Run.RunError = 0;
+        if (!write) {
+            h->kind = PlacementUnchanged;
+            AfterPlacement(entry, kind, to);
+            return true;
+        }
+        if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(Run.TargetPath);
+        CreateFolderPath(Run.TargetPath);
+        if (!MakeTempPath()) {
+            Run.RunError = kCannotCreateTemp;
+            SetErrorDetail(Run.TargetPath);
+            return false;
+        }
+        if (!ProduceContent(entry, kind, int(from), to)) return false;
+
+        // Placement.
+        if (h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
+            UninstallFont(Run.TargetPath);
+            inUse = IsFileLocked(Run.TargetPath);
+        }
+        if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
+            char* pending = nullptr;
+            if (!BufferAlloc(&pending, kPathSize)) {
+                Run.RunError = 12;
+                DeleteFileA(Run.TempPath);
+                Run.TempPath[0] = 0;
+                return false;
+            }
+            lstrcpynA(pending, Run.TempPath, kPathSize);
+            SetPendingPath(entry, pending);
+            h->kind = PlacementDeferred;
+        } else {
+            if (inUse) {
+                if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
+                    Run.RestartNeeded = RestartPendingFiles;
+                    h->kind = PlacementRestartPending;
+                } else {
+                    h->kind = PlacementNotPlaced;
+                }
+            } else {
+                CommitFile(entry, Run.TempPath);
+            }
+            if (h->kind == PlacementNotPlaced) {
+                Run.RunError = kCannotPlace;
+                SetErrorDetail(Run.TargetPath);
+                DeleteFileA(Run.TempPath);
+                Run.TempPath[0] = 0;
+                return false;
+            }
+            if (h->options & OptionMakeReadOnly)
+                SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
+        }
+        if (Run.RunError != 0) {
+            DeleteFileA(Run.TempPath);
+            Run.TempPath[0] = 0;
+            return false;
+        }
+        AfterPlacement(entry, kind, to);
+        return true;
+    }
+}
+
+}  // namespace
+
+void QueuePartFile(uint8_t* entry) {
+    if (!partQueue) {
+        uint32_t room = CurrentFiles.count * 2 + 2;
+        if (!BufferAllocZeroed(&partQueue, room * sizeof(uint8_t*))) return;
+        partQueueLength = 0;
+        queuedBytes = 0;
+    }
+    for (uint32_t i = 0; i < partQueueLength; ++i)
+        if (partQueue[i] == entry) return;
+    if (partQueueLength + 1 >= CurrentFiles.count * 2 + 2) return;
+    partQueue[partQueueLength++] = entry;
+    queuedBytes += Header(entry)->packedLength;
+}
+
+void ReleasePartFileQueue() {
+    BufferFree(&partQueue);
+    partQueueLength = partQueueCursor = 0;
+}
+
+bool PrepareInstallRun() {
+    cursorEntry = CurrentFiles.firstEntry;
+    cursorIndex = -1;
+    Run.RunError = 0;
+    if (!CheckRequiredPath()) {
+        Run.RunError = kRequiredMissing;
+        return false;
+    }
+    RequiredPathChecked = true;
+    if (!FolderChecksDone) {
+        int status = CheckFolder();
+        if (status != 0) {
+            Run.RunError = status;
+            return false;
+        }
+        int problems = CheckSpaceAndUse();
+        if (problems & NotEnoughSpace) {
+            Run.RunError = kNoSpace;
+            return false;
+        }
+        if (problems & FileInUse) {
+            Run.RunError = kInUse;
+            return false;
+        }
+        FolderChecksDone = true;
+    }
+    if (Data.layout && (Data.layout->flags & LayoutRemoveOtherLanguages)) RemoveOtherLanguageInstalls();
+
+    PartFilesPending = false;
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        FileEntryHeader* h = Header(entry);
+        if ((h->flags & (FileSourceReference | FileFolderOnly)) || (h->kind & FileKindUninstaller)) continue;
+        if (!AppliesToThisWindows(h)) {
+            h->flags &= 0xFFE7FE;  // never checked for use, never a screen saver, registered or run
+            continue;
+        }
+        int inUse = ResolveDestination(entry);
+        if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath)) continue;
+        if (!Run.TargetPath[0]) continue;
+        if (inUse) {
+            uint32_t sum = ExistingSum(h);
+            if (sum != 0 && sum == h->checksum) continue;
+        }
+        if ((h->flags & (FileCompareVersion | FileCompareLanguage)) && !CheckExistingVersion(entry)) {
+            h->flags |= FileKeepExisting;
+            continue;
+        }
+        if (h->flags & FileInPartFile) {
+            PartFilesPending = true;
+            QueuePartFile(entry);
+            if (h->kind & FileKindDelta) {
+                uint8_t* base = DeltaBase(h);
+                if (base && (EntryHeader(base)->flags & FileInPartFile)) QueuePartFile(base);
+            }
+        }
+    }
+    if (PartFilesPending) {
+        if (partQueue) {
+            partQueue[partQueueLength] = nullptr;
+            partQueueCursor = 0;
+            fetchedBytes = 0;
+        } else {
+            PartFilesPending = false;
+        }
+    }
+    if (!OpenDataStream()) return false;
+    RunActive = true;
+    return true;
+}
+
+bool InstallRunStep() {
+    if (PartFilesPending) {
+        bool continueWithEntries = false;
+        bool more = DownloadStep(&continueWithEntries);
+        if (!continueWithEntries) return more;
+    }
+    return EntryStep();
+}
+
+void RunInstallUnattended() {
+    if (!PrepareInstallRun()) return;
+    while (InstallRunStep()) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    FinishInstallRun();
+}
+
+void AbortInstallRun() {
+    CloseDataStream();
+    CloseDownloadConnection();
+    DiscardPendingFiles();
+    RunActive = false;
+}
+
+void DiscardPendingFiles() {
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        char* pending = PendingPathOf(entry);
+        if (!pending) continue;
+        DeleteFileA(pending);
+        SetPendingPath(entry, nullptr);
+    }
+}
+
+void RemoveOtherLanguageInstalls() {
+    for (int language = 0; language < Data.languageCount; ++language) {
+        if (language == Run.currentLanguage) continue;
+        const LanguageSlot& slot = Data.slots[language];
+        FileTableView table;
+        SelectFileTable(slot.fileTable, slot.fileTableSize, &table);
+        if (table.count == 0 || !(EntryHeader(table.firstEntry)->kind & FileKindUninstaller)) continue;
+        const char* title = slot.pack.Title;
+        if (!title || !title[0]) continue;
+        char keyPath[kPathSize * 2];
+        if (lstrlenA(kUninstallKey) + lstrlenA(title) >= int(sizeof keyPath)) continue;
+        lstrcpyA(keyPath, kUninstallKey);
+        lstrcatA(keyPath, title);
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS &&
+            RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
+        char command[360] = {};
+        DWORD size = sizeof command - 1;
+        LONG status = RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS || !CanOpenForReading(command)) continue;
+        if (!RunProgram(command, "/X", true)) continue;
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < kUninstallerWaitMs) {
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            if (DeleteFileA(command)) break;
+        }
+    }
+}

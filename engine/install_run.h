@@ -1,18 +1,35 @@
 // The install run: one file per step, driven by the wizard's page loop.
 #pragma once
 
+#include <stdint.h>
+
 // Set while a run is active: the page loop then pumps messages without blocking and calls
 // InstallRunStep between them.
 extern bool RunActive;
+extern bool CancelLocked;       // a LockCancel entry was placed: Cancel no longer stops the run
+extern bool PartFilesPending;   // part files must be downloaded before the entries
 
-// Installs the next file; true when the work is finished.
+// Checks, removes other-language installations, queues part files and opens the data. False
+// (RunError set) when the run cannot start.
+bool PrepareInstallRun();
+
+// Performs one step; true: call again; false: the run is over (finished, failed or cancelled).
 bool InstallRunStep();
 
-// Runs the whole installation without a page (Next to a finish page under InstallBeforeFinish).
+// The whole run without a progress page.
 void RunInstallUnattended();
 
-// Commits the run's results and moves the wizard to the finish page.
-void FinishInstallRun();
-
-// Ends a run early: closes the data, the download connection and discards deferred files.
+// Ends a run early: closes the data and the download connection, discards deferred files.
 void AbortInstallRun();
+
+// Deletes the temporary files of deferred entries.
+void DiscardPendingFiles();
+
+// Runs the uninstallers of installations made with the other language packs.
+void RemoveOtherLanguageInstalls();
+
+// Adds an entry to the queue of part files to download first.
+void QueuePartFile(uint8_t* entry);
+
+// Releases the part-file queue (at shut-down).
+void ReleasePartFileQueue();

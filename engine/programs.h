@@ -6,6 +6,7 @@
 enum RunStageMode {
     StageAllEntries = 0,
     StageProgramsOnly = 1,
+    StageDocumentsOnly = 2,
 };
 
 // Runs the entries of `stage` (1 to 4); `afterRestart` selects the after-restart run.
@@ -22,3 +23,7 @@ void OpenDocument(const char* path, const char* extension);
 // Reads the default value of a key under HKEY_CLASSES_ROOT into `buffer` (260 bytes).
 // 0 when the key could be opened.
 LONG ReadClassesRootDefault(const char* key, char* buffer);
+
+// Starts a program ("path" in quotes, then the arguments) from its own folder; with `wait` returns
+// only after it ended. True when the program was started.
+bool RunProgram(const char* path, const char* arguments, bool wait);

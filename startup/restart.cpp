@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include "container/block_loader.h"
 #include "container/files.h"
+#include "engine/programs.h"
+#include "resources/resource_ids.h"
+#include "wizard/pages/pages.h"
+#include "wizard/wizard_state.h"
 #include "startup/run_state.h"
 
 namespace {
@@ -74,7 +79,10 @@ int RelaunchFromCopy(int showCommand, bool afterRestart) {
 }
 
 void DecideRestart() {
-    // The restart question comes with the finish page; until then no restart is offered.
+    if (!Data.presetFlag && !Run.UserCancelled && AnyProgramAfterRestart()) RelaunchFromCopy(Run.showCommand, true);
+    INT_PTR answer = DialogBoxParamA(Run.instance, MAKEINTRESOURCEA(IDD_RESTART_QUESTION), Wizard.setupWindow,
+                                     RestartQuestionProc, 0);
+    if (answer == IDOK && !Data.presetFlag) Run.RestartNeeded = RestartAccepted;
 }
 
 void RestartWindows() {

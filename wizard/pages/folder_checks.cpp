@@ -11,6 +11,7 @@
 
 bool RequiredPathChecked = false;
 bool FolderChecksDone = false;
+bool WriteProtectedFound = false;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "container/block_loader.h"
 #include "container/files.h"
 #include "engine/install_run.h"
+#include "integration/finish_run.h"
 #include "model/language_pack.h"
 #include "resources/resource_ids.h"
 #include "startup/run_state.h"
@@ -146,7 +147,7 @@ int ShowPage(DLGPROC procedure) {
             RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             redrawn = true;
         }
-        if (InstallRunStep()) FinishInstallRun();
+        if (!InstallRunStep()) FinishInstallRun();  // the run is over
     }
     DestroyWindow(page);
     return Wizard.PageResult ? Wizard.PageResult : PageCancel;

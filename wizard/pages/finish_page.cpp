@@ -1,0 +1,174 @@
+// The finish page: success or the failure of the run, view and launch offers.
+#include "container/block_loader.h"
+#include "container/files.h"
+#include "container/streams.h"
+#include "engine/file_table.h"
+#include "engine/placement.h"
+#include "engine/programs.h"
+#include "model/language_pack.h"
+#include "model/messages.h"
+#include "startup/run_state.h"
+#include "wizard/markup/render_markup.h"
+#include "wizard/pages/pages.h"
+#include "wizard/sequencer/page_common.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+const int kViewButton = 1014;
+const int kLaunchCheck = 1015;
+const int kReportHalf = 1024;
+const int kSystemTextSize = 500;
+const int kCancelledStatus = 15;
+const int kInvalidData = 31;
+
+bool AnyEntryNotPlaced() {
+    const uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(const_cast<uint8_t*>(entry)))
+        if (EntryHeader(entry)->kind == PlacementNotPlaced) return true;
+    return false;
+}
+
+RECT ChildRect(HWND page, int id) {
+    RECT r = {0, 0, 0, 0};
+    HWND child = GetDlgItem(page, id);
+    if (!child) return r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void Append(char* buffer, const char* text) {
+    int used = lstrlenA(buffer);
+    lstrcpynA(buffer + used, text, kReportHalf - used);
+}
+
+// The reason of the failure, into `reason` (1024 characters).
+void BuildReason(char* reason) {
+    reason[0] = 0;
+    if (Run.RunError == kRunErrorSystem) {
+        Append(reason, Run.ErrorDetail);
+        Append(reason, ": ");
+        char system[kSystemTextSize];
+        system[0] = 0;
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, SystemError,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), system, kSystemTextSize, nullptr);
+        Append(reason, system);
+        return;
+    }
+    char status[kStatusTextSize];
+    FormatStatusText(status, unsigned(Run.RunError));
+    if (Run.RunError == kInvalidData) {
+        if (Run.ErrorDetail[0]) {
+            Append(reason, Run.ErrorDetail);
+            Append(reason, ": ");
+        }
+        Append(reason, status);
+        if (lastStreamError != 0) {
+            char code[32];
+            wsprintfA(code, " (error %4.4X)", lastStreamError);
+            Append(reason, code);
+        }
+        return;
+    }
+    Append(reason, status);
+}
+
+void ShowFailure(HWND page) {
+    ShowWindow(GetDlgItem(page, IdPageText0 + 1), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IdPageText0 + 2), SW_HIDE);
+    RECT first = ChildRect(page, IdPageText0), last = ChildRect(page, IdPageText0 + 2);
+    HWND report = GetDlgItem(page, IdPageText0);
+    if (report) SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top, SWP_NOMOVE | SWP_NOZORDER);
+    Run.UserCancelled = true;
+    if (Run.RunError == kCancelledStatus) {
+        RenderMarkup(report, GetText(TextsMessages, MsgNotCompleted));
+        return;
+    }
+    char* buffer = nullptr;
+    if (!BufferAlloc(&buffer, 2 * kReportHalf)) return;
+    char* reason = buffer;
+    char* text = buffer + kReportHalf;
+    BuildReason(reason);
+    // Text 6/5 takes the reason as its one "%s".
+    const char* format = GetText(TextsFinish, 5);
+    int at = 0;
+    bool used = false;
+    for (const char* p = format; *p && at < kReportHalf - 1;) {
+        if (!used && p[0] == '%' && p[1] == 's') {
+            for (const char* r = reason; *r && at < kReportHalf - 1; ++r) text[at++] = *r;
+            used = true;
+            p += 2;
+        } else if (p[0] == '%' && p[1] == '%') {
+            text[at++] = '%';
+            p += 2;
+        } else {
+            text[at++] = *p++;
+        }
+    }
+    text[at] = 0;
+    RenderMarkup(report, text);
+    BufferFree(&buffer);
+}
+
+void ShowSuccess(HWND page) {
+    bool viewShown = false;
+    const char* viewCaption = GetText(TextsFinish, 6);
+    if ((CurrentPack->PackFlags & OfferView) && viewCaption[0]) {
+        SetDlgItemTextA(page, kViewButton, viewCaption);
+        ShowWindow(GetDlgItem(page, kViewButton), SW_SHOW);
+        viewShown = true;
+    }
+    const char* runCaption = GetText(TextsFinish, 7);
+    if (Run.RestartNeeded == RestartNone && (CurrentPack->PackFlags & OfferRun) && runCaption[0]) {
+        HWND check = GetDlgItem(page, kLaunchCheck);
+        SetWindowTextA(check, runCaption);
+        ShowWindow(check, SW_SHOW);
+        if (!viewShown && !GetText(TextsFinish, 3)[0]) {
+            RECT view = ChildRect(page, kViewButton), own = ChildRect(page, kLaunchCheck);
+            SetWindowPos(check, nullptr, own.left, view.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            RenderMarkup(GetDlgItem(page, IdPageText0 + 1), GetText(TextsFinish, 4));
+            RenderMarkup(GetDlgItem(page, IdPageText0 + 2), "");
+        }
+    }
+    RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
+    RunStagePrograms(2, StageAllEntries, false);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
+        if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
+        PageCommonProc(page, message, wParam, lParam);
+        ApplyPageTexts(page, ButtonNextEnabled | ButtonCancelWithoutQuestion);
+        RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
+        ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
+        CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
+        ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
+        if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = 22;
+        if (Run.RunError == 0)
+            ShowSuccess(page);
+        else
+            ShowFailure(page);
+        if (Wizard.nextButton) SetFocus(Wizard.nextButton);
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IdNext:
+        case IdCancel:
+            Wizard.PageResult = PageCancel;
+            return ClaimCommand(page);
+        case kViewButton:
+            RunStagePrograms(4, StageDocumentsOnly, false);
+            return ClaimCommand(page);
+        case kLaunchCheck:
+            Run.LaunchChecked = IsDlgButtonChecked(page, kLaunchCheck) == BST_CHECKED;
+            return ClaimCommand(page);
+        }
+        break;
+    }
+    return PageCommonProc(page, message, wParam, lParam);
+}
