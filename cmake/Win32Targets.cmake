@@ -21,6 +21,14 @@ target_compile_definitions(bz2 PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2 PRIVATE -Os -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2 PUBLIC ${BZIP2_SOURCE_DIR})
 
+# The engine's own copy: decoding only (see bzip2_decode_only.c), some 15 KB smaller.
+add_library(bz2_decode STATIC
+    ${BZIP2_SOURCE_DIR}/huffman.c ${BZIP2_SOURCE_DIR}/crctable.c ${BZIP2_SOURCE_DIR}/randtable.c
+    ${BZIP2_SOURCE_DIR}/decompress.c ${BZIP2_SOURCE_DIR}/bzlib.c ${PROJECT_SOURCE_DIR}/cmake/bzip2_decode_only.c)
+target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
+target_compile_options(bz2_decode PRIVATE -Os -ffunction-sections -fdata-sections -w)
+target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
+
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
@@ -45,7 +53,9 @@ add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cp
     ${PROJECT_SOURCE_DIR}/resources/engine.rc)
 target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} -mwindows)
-target_link_libraries(setup-engine PRIVATE engine_core)
+# bz2_decode comes right after engine_core, so the engine's bzip2 calls resolve there and the
+# full library (which the test programs use for making fixtures) is never pulled into the image.
+target_link_libraries(setup-engine PRIVATE engine_core bz2_decode)
 set_target_properties(setup-engine PROPERTIES OUTPUT_NAME "setup-engine" SUFFIX ".exe")
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/engine.rc PROPERTIES
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/setup.ico;${PROJECT_SOURCE_DIR}/resources/engine.manifest;${PROJECT_SOURCE_DIR}/resources/resource_ids.h")

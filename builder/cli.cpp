@@ -1,0 +1,106 @@
+#include "builder/cli.h"
+
+#include "builder/build_command.h"
+#include "builder/inspect_command.h"
+
+#ifndef TOVRA_BUILD_VERSION
+#define TOVRA_BUILD_VERSION "0.1.0"
+#endif
+
+namespace {
+
+const char kHelp[] =
+    "tovra-build: builds self-extracting setup programs for 32-bit Windows.\n"
+    "\n"
+    "Usage:\n"
+    "  tovra-build build PROJECT.toml [-o OUTPUT.exe] [--engine IMAGE] [--quiet]\n"
+    "      Reads the project file and writes the setup program. Relative paths in the project\n"
+    "      are taken from the project file's folder. The output defaults to [setup] output,\n"
+    "      else <name>.exe beside the project file.\n"
+    "  tovra-build inspect SETUP.exe [--verify] [--json] [--texts]\n"
+    "      Lists the install data of a setup program: blocks, languages, texts, file entries.\n"
+    "      --verify decodes every block and file stream and checks sizes and checksums.\n"
+    "      --json prints one JSON object instead of text.\n"
+    "  tovra-build --help | --version\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE   where to write the setup program\n"
+    "  --engine IMAGE      the engine image to put the install data behind\n"
+    "  -q, --quiet         no progress bar and no summary\n"
+    "\n"
+    "Exit codes: 0 success, 1 project file error, 2 usage error, 3 I/O error,\n"
+    "4 malformed setup or failed verification (inspect).\n"
+    "The project file format is described in docs/project-file.md.\n";
+
+int Usage(const CliStreams& streams, const std::string& message) {
+    fprintf(streams.err, "tovra-build: %s\nTry 'tovra-build --help'.\n", message.c_str());
+    return ExitUsage;
+}
+
+int Build(const std::vector<std::string>& args, const CliStreams& streams) {
+    BuildOptions options;
+    options.defaultEngine = streams.defaultEngine;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-o" || arg == "--output" || arg == "--engine") {
+            if (i + 1 >= args.size()) return Usage(streams, "option '" + arg + "' needs a value");
+            (arg == "--engine" ? options.engine : options.output) = args[++i];
+        } else if (arg == "-q" || arg == "--quiet") {
+            options.quiet = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage(streams, "unknown option '" + arg + "' for build");
+        } else if (options.project.empty()) {
+            options.project = arg;
+        } else {
+            return Usage(streams, "build takes one project file");
+        }
+    }
+    if (options.project.empty()) return Usage(streams, "build needs a project file");
+    return RunBuild(options, streams.out, streams.err);
+}
+
+int Inspect(const std::vector<std::string>& args, const CliStreams& streams) {
+    InspectOptions options;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--verify") {
+            options.verify = true;
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--texts") {
+            options.texts = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage(streams, "unknown option '" + arg + "' for inspect");
+        } else if (options.setup.empty()) {
+            options.setup = arg;
+        } else {
+            return Usage(streams, "inspect takes one setup file");
+        }
+    }
+    if (options.setup.empty()) return Usage(streams, "inspect needs a setup file");
+    return RunInspect(options, streams.out, streams.err);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, const CliStreams& streams) {
+    if (args.empty()) return Usage(streams, "no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        fputs(kHelp, streams.out);
+        return ExitOk;
+    }
+    if (command == "--version") {
+        fprintf(streams.out, "tovra-build %s\n", TOVRA_BUILD_VERSION);
+        return ExitOk;
+    }
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            fputs(kHelp, streams.out);
+            return ExitOk;
+        }
+    }
+    if (command == "build") return Build(args, streams);
+    if (command == "inspect") return Inspect(args, streams);
+    return Usage(streams, "unknown command '" + command + "'");
+}

@@ -1,0 +1,97 @@
+#include "builder/container_writer.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "builder/compression.h"
+#include "builder/language_writer.h"
+#include "builder/layout_writer.h"
+
+bool AppendBlock(ByteWriter* out, uint16_t id, const std::vector<uint8_t>& value, Compression compression) {
+    DataBlockHeader header = {id, 0, uint32_t(value.size())};
+    if (compression == Compression::None || value.empty()) {
+        out->Put(header);
+        out->Raw(value.data(), value.size());
+        return true;
+    }
+    std::vector<uint8_t> stream;
+    if (!EncodeStream(compression, value.data(), value.size(), &stream)) return false;
+    header.flags = BlockCompressed;
+    header.length = uint32_t(4 + stream.size());
+    out->Put(header);
+    out->U32(uint32_t(value.size()));
+    out->Raw(stream.data(), stream.size());
+    return true;
+}
+
+bool PlaceMagic(const ProjectSetup& setup, size_t imageSize, uint32_t* magicAt, std::string* error) {
+    if (setup.hasMagicOffset) {
+        if (imageSize > setup.magicOffset) {
+            *error = "magic_offset " + std::to_string(setup.magicOffset) + " is inside the engine image (" +
+                     std::to_string(imageSize) + " bytes)";
+            return false;
+        }
+        *magicAt = setup.magicOffset;
+        return true;
+    }
+    if (imageSize < kMagicSearchStart) {
+        *error = "the engine image has " + std::to_string(imageSize) +
+                 " bytes; the install data must start at byte " + std::to_string(kMagicSearchStart) +
+                 " or later (set magic_offset to pad it)";
+        return false;
+    }
+    if (imageSize > kMagicLastStart) {
+        *error = "the engine image has " + std::to_string(imageSize) +
+                 " bytes; the engine finds its install data only when it starts by byte " +
+                 std::to_string(kMagicLastStart);
+        return false;
+    }
+    *magicAt = uint32_t(imageSize);
+    return true;
+}
+
+bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, uint32_t magicAt,
+                    const FileData& files, std::vector<uint8_t>* out, std::string* error) {
+    uint8_t magic[kInstallDataMagicSize];
+    GetInstallDataMagic(magic);
+    // The engine takes the first magic it sees from byte 1012 on, so the image must not hold one.
+    if (image.size() > kMagicSearchStart) {
+        auto first = image.begin() + kMagicSearchStart;
+        if (std::search(first, image.end(), magic, magic + kInstallDataMagicSize) != image.end()) {
+            *error = "the engine image already contains the install data magic (is it a built setup?)";
+            return false;
+        }
+    }
+
+    ByteWriter file;
+    file.Raw(image.data(), image.size());
+    file.Zeros(magicAt - image.size());
+    file.Raw(magic, kInstallDataMagicSize);
+
+    const ProjectSetup& setup = project.setup;
+    bool ok = AppendBlock(&file, BlockSetupLayout, WriteSetupLayout(setup), setup.compression);
+    if (setup.hasPreset) {
+        // The loader reads the preset's first four bytes raw, so it is never compressed.
+        std::vector<uint8_t> preset(sizeof(StartPresetRecord));
+        memcpy(preset.data(), &setup.preset, sizeof setup.preset);
+        ok = ok && AppendBlock(&file, BlockStartPreset, preset, Compression::None);
+    }
+    for (size_t k = 0; k < project.languages.size(); ++k) {
+        const ProjectLanguage& language = project.languages[k];
+        ok = ok && AppendBlock(&file, BlockLanguagePack, WriteLanguagePack(language), language.compression);
+        ok = ok && AppendBlock(&file, BlockFileTable, WriteFileTable(files.tables[k]), language.compression);
+    }
+    if (!ok) {
+        *error = "compression failed";
+        return false;
+    }
+
+    uint32_t areaSize = uint32_t(files.area.size());
+    DataBlockHeader area = {BlockAreaRecord, 0, areaSize};
+    file.Put(area);
+    file.U32(areaSize);
+    file.Raw(files.area.data(), files.area.size());
+    *out = std::move(file.bytes);
+    return true;
+}

@@ -1,0 +1,164 @@
+#include "builder/file_data.h"
+
+#include <map>
+#include <tuple>
+
+#include "builder/byte_writer.h"
+#include "builder/compression.h"
+#include "builder/file_sources.h"
+
+namespace {
+
+// One distinct content (per compression method) and where its stream lies.
+struct StoredContent {
+    const std::vector<uint8_t>* bytes;
+    Compression method;
+    uint32_t checksum;
+    int language;  // first entry that uses it
+    uint32_t entry;
+    uint32_t offset = 0;
+    uint32_t packedLength = 0;
+};
+
+void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
+    out[0] = uint32_t(time);
+    out[1] = uint32_t(time >> 32);
+}
+
+}  // namespace
+
+bool BuildFileData(const Project& project, Progress* progress, FileData* data, std::string* error) {
+    data->tables.assign(project.languages.size(), {});
+    data->area.clear();
+
+    // Each source is read once, however many entries use it.
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const ProjectFile& file : project.files) {
+        if (file.source.empty() || contents.count(file.source)) continue;
+        if (!ReadWholeFile(file.source, &contents[file.source])) {
+            *error = "cannot read '" + file.source + "'";
+            return false;
+        }
+        if (contents[file.source].size() > 0xFFFFFFFFull) {
+            *error = "'" + file.source + "' is larger than 4 GiB";
+            return false;
+        }
+    }
+
+    std::vector<StoredContent> stored;
+    std::map<std::tuple<int, uint32_t, size_t>, std::vector<size_t>> byKey;  // method, RotSum, size
+    // Where each entry's data comes from: index into `stored`, or -1 for entries without content.
+    std::vector<std::vector<int>> storedOf(project.languages.size());
+
+    for (size_t lang = 0; lang < project.languages.size(); ++lang) {
+        for (const ProjectFile& file : project.files) {
+            bool listed = false;
+            for (int k : file.languages) listed = listed || size_t(k) == lang;
+            if (!listed) continue;
+            std::vector<PlannedEntry>& table = data->tables[lang];
+            uint32_t index = uint32_t(table.size());
+            PlannedEntry entry;
+            FileEntryHeader& h = entry.header;
+            h.kind = file.kind;
+            h.iconIndex = file.iconIndex;
+            h.flags = file.flags;
+            h.options = file.options;
+            h.folderKind = file.folderKind;
+            h.dataEntry = index;
+            h.dataLanguage = uint16_t(lang);
+            int storedIndex = -1;
+
+            const std::vector<uint8_t>* bytes = file.source.empty() ? nullptr : &contents[file.source];
+            if (bytes) {
+                h.length = uint32_t(bytes->size());
+                h.checksum = RotSumUpdate(0, bytes->data(), bytes->size());
+                if (file.times && FileHasContent(file)) {
+                    uint64_t time;
+                    if (!FileModificationTime(file.source, &time)) {
+                        *error = "cannot read the time of '" + file.source + "'";
+                        return false;
+                    }
+                    entry.hasTimes = true;
+                    SplitFileTime(time, entry.times.creation);
+                    SplitFileTime(time, entry.times.lastAccess);
+                    SplitFileTime(time, entry.times.lastWrite);
+                    h.flags |= FileHasFileTimes;
+                }
+            }
+            if (file.flags & (FileCompareVersion | FileCompareLanguage)) {
+                entry.hasVersion = true;
+                entry.version = file.version;
+                VersionBlock found;
+                if (!file.hasVersion && bytes && ReadVersionResource(*bytes, &found)) entry.version = found;
+            }
+            if (bytes && FileHasContent(file)) {
+                Compression method = file.compression;
+                auto key = std::make_tuple(int(method), h.checksum, bytes->size());
+                for (size_t candidate : byKey[key])
+                    if (*stored[candidate].bytes == *bytes) {
+                        storedIndex = int(candidate);
+                        break;
+                    }
+                if (storedIndex < 0) {
+                    storedIndex = int(stored.size());
+                    byKey[key].push_back(stored.size());
+                    stored.push_back(StoredContent{bytes, method, h.checksum, int(lang), index});
+                } else {
+                    h.dataEntry = stored[storedIndex].entry;
+                    h.dataLanguage = uint16_t(stored[storedIndex].language);
+                }
+            }
+            for (int s = 0; s < kFileStringsAlwaysStored; ++s) entry.strings.push_back(file.strings[s]);
+            if (file.folderKind == FolderFromString9) entry.strings.push_back(file.strings[FileStringFolder]);
+            storedOf[lang].push_back(storedIndex);
+            table.push_back(entry);
+        }
+    }
+
+    // Compress every distinct content once, in order of first use.
+    uint64_t total = 0;
+    for (const StoredContent& content : stored) total += content.bytes->size();
+    progress->total = total;
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        StoredContent& content = stored[i];
+        if (!EncodeStream(content.method, content.bytes->data(), content.bytes->size(), &stream)) {
+            *error = "compression failed";
+            return false;
+        }
+        if (data->area.size() + stream.size() > 0xFFFFFFFFull) {
+            *error = "the file data is larger than 4 GiB";
+            return false;
+        }
+        content.offset = uint32_t(data->area.size());
+        content.packedLength = uint32_t(stream.size());
+        data->area.insert(data->area.end(), stream.begin(), stream.end());
+        const PlannedEntry& first = data->tables[content.language][content.entry];
+        ProgressAdvance(progress, content.bytes->size(), first.strings[0]);
+    }
+
+    for (size_t lang = 0; lang < data->tables.size(); ++lang) {
+        for (size_t i = 0; i < data->tables[lang].size(); ++i) {
+            int s = storedOf[lang][i];
+            if (s < 0) continue;
+            data->tables[lang][i].header.dataOffset = stored[s].offset;
+            data->tables[lang][i].header.packedLength = stored[s].packedLength;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries) {
+    ByteWriter table;
+    table.U32(uint32_t(entries.size()));
+    for (const PlannedEntry& entry : entries) {
+        uint32_t start = table.Size();
+        FileEntryHeader header = entry.header;
+        table.Put(header);
+        if (header.flags & (FileCompareVersion | FileCompareLanguage)) table.Put(entry.version);
+        if (header.flags & FileHasFileTimes) table.Put(entry.times);
+        for (const std::string& text : entry.strings) table.String(text);
+        table.PatchU32(start, table.Size() - start);  // RecordSize
+    }
+    return table.bytes;
+}

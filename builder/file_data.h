@@ -1,0 +1,33 @@
+// The file tables and the FileDataArea: every file's content read, identical contents stored
+// once, streams laid out in the order of first use.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/progress.h"
+#include "builder/project.h"
+
+// One FileEntry as it will be written.
+struct PlannedEntry {
+    FileEntryHeader header = {};
+    bool hasVersion = false;
+    VersionBlock version = {};
+    bool hasTimes = false;
+    StoredFileTimes times = {};
+    std::vector<std::string> strings;  // 0..8, and 9 for a custom folder
+};
+
+struct FileData {
+    std::vector<std::vector<PlannedEntry>> tables;  // by language
+    std::vector<uint8_t> area;                      // the FileDataArea
+};
+
+// Reads, deduplicates and compresses the project's files. False with a message in `error` when a
+// source cannot be read (an I/O error) or the data grows past 4 GiB.
+bool BuildFileData(const Project& project, Progress* progress, FileData* data, std::string* error);
+
+// The FileTable block (5178) of one language.
+std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries);

@@ -1,0 +1,39 @@
+// The host side of the files a project installs: expanding folders and patterns, reading
+// contents, times and version resources.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/install_data.h"
+
+enum class SourceKind { File, Folder, Pattern };
+
+struct SourceMatch {
+    std::string path;      // host path of the file
+    std::string relative;  // path below the folder or the pattern's fixed part, "/"-separated
+};
+
+// Expands a source: a single file, a folder (every file below it), or a pattern in which "*"
+// and "?" match within one path component and "**" across components. Matches are sorted by
+// their relative path, so the order never depends on the file system. False with a reason in
+// `error` when nothing exists or nothing matches.
+bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<SourceMatch>* matches,
+                  std::string* error);
+
+// True when `path` ("/"-separated) matches `pattern` as ExpandSource describes.
+bool GlobMatch(std::string_view pattern, std::string_view path);
+
+// Reads a whole file. False when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents);
+
+// The file's modification time as a Windows FILETIME (100 ns units since 1601). False when the
+// file cannot be examined.
+bool FileModificationTime(const std::string& path, uint64_t* fileTime);
+
+// Finds the fixed version information of a Windows program or library: the file version and,
+// when the image has a translation entry, its language. False when the image has none.
+bool ReadVersionResource(const std::vector<uint8_t>& image, VersionBlock* version);

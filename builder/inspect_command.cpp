@@ -1,0 +1,445 @@
+#include "builder/inspect_command.h"
+
+#include <string.h>
+
+#include "builder/cli.h"
+#include "builder/codepage.h"
+#include "builder/json_writer.h"
+#include "builder/names.h"
+#include "builder/setup_reader.h"
+
+namespace {
+
+std::string Utf8(const std::string& ansi) { return AnsiToUtf8(ansi); }
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// The names of the bits of `value` that `names` knows, then any other bits as a number.
+std::vector<std::string> BitNames(const NameTable& names, uint32_t value) {
+    std::vector<std::string> list;
+    uint32_t known = 0;
+    for (size_t i = 0; i < names.count; ++i) {
+        uint32_t bit = names.entries[i].value;
+        if (bit && (bit & (bit - 1)) == 0 && (value & bit)) {
+            list.push_back(names.entries[i].name);
+            known |= bit;
+        }
+    }
+    if (value & ~known) list.push_back(Hex(value & ~known, 8));
+    return list;
+}
+
+std::vector<std::string> FileFlagNames(uint32_t flags) {
+    std::vector<std::string> list = BitNames(
+        kFileFlagNames, flags & ~(FileOsMaskBits | FileRunStageMask | FileHasFileTimes | FileInPartFile));
+    if (flags & FileHasFileTimes) list.push_back("HasFileTimes");
+    if (flags & FileInPartFile) list.push_back("InPartFile");
+    return list;
+}
+
+std::vector<std::string> SystemNames(uint32_t flags) {
+    std::vector<std::string> list;
+    for (size_t i = 0; i < kSystemNames.count; ++i)
+        if (kSystemNames.entries[i].value != FileOsMaskBits && (flags & kSystemNames.entries[i].value))
+            list.push_back(kSystemNames.entries[i].name);
+    return list;
+}
+
+std::string PageName(uint32_t page) {
+    const char* name = NameOf(kPresetPageNames, page);
+    return name ? name : std::to_string(page);
+}
+
+std::string Joined(const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& item : list) text += (text.empty() ? "" : " ") + item;
+    return text.empty() ? "-" : text;
+}
+
+uint64_t FileTime(const uint32_t (&parts)[2]) { return uint64_t(parts[1]) << 32 | parts[0]; }
+
+std::string VersionText(const VersionBlock& v) {
+    return std::to_string(v.versionHigh >> 16) + "." + std::to_string(v.versionHigh & 0xFFFF) + "." +
+           std::to_string(v.versionLow >> 16) + "." + std::to_string(v.versionLow & 0xFFFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON
+
+void JsonStrings(JsonWriter& json, const std::vector<std::string>& list) {
+    json.BeginArray();
+    for (const std::string& item : list) json.Value(item);
+    json.EndArray();
+}
+
+void JsonText(JsonWriter& json, const std::string& key, const std::string& ansi) {
+    json.Key(key);
+    json.Value(Utf8(ansi));
+}
+
+void JsonFileEntry(JsonWriter& json, size_t index, const ReadFileEntry& entry) {
+    const FileEntryHeader& h = entry.header;
+    json.BeginObject();
+    json.Member("index", uint64_t(index));
+    json.Member("offset", entry.offset);
+    json.Member("record_size", h.recordSize);
+    json.Member("kind", h.kind);
+    json.Member("icon_index", h.iconIndex);
+    json.Member("flags", h.flags);
+    json.Key("flag_names");
+    JsonStrings(json, FileFlagNames(h.flags));
+    json.Key("systems");
+    JsonStrings(json, SystemNames(h.flags));
+    json.Member("run_stage", uint32_t((h.flags & FileRunStageMask) >> kRunStageShift));
+    json.Member("options", h.options);
+    json.Key("option_names");
+    JsonStrings(json, BitNames(kFileOptionNames, h.options & ~0xFu));
+    json.Member("folder_kind", h.folderKind);
+    const char* folder = NameOf(kFolderKindNames, h.folderKind);
+    json.Member("folder", folder ? folder : "");
+    json.Member("checksum", h.checksum);
+    json.Member("length", h.length);
+    json.Member("data_offset", h.dataOffset);
+    json.Member("packed_length", h.packedLength);
+    json.Member("pending_path", h.pendingPath);
+    json.Member("data_entry", h.dataEntry);
+    json.Member("data_language", h.dataLanguage);
+    json.Key("version");
+    if (entry.hasVersion) {
+        json.BeginObject();
+        json.Member("high", entry.version.versionHigh);
+        json.Member("low", entry.version.versionLow);
+        json.Member("text", VersionText(entry.version));
+        json.Member("language", entry.version.languageId);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("times");
+    if (entry.hasTimes) {
+        json.BeginObject();
+        json.Member("creation", FileTime(entry.times.creation));
+        json.Member("last_access", FileTime(entry.times.lastAccess));
+        json.Member("last_write", FileTime(entry.times.lastWrite));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("strings");
+    json.BeginArray();
+    for (const std::string& text : entry.strings) json.Value(Utf8(text));
+    json.EndArray();
+    json.EndObject();
+}
+
+void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) {
+    json.BeginObject();
+    json.Member("index", uint64_t(index));
+    JsonText(json, "name", language.name);
+    JsonText(json, "title", language.title);
+    json.Member("pack_flags", language.header.packFlags);
+    json.Key("pack_flag_names");
+    JsonStrings(json, BitNames(kPackFlagNames, language.header.packFlags));
+    json.Member("pack_flags2", language.header.packFlags2);
+    json.Key("pack_flag2_names");
+    JsonStrings(json, BitNames(kPackFlag2Names, language.header.packFlags2));
+    JsonText(json, "default_folder", language.defaultFolder);
+    json.Key("folder_registry");
+    if (language.header.folderRegKey) {
+        json.BeginObject();
+        json.Member("root", language.header.folderRegRoot);
+        JsonText(json, "key", language.folderRegKey);
+        JsonText(json, "value", language.folderRegValue);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("folder_ini");
+    if (language.header.folderIniFile) {
+        json.BeginObject();
+        JsonText(json, "file", language.folderIniFile);
+        JsonText(json, "section", language.folderIniSection);
+        JsonText(json, "key", language.folderIniKey);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("pages");
+    json.BeginArray();
+    for (uint8_t page : language.pages) json.Value(uint32_t(page));
+    json.EndArray();
+    json.Key("page_names");
+    json.BeginArray();
+    for (uint8_t page : language.pages) json.Value(PageName(page));
+    json.EndArray();
+    json.Key("texts");
+    json.BeginArray();
+    for (int s = 0; s < kTextSectionCount; ++s) {
+        if (!language.sectionPresent[s]) {
+            json.Null();
+            continue;
+        }
+        json.BeginArray();
+        for (const std::string& text : language.texts[s]) json.Value(Utf8(text));
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("has_file_table");
+    json.Bool(language.hasFileTable);
+    json.Key("files");
+    json.BeginArray();
+    for (size_t i = 0; i < language.files.size(); ++i) JsonFileEntry(json, i, language.files[i]);
+    json.EndArray();
+    json.EndObject();
+}
+
+void PrintJson(FILE* out, const std::string& path, const SetupContents& c, bool verified,
+               const std::vector<std::string>& failures) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Member("file", path);
+    json.Member("size", uint64_t(c.bytes.size()));
+    json.Member("magic_offset", c.magicOffset);
+    json.Member("records_offset", c.recordsOffset);
+    json.Key("blocks");
+    json.BeginArray();
+    for (const ReadBlockInfo& block : c.blocks) {
+        json.BeginObject();
+        json.Member("offset", block.offset);
+        json.Member("id", block.header.id);
+        const char* name = NameOf(kBlockNames, block.header.id);
+        json.Member("name", name ? name : "");
+        json.Member("flags", block.header.flags);
+        json.Member("length", block.header.length);
+        json.Member("unpacked_size", block.unpackedSize);
+        json.Key("method");
+        json.Value(!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset ? "raw"
+                   : block.method == StreamZlib                                                   ? "zlib"
+                   : block.method == StreamBzip2                                                  ? "bzip2"
+                                                 : "unknown");
+        json.Member("language", int64_t(block.language));
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("layout");
+    if (c.hasLayout) {
+        const SetupLayoutHeader& l = c.layout;
+        json.BeginObject();
+        json.Member("flags", l.flags);
+        json.Member("width", l.width);
+        json.Member("height", l.height);
+        json.Member("frame_flags", l.frameFlags);
+        json.Key("font");
+        json.BeginObject();
+        std::string face(l.font.faceName, strnlen(l.font.faceName, sizeof l.font.faceName));
+        JsonText(json, "face", face);
+        json.Member("height", l.font.height);
+        json.Member("weight", l.font.weight);
+        json.Member("charset", uint32_t(l.font.charSet));
+        json.EndObject();
+        json.Member("button_bar_colour", l.buttonBarColour);
+        json.Member("button_bar_height", l.buttonBarHeight);
+        json.Key("button_bar_controls");
+        json.BeginArray();
+        for (const ControlRecord& r : c.buttonBarControls) {
+            json.BeginObject();
+            json.Member("kind", r.kind);
+            json.Member("id", r.id);
+            json.Member("style", r.style);
+            json.Member("ex_style", r.exStyle);
+            json.Member("options", r.options);
+            json.Key("rect");
+            json.BeginArray();
+            json.Value(r.left);
+            json.Value(r.top);
+            json.Value(r.right);
+            json.Value(r.bottom);
+            json.EndArray();
+            json.EndObject();
+        }
+        json.EndArray();
+        json.Member("installed_key_root", l.installedKeyRoot);
+        JsonText(json, "installed_key_path", c.installedKeyPath);
+        JsonText(json, "required_path", c.requiredPath);
+        JsonText(json, "download_base", c.downloadBase);
+        json.Key("page_frames");
+        json.BeginArray();
+        for (uint32_t frame : l.pageFrames) json.Value(frame);
+        json.EndArray();
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+
+    json.Key("preset");
+    if (c.hasPreset) {
+        json.BeginObject();
+        json.Member("page", c.preset.presetPage);
+        json.Member("language", c.preset.presetLanguage);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("languages");
+    json.BeginArray();
+    for (size_t k = 0; k < c.languages.size(); ++k) JsonLanguage(json, k, c.languages[k]);
+    json.EndArray();
+    json.Key("area");
+    if (c.hasArea) {
+        json.BeginObject();
+        json.Member("record_offset", c.areaRecordOffset);
+        json.Member("record_length", c.areaHeaderLength);
+        json.Member("size_offset", c.areaSizePos);
+        json.Member("start", c.areaStart);
+        json.Member("size", c.areaSize);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("problems");
+    JsonStrings(json, c.problems);
+    json.Key("verify");
+    if (verified) {
+        json.BeginObject();
+        json.Key("ok");
+        json.Bool(failures.empty());
+        json.Key("failures");
+        JsonStrings(json, failures);
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+    fprintf(out, "%s\n", json.Text().c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
+    const FileEntryHeader& h = entry.header;
+    const char* folder = NameOf(kFolderKindNames, h.folderKind);
+    fprintf(out, "    %zu: %s  [%s]\n", index, Utf8(entry.strings[FileStringPath]).c_str(),
+            folder ? folder : std::to_string(h.folderKind).c_str());
+    fprintf(out, "       length %u, packed %u at %u, RotSum %s, data of entry %u in language %u\n", h.length,
+            h.packedLength, h.dataOffset, Hex(h.checksum, 8).c_str(), h.dataEntry, h.dataLanguage);
+    fprintf(out, "       flags %s (%s), systems %s", Hex(h.flags, 8).c_str(),
+            Joined(FileFlagNames(h.flags)).c_str(), Joined(SystemNames(h.flags)).c_str());
+    if (h.flags & FileRunStageMask)
+        fprintf(out, ", run stage %u", (h.flags & FileRunStageMask) >> kRunStageShift);
+    fprintf(out, "\n       options %s (%s), kind %u, icon %u, record %u bytes\n", Hex(h.options, 8).c_str(),
+            Joined(BitNames(kFileOptionNames, h.options & ~0xFu)).c_str(), h.kind, h.iconIndex, h.recordSize);
+    if (entry.hasVersion)
+        fprintf(out, "       version %s, language %s\n", VersionText(entry.version).c_str(),
+                Hex(entry.version.languageId, 4).c_str());
+    if (entry.hasTimes)
+        fprintf(out, "       last write %llu (FILETIME)\n",
+                (unsigned long long)FileTime(entry.times.lastWrite));
+    static const char* const kStringNames[] = {
+        "path",         "shortcut folders",  "shortcut name", "shortcut arguments", "shortcut icon",
+        "desktop name", "desktop arguments", "desktop icon",  "run arguments",      "custom folder"};
+    for (size_t s = 1; s < entry.strings.size(); ++s)
+        if (!entry.strings[s].empty())
+            fprintf(out, "       %s: %s\n", kStringNames[s], Utf8(entry.strings[s]).c_str());
+}
+
+void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool texts) {
+    fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
+    if (c.magicOffset < 0) return;
+    fprintf(out, "install data magic at %lld, records from %u\n\n", (long long)c.magicOffset,
+            c.recordsOffset);
+    fprintf(out, "blocks:\n  %10s  %5s  %-20s  %5s  %10s  %10s\n", "offset", "id", "name", "flags", "stored",
+            "unpacked");
+    for (const ReadBlockInfo& block : c.blocks) {
+        const char* name = NameOf(kBlockNames, block.header.id);
+        std::string label = name ? name : "(unknown)";
+        if (block.language >= 0) label += " [" + std::to_string(block.language) + "]";
+        fprintf(out, "  %10u  %5u  %-20s  %5u  %10u  %10u\n", block.offset, block.header.id, label.c_str(),
+                block.header.flags, block.header.length, block.unpackedSize);
+    }
+    if (c.hasLayout) {
+        const SetupLayoutHeader& l = c.layout;
+        std::string face(l.font.faceName, strnlen(l.font.faceName, sizeof l.font.faceName));
+        fprintf(out,
+                "\nlayout: %d x %d, font \"%s\" height %d weight %d, button bar %d high with %zu controls\n",
+                l.width, l.height, Utf8(face).c_str(), l.font.height, l.font.weight, l.buttonBarHeight,
+                c.buttonBarControls.size());
+        if (l.installedKeyRoot)
+            fprintf(out, "  installed key: %s %s\n", Hex(l.installedKeyRoot, 8).c_str(),
+                    Utf8(c.installedKeyPath).c_str());
+        if (!c.requiredPath.empty()) fprintf(out, "  required path: %s\n", Utf8(c.requiredPath).c_str());
+        if (!c.downloadBase.empty()) fprintf(out, "  download base: %s\n", Utf8(c.downloadBase).c_str());
+    }
+    if (c.hasPreset)
+        fprintf(out, "\nstart preset: page %s, language %u\n", PageName(c.preset.presetPage).c_str(),
+                c.preset.presetLanguage);
+    for (size_t k = 0; k < c.languages.size(); ++k) {
+        const ReadLanguage& language = c.languages[k];
+        fprintf(out, "\nlanguage %zu: %s\n", k, Utf8(language.name).c_str());
+        fprintf(out, "  title: %s\n", Utf8(language.title).c_str());
+        fprintf(out, "  flags: %s (%s), flags2: %s (%s)\n", Hex(language.header.packFlags, 4).c_str(),
+                Joined(BitNames(kPackFlagNames, language.header.packFlags)).c_str(),
+                Hex(language.header.packFlags2, 8).c_str(),
+                Joined(BitNames(kPackFlag2Names, language.header.packFlags2)).c_str());
+        fprintf(out, "  default folder: %s\n", Utf8(language.defaultFolder).c_str());
+        if (language.header.folderRegKey)
+            fprintf(out, "  folder memory: registry root %u, %s, value \"%s\"\n",
+                    language.header.folderRegRoot, Utf8(language.folderRegKey).c_str(),
+                    Utf8(language.folderRegValue).c_str());
+        if (language.header.folderIniFile)
+            fprintf(out, "  folder memory: %s [%s] %s\n", Utf8(language.folderIniFile).c_str(),
+                    Utf8(language.folderIniSection).c_str(), Utf8(language.folderIniKey).c_str());
+        std::vector<std::string> pages;
+        for (uint8_t page : language.pages) pages.push_back(PageName(page));
+        fprintf(out, "  pages: %s\n", Joined(pages).c_str());
+        if (texts) {
+            for (int s = 0; s < kTextSectionCount; ++s)
+                for (size_t i = 0; i < language.texts[s].size(); ++i) {
+                    std::string text = Utf8(language.texts[s][i]);
+                    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+                        text.replace(at, 1, "\\n");
+                    fprintf(out, "  text %d/%zu: %s\n", s, i, text.c_str());
+                }
+        } else {
+            size_t count = 0;
+            for (int s = 0; s < kTextSectionCount; ++s) count += language.texts[s].size();
+            fprintf(out, "  texts: %zu (list them with --texts)\n", count);
+        }
+        fprintf(out, "  files: %zu%s\n", language.files.size(),
+                language.hasFileTable ? "" : " (no FileTable)");
+        for (size_t i = 0; i < language.files.size(); ++i) PrintFileEntry(out, i, language.files[i]);
+    }
+    if (c.hasArea)
+        fprintf(out,
+                "\narea record at %u (length field %u), size field at %u: %u bytes of file data from %u\n",
+                c.areaRecordOffset, c.areaHeaderLength, c.areaSizePos, c.areaSize, c.areaStart);
+}
+
+}  // namespace
+
+int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
+    SetupContents contents;
+    if (!ReadSetupFile(options.setup, &contents)) {
+        fprintf(err, "tovra-build: error: cannot read '%s'\n", options.setup.c_str());
+        return ExitIoError;
+    }
+    std::vector<std::string> failures;
+    if (options.verify) VerifySetup(contents, &failures);
+    if (options.json) {
+        PrintJson(out, options.setup, contents, options.verify, failures);
+    } else {
+        PrintText(out, options.setup, contents, options.texts);
+        if (options.verify && contents.problems.empty() && failures.empty())
+            fprintf(out, "\nverify: all blocks and streams are sound\n");
+    }
+    for (const std::string& problem : contents.problems)
+        fprintf(err, "%s: malformed: %s\n", options.setup.c_str(), problem.c_str());
+    for (const std::string& failure : failures)
+        fprintf(err, "%s: verify: %s\n", options.setup.c_str(), failure.c_str());
+    return contents.problems.empty() && failures.empty() ? ExitOk : ExitBadSetup;
+}

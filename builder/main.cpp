@@ -1,0 +1,12 @@
+// tovra-build: the builder's command-line entry.
+#include "builder/cli.h"
+
+#ifndef TOVRA_DEFAULT_ENGINE
+#define TOVRA_DEFAULT_ENGINE ""
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliStreams streams = {stdout, stderr, TOVRA_DEFAULT_ENGINE};
+    return RunCommandLine(args, streams);
+}

@@ -1,0 +1,90 @@
+// A project: what the project file asks the builder to put into a setup, checked and with every
+// name turned into its number. Texts are already in the install data's code page.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/compression.h"
+#include "format/install_data.h"
+
+struct SourceLocation {
+    int line = 0;
+    int column = 0;
+};
+
+struct ProjectSetup {
+    std::string name;    // default output name; the project file's stem when not given
+    std::string engine;  // engine image path, empty = the builder's default
+    std::string output;  // output path (resolved)
+    Compression compression = Compression::Zlib;
+    int32_t width = 490;
+    int32_t height = 348;
+    std::string fontFace = "Tahoma";
+    int32_t fontSize = 8;  // points
+    int32_t buttonBarHeight = 48;
+    uint32_t layoutFlags = 0;       // LayoutFlagBits
+    uint32_t frameFlags = 0;        // FrameFlagBits
+    uint32_t installedKeyRoot = 0;  // HKEY value, 0 = no installed key
+    std::string installedKeyPath;
+    std::string requiredPath;
+    std::string downloadBase;
+    bool hasPreset = false;
+    StartPresetRecord preset = {kNoPresetPage, 0};
+    bool hasMagicOffset = false;
+    uint32_t magicOffset = 0;
+    SourceLocation magicOffsetAt;
+};
+
+struct ProjectLanguage {
+    std::string name;  // LanguageName
+    std::string title;
+    std::string defaultFolder;
+    uint32_t folderRegRoot = RootLocalMachine;
+    std::string folderRegKey;
+    std::string folderRegValue;
+    std::string folderIniFile;
+    std::string folderIniSection;
+    std::string folderIniKey;
+    std::vector<uint8_t> pages;  // PageTypes in wizard order
+    uint16_t packFlags = 0;
+    uint32_t packFlags2 = 0;
+    Compression compression = Compression::Zlib;  // of this language's blocks
+    std::vector<std::string> texts[kTextSectionCount];
+};
+
+// One file of the file table (a folder or pattern in the project gives one per match).
+struct ProjectFile {
+    std::string source;       // host path of the content; empty for entries without content
+    std::string projectPath;  // the source as written, for messages
+    SourceLocation at;        // the [[file]] table
+    std::string strings[kFileStringsAlwaysStored + 1];  // 0 destination .. 8, 9 custom folder
+    uint32_t flags = 0;                                 // FileFlagBits without HasFileTimes
+    uint32_t options = 0;
+    uint32_t folderKind = FolderInstallRelative;
+    uint16_t iconIndex = 0;
+    uint16_t kind = 0;           // FileKindBits
+    std::vector<int> languages;  // indexes of the languages whose tables list it, ascending
+    Compression compression = Compression::Zlib;
+    bool times = true;        // store the source's modification time as FileTimes
+    bool hasVersion = false;  // version given in the project (else read from the file)
+    VersionBlock version = {};
+};
+
+struct Project {
+    std::string path;    // the project file as named on the command line
+    std::string folder;  // its folder: the base of relative paths
+    ProjectSetup setup;
+    std::vector<ProjectLanguage> languages;
+    std::vector<ProjectFile> files;
+};
+
+// True when the file carries stored content (not a folder, a file beside the setup, or one
+// copied from beside it).
+bool FileHasContent(const ProjectFile& file);
+
+// Reads and checks a project file. Every problem found is appended to `errors` as
+// "path:line:column: error: message"; false when there is any.
+bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors);

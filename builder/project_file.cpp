@@ -1,0 +1,707 @@
+// Reading a project file (TOML) into a Project. Every check reports the file, line and column
+// of the value at fault and goes on, so one run shows all the mistakes it can.
+#include <stdlib.h>
+#include <string.h>
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "builder/codepage.h"
+#include "builder/default_texts.h"
+#include "builder/file_sources.h"
+#include "builder/names.h"
+#include "builder/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Context {
+    std::string path;    // as the user named it
+    std::string folder;  // base of relative paths
+    std::vector<std::string>* errors;
+};
+
+void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
+    std::ostringstream text;
+    text << ctx.path << ":" << at.begin.line << ":" << at.begin.column << ": error: " << message;
+    ctx.errors->push_back(text.str());
+}
+
+SourceLocation Location(const toml::source_region& at) {
+    return SourceLocation{int(at.begin.line), int(at.begin.column)};
+}
+
+std::string Resolve(const Context& ctx, const std::string& path) {
+    if (path.empty() || fs::path(path).is_absolute()) return path;
+    return (fs::path(ctx.folder) / path).lexically_normal().string();
+}
+
+// Reports every key of `table` that is not in `known`.
+void CheckKeys(Context& ctx, const toml::table& table, std::initializer_list<const char*> known,
+               const char* where) {
+    for (auto&& [key, node] : table) {
+        bool ok = false;
+        std::string list;
+        for (const char* name : known) {
+            if (key.str() == name) ok = true;
+            if (!list.empty()) list += ", ";
+            list += name;
+        }
+        if (!ok)
+            Error(ctx, key.source(),
+                  "unknown key '" + std::string(key.str()) + "' in " + where + " (expected one of " + list +
+                      ")");
+    }
+}
+
+// Converts a UTF-8 text of the project to the install data's code page.
+bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::string* ansi) {
+    if (utf8.find('\0') != std::string::npos) {
+        Error(ctx, node.source(), "text contains a NUL character");
+        return false;
+    }
+    std::string bad;
+    if (!Utf8ToAnsi(utf8, ansi, &bad)) {
+        Error(ctx, node.source(),
+              bad == "invalid UTF-8" ? "text is not valid UTF-8"
+                                     : "character '" + bad + "' has no Windows-1252 code");
+        return false;
+    }
+    return true;
+}
+
+const toml::node* Find(const toml::table& table, const char* key) { return table.get(key); }
+
+bool GetString(Context& ctx, const toml::table& table, const char* key, std::string* out) {
+    const toml::node* node = Find(table, key);
+    if (!node) return false;
+    if (!node->is_string()) {
+        Error(ctx, node->source(), std::string("'") + key + "' must be a string");
+        return false;
+    }
+    *out = node->as_string()->get();
+    return true;
+}
+
+// A string of the install data (converted to ANSI).
+bool GetText(Context& ctx, const toml::table& table, const char* key, std::string* out) {
+    std::string utf8;
+    if (!GetString(ctx, table, key, &utf8)) return false;
+    return ToAnsi(ctx, *Find(table, key), utf8, out);
+}
+
+bool GetInteger(Context& ctx, const toml::table& table, const char* key, int64_t low, int64_t high,
+                int64_t* out) {
+    const toml::node* node = Find(table, key);
+    if (!node) return false;
+    if (!node->is_integer()) {
+        Error(ctx, node->source(), std::string("'") + key + "' must be an integer");
+        return false;
+    }
+    int64_t value = node->as_integer()->get();
+    if (value < low || value > high) {
+        Error(
+            ctx, node->source(),
+            std::string("'") + key + "' must be from " + std::to_string(low) + " to " + std::to_string(high));
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool GetBool(Context& ctx, const toml::table& table, const char* key, bool* out) {
+    const toml::node* node = Find(table, key);
+    if (!node) return false;
+    if (!node->is_boolean()) {
+        Error(ctx, node->source(), std::string("'") + key + "' must be true or false");
+        return false;
+    }
+    *out = node->as_boolean()->get();
+    return true;
+}
+
+const toml::table* GetTable(Context& ctx, const toml::table& table, const char* key) {
+    const toml::node* node = Find(table, key);
+    if (!node) return nullptr;
+    if (!node->is_table()) {
+        Error(ctx, node->source(), std::string("'") + key + "' must be a table");
+        return nullptr;
+    }
+    return node->as_table();
+}
+
+// A name of `names` (or, where `numbers` allows, a plain number).
+bool NameValue(Context& ctx, const toml::node& node, const NameTable& names, const char* what, bool numbers,
+               uint32_t* out) {
+    if (numbers && node.is_integer()) {
+        int64_t value = node.as_integer()->get();
+        if (value < 0 || value > 0xFFFFFFFFLL) {
+            Error(ctx, node.source(), std::string(what) + " number out of range");
+            return false;
+        }
+        *out = uint32_t(value);
+        return true;
+    }
+    if (!node.is_string()) {
+        Error(ctx, node.source(), std::string(what) + " must be a name" + (numbers ? " or a number" : ""));
+        return false;
+    }
+    const std::string& name = node.as_string()->get();
+    if (!FindName(names, name, out)) {
+        Error(ctx, node.source(),
+              "unknown " + std::string(what) + " '" + name + "' (expected one of " + NameList(names) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool GetName(Context& ctx, const toml::table& table, const char* key, const NameTable& names,
+             const char* what, bool numbers, uint32_t* out) {
+    const toml::node* node = Find(table, key);
+    return node && NameValue(ctx, *node, names, what, numbers, out);
+}
+
+// A list of flag names (or numbers), OR-ed together.
+bool GetFlags(Context& ctx, const toml::table& table, const char* key, const NameTable& names,
+              const char* what, uint32_t* out) {
+    const toml::node* node = Find(table, key);
+    if (!node) return false;
+    const toml::array* list = node->as_array();
+    if (!list) {
+        Error(ctx, node->source(), std::string("'") + key + "' must be a list of names");
+        return false;
+    }
+    uint32_t bits = 0;
+    bool ok = true;
+    for (const toml::node& item : *list) {
+        uint32_t value;
+        if (NameValue(ctx, item, names, what, true, &value))
+            bits |= value;
+        else
+            ok = false;
+    }
+    *out = bits;
+    return ok;
+}
+
+Compression CompressionFromValue(uint32_t value) {
+    return value == StreamZlib    ? Compression::Zlib
+           : value == StreamBzip2 ? Compression::Bzip2
+                                  : Compression::None;
+}
+
+bool GetCompression(Context& ctx, const toml::table& table, Compression* out) {
+    uint32_t value;
+    if (!GetName(ctx, table, "compression", kCompressionNames, "compression", false, &value)) return false;
+    *out = CompressionFromValue(value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [setup]
+
+void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
+    ProjectSetup& setup = project->setup;
+    setup.name = fs::path(project->path).stem().string();
+    const toml::table* table = GetTable(ctx, root, "setup");
+    if (!table) {
+        setup.output = Resolve(ctx, setup.name + ".exe");
+        return;
+    }
+    CheckKeys(ctx, *table,
+              {"name", "engine", "output", "compression", "width", "height", "font", "font_size",
+               "button_bar_height", "button_bar_line", "visual_styles", "remove_other_languages",
+               "installed_key", "required_path", "download_base", "preset", "magic_offset"},
+              "[setup]");
+    GetString(ctx, *table, "name", &setup.name);
+    if (GetString(ctx, *table, "engine", &setup.engine)) {
+        setup.engine = Resolve(ctx, setup.engine);
+        std::error_code ec;
+        if (!fs::is_regular_file(setup.engine, ec))
+            Error(ctx, Find(*table, "engine")->source(), "engine image '" + setup.engine + "' not found");
+    }
+    std::string output;
+    setup.output = Resolve(ctx, GetString(ctx, *table, "output", &output) ? output : setup.name + ".exe");
+    GetCompression(ctx, *table, &setup.compression);
+
+    int64_t value;
+    if (GetInteger(ctx, *table, "width", 100, 4000, &value)) setup.width = int32_t(value);
+    if (GetInteger(ctx, *table, "height", 100, 4000, &value)) setup.height = int32_t(value);
+    if (GetInteger(ctx, *table, "font_size", 1, 72, &value)) setup.fontSize = int32_t(value);
+    if (GetInteger(ctx, *table, "button_bar_height", 0, 1000, &value)) setup.buttonBarHeight = int32_t(value);
+    if (GetText(ctx, *table, "font", &setup.fontFace) && setup.fontFace.size() > 31)
+        Error(ctx, Find(*table, "font")->source(), "font name is longer than 31 characters");
+    bool on;
+    if (GetBool(ctx, *table, "button_bar_line", &on) && on) setup.frameFlags |= FrameButtonBarEtchedLine;
+    if (GetBool(ctx, *table, "visual_styles", &on) && on) setup.frameFlags |= FrameKeepVisualStyles;
+    if (GetBool(ctx, *table, "remove_other_languages", &on) && on)
+        setup.layoutFlags |= LayoutRemoveOtherLanguages;
+    GetText(ctx, *table, "required_path", &setup.requiredPath);
+    GetText(ctx, *table, "download_base", &setup.downloadBase);
+
+    if (const toml::table* key = GetTable(ctx, *table, "installed_key")) {
+        CheckKeys(ctx, *key, {"root", "path"}, "installed_key");
+        setup.installedKeyRoot = 0x80000002u;  // HKLM
+        GetName(ctx, *key, "root", kRegistryRootNames, "registry root", true, &setup.installedKeyRoot);
+        if (!GetText(ctx, *key, "path", &setup.installedKeyPath))
+            if (!Find(*key, "path")) Error(ctx, key->source(), "installed_key needs a 'path'");
+    }
+    if (const toml::table* preset = GetTable(ctx, *table, "preset")) {
+        CheckKeys(ctx, *preset, {"page", "language"}, "preset");
+        setup.hasPreset = true;
+        uint32_t page;
+        if (GetName(ctx, *preset, "page", kPresetPageNames, "page", true, &page)) {
+            if (page > 0xFFFF)
+                Error(ctx, Find(*preset, "page")->source(), "page number out of range");
+            else
+                setup.preset.presetPage = uint16_t(page);
+        }
+        if (GetInteger(ctx, *preset, "language", 0, kMaxLanguages - 1, &value))
+            setup.preset.presetLanguage = uint16_t(value);
+    }
+    if (GetInteger(ctx, *table, "magic_offset", kMagicSearchStart, kMagicLastStart, &value)) {
+        setup.hasMagicOffset = true;
+        setup.magicOffset = uint32_t(value);
+        setup.magicOffsetAt = Location(Find(*table, "magic_offset")->source());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [[language]]
+
+// Counts the directives that make wsprintf take a string argument ("%s", "%-20s", ...).
+int StringDirectives(const std::string& text) {
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        size_t k = i + 1;
+        while (k < text.size() && strchr("-#0123456789.l", text[k])) ++k;
+        if (k < text.size() && (text[k] == 's' || text[k] == 'S')) ++count;
+        if (k < text.size() && text[k] == '%') i = k;  // "%%" is a percent sign
+    }
+    return count;
+}
+
+// The engine formats some texts with exactly one argument: a string for 's' texts, an integer
+// for 'd' texts. A second string directive would read past the argument list.
+bool FormatIsSafe(const std::string& text, char conversion) {
+    int strings = StringDirectives(text);
+    return conversion == 's' ? strings <= 1 : strings == 0;
+}
+
+// The directive a text may carry, or 0 when it is never formatted.
+char FormatOf(int section, size_t index) {
+    if (section == TextsFolder && index == 8) return 'd';
+    if (section == TextsConfirmation && index == 3) return 's';
+    if (section == TextsFinish && index == 5) return 's';
+    if (section == TextsMessages) return index == 28 ? 'd' : 's';
+    return 0;
+}
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+    for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+        text->replace(at, from.size(), to);
+}
+
+// One text of the [language.texts] table: a string or { file = "path" }.
+bool ReadTextValue(Context& ctx, const toml::node& node, std::string* utf8) {
+    if (node.is_string()) {
+        *utf8 = node.as_string()->get();
+        return true;
+    }
+    if (const toml::table* table = node.as_table()) {
+        CheckKeys(ctx, *table, {"file"}, "a text");
+        std::string file;
+        if (!GetString(ctx, *table, "file", &file)) {
+            if (!Find(*table, "file")) Error(ctx, node.source(), "a text table needs a 'file'");
+            return false;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(Resolve(ctx, file), &bytes)) {
+            Error(ctx, Find(*table, "file")->source(), "cannot read text file '" + file + "'");
+            return false;
+        }
+        utf8->assign(bytes.begin(), bytes.end());
+        if (utf8->compare(0, 3, "\xEF\xBB\xBF") == 0) utf8->erase(0, 3);  // a UTF-8 byte-order mark
+        ReplaceAll(utf8, "\r\n", "\n");                                   // one line feed per break
+        while (!utf8->empty() && utf8->back() == '\n') utf8->pop_back();
+        return true;
+    }
+    Error(ctx, node.source(), "a text must be a string or { file = \"...\" }");
+    return false;
+}
+
+struct PendingText {
+    const toml::node* node;  // where it came from, for messages
+    std::string utf8;
+};
+
+void ReadTexts(Context& ctx, const toml::table& texts,
+               std::vector<PendingText> (&sections)[kTextSectionCount]) {
+    for (auto&& [key, node] : texts) {
+        uint32_t section;
+        if (!FindName(kTextSectionNames, key.str(), &section)) {
+            Error(ctx, key.source(),
+                  "unknown text section '" + std::string(key.str()) + "' (expected one of " +
+                      NameList(kTextSectionNames) + ")");
+            continue;
+        }
+        std::vector<PendingText>& list = sections[section];
+        if (const toml::array* all = node.as_array()) {
+            list.clear();  // a full list replaces the section
+            for (const toml::node& item : *all) {
+                PendingText text{&item, ""};
+                if (ReadTextValue(ctx, item, &text.utf8)) list.push_back(text);
+            }
+        } else if (const toml::table* some = node.as_table()) {
+            for (auto&& [indexKey, item] : *some) {
+                std::string name(indexKey.str());
+                char* end = nullptr;
+                long index = name.empty() ? -1 : strtol(name.c_str(), &end, 10);
+                if (index < 0 || index > 1000 || *end) {
+                    Error(ctx, indexKey.source(),
+                          "text index '" + name + "' must be a number from 0 to 1000");
+                    continue;
+                }
+                PendingText text{&item, ""};
+                if (!ReadTextValue(ctx, item, &text.utf8)) continue;
+                if (list.size() <= size_t(index)) list.resize(size_t(index) + 1, PendingText{&item, ""});
+                list[size_t(index)] = text;
+            }
+        } else {
+            Error(ctx, node.source(),
+                  "text section '" + std::string(key.str()) +
+                      "' must be a list of texts or a table of index = text");
+        }
+    }
+}
+
+void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
+                  ProjectLanguage* language) {
+    const std::string& projectName = setup.name;
+    CheckKeys(ctx, table,
+              {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
+               "compression", "texts", "default_texts"},
+              "[[language]]");
+    std::string defaults = "English";
+    GetString(ctx, table, "default_texts", &defaults);
+    const DefaultTextSet* set = FindDefaultTexts(defaults);
+    if (!set) {
+        Error(ctx, Find(table, "default_texts")->source(),
+              "unknown default texts '" + defaults + "' (expected one of " + DefaultTextSetNames() + ")");
+        set = FindDefaultTexts("English");
+    }
+
+    std::string name = set->language;
+    GetString(ctx, table, "name", &name);
+    std::string title = projectName;
+    GetString(ctx, table, "title", &title);
+    if (const toml::node* node = Find(table, "name"))
+        ToAnsi(ctx, *node, name, &language->name);
+    else
+        language->name = name;
+    if (const toml::node* node = Find(table, "title"))
+        ToAnsi(ctx, *node, title, &language->title);
+    else
+        ToAnsi(ctx, table, title, &language->title);
+    if (!GetText(ctx, table, "default_folder", &language->defaultFolder) && !Find(table, "default_folder"))
+        ToAnsi(ctx, table, "#Program Files#\\" + title, &language->defaultFolder);
+
+    if (const toml::table* reg = GetTable(ctx, table, "folder_registry")) {
+        CheckKeys(ctx, *reg, {"root", "key", "value"}, "folder_registry");
+        GetName(ctx, *reg, "root", kFolderRootNames, "registry root", true, &language->folderRegRoot);
+        if (!GetText(ctx, *reg, "key", &language->folderRegKey) && !Find(*reg, "key"))
+            Error(ctx, reg->source(), "folder_registry needs a 'key'");
+        GetText(ctx, *reg, "value", &language->folderRegValue);
+    }
+    if (const toml::table* ini = GetTable(ctx, table, "folder_ini")) {
+        CheckKeys(ctx, *ini, {"file", "section", "key"}, "folder_ini");
+        const char* keys[] = {"file", "section", "key"};
+        std::string* fields[] = {&language->folderIniFile, &language->folderIniSection,
+                                 &language->folderIniKey};
+        for (int i = 0; i < 3; ++i)
+            if (!GetText(ctx, *ini, keys[i], fields[i]) && !Find(*ini, keys[i]))
+                Error(ctx, ini->source(), std::string("folder_ini needs a '") + keys[i] + "'");
+    }
+
+    language->pages = {PageWelcome, PageFolder, PageConfirmation, PageProgress, PageFinish};
+    if (const toml::node* node = Find(table, "pages")) {
+        const toml::array* list = node->as_array();
+        if (!list) {
+            Error(ctx, node->source(), "'pages' must be a list of page names");
+        } else if (list->size() > size_t(kPageSequenceSize - 1)) {
+            Error(ctx, node->source(), "at most 14 pages");
+        } else {
+            language->pages.clear();
+            for (const toml::node& item : *list) {
+                uint32_t page;
+                if (NameValue(ctx, item, kPageNames, "page", false, &page))
+                    language->pages.push_back(uint8_t(page));
+            }
+        }
+    }
+    uint32_t flags;
+    if (GetFlags(ctx, table, "flags", kPackFlagNames, "language flag", &flags)) {
+        if (flags > 0xFFFF) Error(ctx, Find(table, "flags")->source(), "language flags are 16 bits");
+        language->packFlags = uint16_t(flags);
+    }
+    GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
+    language->compression = setup.compression;
+    GetCompression(ctx, table, &language->compression);
+
+    // Texts: the default set, then the project's overrides; "{title}" becomes the title.
+    std::vector<PendingText> sections[kTextSectionCount];
+    for (int s = 0; s < kTextSectionCount; ++s)
+        for (size_t i = 0; i < set->sections[s].count; ++i)
+            sections[s].push_back(PendingText{nullptr, set->sections[s].texts[i]});
+    if (const toml::table* texts = GetTable(ctx, table, "texts")) ReadTexts(ctx, *texts, sections);
+    for (int s = 0; s < kTextSectionCount; ++s) {
+        for (size_t i = 0; i < sections[s].size(); ++i) {
+            PendingText& text = sections[s][i];
+            const toml::node* titleNode = Find(table, "title");
+            const toml::node& at = text.node ? *text.node : titleNode ? *titleNode : table;
+            ReplaceAll(&text.utf8, "{title}", title);
+            char conversion = FormatOf(s, i);
+            if (conversion && !FormatIsSafe(text.utf8, conversion)) {
+                Error(ctx, at.source(),
+                      "text " + std::to_string(s) + "/" + std::to_string(i) +
+                          (conversion == 's' ? " may hold at most one '%s'" : " may not hold '%s'"));
+            }
+            std::string ansi;
+            ToAnsi(ctx, at, text.utf8, &ansi);
+            language->texts[s].push_back(ansi);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [[file]]
+
+bool ParseVersion(const std::string& text, VersionBlock* version) {
+    unsigned parts[4] = {0, 0, 0, 0};
+    int count = 0;
+    const char* p = text.c_str();
+    while (*p && count < 4) {
+        char* end;
+        unsigned long value = strtoul(p, &end, 10);
+        if (end == p || value > 0xFFFF) return false;
+        parts[count++] = unsigned(value);
+        p = end;
+        if (*p == '.')
+            ++p;
+        else if (*p)
+            return false;
+    }
+    if (*p || count == 0) return false;
+    version->versionHigh = (parts[0] << 16) | parts[1];
+    version->versionLow = (parts[2] << 16) | parts[3];
+    return true;
+}
+
+std::string Backslashes(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+void ReadFile(Context& ctx, const toml::table& table, const Project& project,
+              std::vector<ProjectFile>* files) {
+    CheckKeys(ctx, table,
+              {"source",        "destination",      "folder",        "flags",           "options",
+               "languages",     "compression",      "times",         "systems",         "run_stage",
+               "icon_index",    "shortcut_folders", "shortcut_name", "shortcut_args",   "shortcut_icon",
+               "shortcut_show", "desktop_name",     "desktop_args",  "desktop_icon",    "desktop_show",
+               "run_args",      "custom_folder",    "version",       "version_language"},
+              "[[file]]");
+    ProjectFile file;
+    file.at = Location(table.source());
+    file.compression = project.setup.compression;
+    GetCompression(ctx, table, &file.compression);
+    GetFlags(ctx, table, "flags", kFileFlagNames, "file flag", &file.flags);
+    file.flags &= ~uint32_t(FileHasFileTimes | FileInPartFile | FileOsMaskBits | FileRunStageMask);
+    uint32_t systems = FileOsMaskBits;
+    if (GetFlags(ctx, table, "systems", kSystemNames, "system", &systems) && (systems & ~FileOsMaskBits)) {
+        Error(ctx, Find(table, "systems")->source(), "system numbers must be OsMask bits");
+    }
+    file.flags |= systems & FileOsMaskBits;
+    int64_t value;
+    if (GetInteger(ctx, table, "run_stage", 0, 4, &value)) file.flags |= uint32_t(value) << kRunStageShift;
+    GetFlags(ctx, table, "options", kFileOptionNames, "file option", &file.options);
+    uint32_t show;
+    if (GetName(ctx, table, "shortcut_show", kShowModeNames, "show mode", false, &show)) file.options |= show;
+    if (GetName(ctx, table, "desktop_show", kShowModeNames, "show mode", false, &show))
+        file.options |= show << 2;
+    if (GetInteger(ctx, table, "icon_index", 0, 0xFFFF, &value)) file.iconIndex = uint16_t(value);
+    GetBool(ctx, table, "times", &file.times);
+    GetName(ctx, table, "folder", kFolderKindNames, "folder", true, &file.folderKind);
+
+    const char* stringKeys[] = {nullptr,         "shortcut_folders", "shortcut_name", "shortcut_args",
+                                "shortcut_icon", "desktop_name",     "desktop_args",  "desktop_icon",
+                                "run_args",      "custom_folder"};
+    for (int s = 1; s <= kFileStringsAlwaysStored; ++s) GetText(ctx, table, stringKeys[s], &file.strings[s]);
+    if (file.folderKind == FolderFromString9 && !Find(table, "custom_folder"))
+        Error(ctx, table.source(), "folder \"custom\" needs a 'custom_folder'");
+    if (file.folderKind != FolderFromString9 && Find(table, "custom_folder"))
+        Error(ctx, Find(table, "custom_folder")->source(), "'custom_folder' needs folder = \"custom\"");
+
+    std::string versionText;
+    if (GetString(ctx, table, "version", &versionText)) {
+        if (ParseVersion(versionText, &file.version))
+            file.hasVersion = true;
+        else
+            Error(ctx, Find(table, "version")->source(), "version must look like 1.2.3.4");
+    }
+    if (GetInteger(ctx, table, "version_language", 0, 0xFFFF, &value)) {
+        file.version.languageId = uint32_t(value);
+        file.hasVersion = true;
+    }
+
+    // Languages: by index or by name; default every language.
+    if (const toml::node* node = Find(table, "languages")) {
+        const toml::array* list = node->as_array();
+        if (!list) Error(ctx, node->source(), "'languages' must be a list of language indexes or names");
+        for (size_t i = 0; list && i < list->size(); ++i) {
+            const toml::node& item = *list->get(i);
+            int index = -1;
+            if (item.is_integer()) {
+                int64_t n = item.as_integer()->get();
+                if (n >= 0 && n < int64_t(project.languages.size())) index = int(n);
+            } else if (item.is_string()) {
+                std::string ansi;
+                Utf8ToAnsi(item.as_string()->get(), &ansi, nullptr);
+                for (size_t k = 0; k < project.languages.size(); ++k)
+                    if (project.languages[k].name == ansi) index = int(k);
+            }
+            if (index < 0)
+                Error(
+                    ctx, item.source(),
+                    "no such language (there are " + std::to_string(project.languages.size()) + ", from 0)");
+            else
+                file.languages.push_back(index);
+        }
+        std::sort(file.languages.begin(), file.languages.end());
+        file.languages.erase(std::unique(file.languages.begin(), file.languages.end()), file.languages.end());
+    } else {
+        for (size_t k = 0; k < project.languages.size(); ++k) file.languages.push_back(int(k));
+    }
+
+    std::string destination;
+    bool hasDestination = GetText(ctx, table, "destination", &destination);
+    destination = Backslashes(destination);
+    std::string source;
+    const toml::node* sourceNode = Find(table, "source");
+    bool hasSource = GetString(ctx, table, "source", &source);
+    file.projectPath = source;
+
+    if (!FileHasContent(file)) {
+        // Folders, files beside the setup and files copied from beside it store no content; a
+        // source (one file) only gives the length and checksum.
+        if (!hasDestination) {
+            Error(ctx, table.source(), "this entry needs a 'destination'");
+            return;
+        }
+        file.strings[0] = destination;
+        if (hasSource) {
+            file.source = Resolve(ctx, source);
+            std::error_code ec;
+            if (!fs::is_regular_file(file.source, ec)) {
+                Error(ctx, sourceNode->source(), "source '" + source + "' is not a file");
+                return;
+            }
+        }
+        files->push_back(file);
+        return;
+    }
+    if (!hasSource) {
+        if (!sourceNode) Error(ctx, table.source(), "[[file]] needs a 'source'");
+        return;
+    }
+    SourceKind kind;
+    std::vector<SourceMatch> matches;
+    std::string why;
+    if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &why)) {
+        Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
+        return;
+    }
+    for (const SourceMatch& match : matches) {
+        ProjectFile one = file;
+        one.source = match.path;
+        std::string relative;
+        if (!ToAnsi(ctx, *sourceNode, Backslashes(match.relative), &relative)) continue;
+        if (kind == SourceKind::File)
+            one.strings[0] = hasDestination ? destination : relative;
+        else
+            one.strings[0] = destination.empty()          ? relative
+                             : destination.back() == '\\' ? destination + relative
+                                                          : destination + "\\" + relative;
+        files->push_back(one);
+    }
+}
+
+}  // namespace
+
+bool FileHasContent(const ProjectFile& file) {
+    return !(file.flags & (FileFolderOnly | FileSourceReference | FileCopyFromSource));
+}
+
+bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
+    *project = Project();
+    project->path = path;
+    Context ctx{path, fs::path(path).parent_path().string(), errors};
+    if (ctx.folder.empty()) ctx.folder = ".";
+    project->folder = ctx.folder;
+    size_t errorsBefore = errors->size();
+
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        errors->push_back(path + ": error: cannot read the project file");
+        return false;
+    }
+    std::string document(bytes.begin(), bytes.end());
+    toml::parse_result parsed = toml::parse(document, path);
+    if (!parsed) {
+        const toml::parse_error& error = parsed.error();
+        Error(ctx, error.source(), std::string(error.description()));
+        return false;
+    }
+    const toml::table& root = parsed.table();
+    CheckKeys(ctx, root, {"setup", "language", "file"}, "the project");
+
+    ReadSetup(ctx, root, project);
+
+    const toml::node* languages = Find(root, "language");
+    if (!languages) {
+        errors->push_back(path + ":1:1: error: the project has no [[language]]");
+    } else if (!languages->is_array_of_tables()) {
+        Error(ctx, languages->source(), "'language' must be written as [[language]] tables");
+    } else {
+        const toml::array& list = *languages->as_array();
+        if (list.size() > size_t(kMaxLanguages))
+            Error(ctx, list.get(kMaxLanguages)->source(), "at most 16 languages");
+        for (size_t i = 0; i < list.size() && i < size_t(kMaxLanguages); ++i) {
+            project->languages.emplace_back();
+            ReadLanguage(ctx, *list.get(i)->as_table(), project->setup, &project->languages.back());
+        }
+    }
+    if (project->setup.hasPreset && project->setup.preset.presetLanguage >= project->languages.size() &&
+        !project->languages.empty()) {
+        const toml::node* at = root["setup"]["preset"]["language"].node();
+        Error(ctx, at ? at->source() : root.source(),
+              "preset language " + std::to_string(project->setup.preset.presetLanguage) +
+                  " does not exist (there are " + std::to_string(project->languages.size()) + ")");
+    }
+
+    if (const toml::node* files = Find(root, "file")) {
+        if (!files->is_array_of_tables()) {
+            Error(ctx, files->source(), "'file' must be written as [[file]] tables");
+        } else {
+            for (const toml::node& item : *files->as_array())
+                ReadFile(ctx, *item.as_table(), *project, &project->files);
+        }
+    }
+    return errors->size() == errorsBefore;
+}

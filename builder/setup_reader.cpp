@@ -1,0 +1,425 @@
+#include "builder/setup_reader.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+#include "builder/compression.h"
+#include "builder/file_sources.h"
+#include "builder/names.h"
+
+namespace {
+
+std::string BlockName(uint16_t id) {
+    const char* name = NameOf(kBlockNames, id);
+    return name ? name : "block " + std::to_string(id);
+}
+
+std::string At(uint32_t offset) { return " at offset " + std::to_string(offset); }
+
+// A NUL-terminated string starting at `offset` that ends inside `size` bytes.
+bool StringAt(const std::vector<uint8_t>& value, uint32_t offset, std::string* out) {
+    if (offset >= value.size()) return false;
+    const void* end = memchr(value.data() + offset, 0, value.size() - offset);
+    if (!end) return false;
+    out->assign(reinterpret_cast<const char*>(value.data() + offset),
+                static_cast<const char*>(end) - reinterpret_cast<const char*>(value.data() + offset));
+    return true;
+}
+
+bool ReadSection(const std::vector<uint8_t>& value, uint32_t offset, std::vector<std::string>* texts) {
+    if (offset >= value.size() || value.size() - offset < 2) return false;
+    uint16_t count;
+    memcpy(&count, value.data() + offset, 2);
+    uint32_t at = offset + 2;
+    for (unsigned i = 0; i < count; ++i) {
+        std::string text;
+        if (!StringAt(value, at, &text)) return false;
+        at += uint32_t(text.size()) + 1;
+        texts->push_back(text);
+    }
+    return true;
+}
+
+bool ParseLanguagePack(const std::vector<uint8_t>& value, ReadLanguage* language, std::string* error) {
+    if (value.size() < sizeof(LanguagePackHeader)) {
+        *error = "is shorter than its fixed part";
+        return false;
+    }
+    memcpy(&language->header, value.data(), sizeof language->header);
+    const LanguagePackHeader& h = language->header;
+    struct Field {
+        uint32_t reference;
+        std::string* text;
+    } fields[] = {
+        {h.title, &language->title},
+        {h.languageName, &language->name},
+        {h.defaultFolder, &language->defaultFolder},
+        {h.folderRegKey, &language->folderRegKey},
+        {h.folderRegValue, &language->folderRegValue},
+        {h.folderIniFile, &language->folderIniFile},
+        {h.folderIniSection, &language->folderIniSection},
+        {h.folderIniKey, &language->folderIniKey},
+    };
+    for (const Field& field : fields) {
+        if (field.reference && !StringAt(value, field.reference, field.text)) {
+            *error = "has a reference outside its payload";
+            return false;
+        }
+    }
+    for (int s = 0; s < kTextSectionCount; ++s) {
+        if (!h.textSections[s]) continue;
+        language->sectionPresent[s] = true;
+        if (!ReadSection(value, h.textSections[s], &language->texts[s])) {
+            *error = "has text section " + std::to_string(s) + " outside its payload";
+            return false;
+        }
+    }
+    const uint8_t* end =
+        static_cast<const uint8_t*>(memchr(h.pageSequence, kPageSequenceEnd, sizeof h.pageSequence));
+    if (!end) {
+        *error = "has a page sequence without its end mark";
+        return false;
+    }
+    language->pages.assign(h.pageSequence, end);
+    return true;
+}
+
+bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry>* entries,
+                    std::string* error) {
+    if (value.size() < 4) {
+        *error = "has no entry count";
+        return false;
+    }
+    uint32_t count;
+    memcpy(&count, value.data(), 4);
+    uint32_t size = uint32_t(value.size());
+    uint32_t at = 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string which = "entry " + std::to_string(i);
+        if (size - at < sizeof(FileEntryHeader)) {
+            *error = which + " runs past the end of the table";
+            return false;
+        }
+        ReadFileEntry entry;
+        entry.offset = at;
+        memcpy(&entry.header, value.data() + at, sizeof entry.header);
+        const FileEntryHeader& h = entry.header;
+        if (h.recordSize > size - at || h.recordSize < sizeof(FileEntryHeader)) {
+            *error = which + " has a RecordSize that leaves the table";
+            return false;
+        }
+        uint32_t offset = sizeof(FileEntryHeader);
+        if (h.flags & (FileCompareVersion | FileCompareLanguage)) {
+            entry.hasVersion = true;
+            if (offset + sizeof(VersionBlock) <= h.recordSize)
+                memcpy(&entry.version, value.data() + at + offset, sizeof entry.version);
+            offset += sizeof(VersionBlock);
+        }
+        if (h.flags & FileHasFileTimes) {
+            entry.hasTimes = true;
+            if (offset + sizeof(StoredFileTimes) <= h.recordSize)
+                memcpy(&entry.times, value.data() + at + offset, sizeof entry.times);
+            offset += sizeof(StoredFileTimes);
+        }
+        // The strings must end inside the record.
+        std::vector<uint8_t> record(value.begin() + at, value.begin() + at + h.recordSize);
+        int strings = kFileStringsAlwaysStored + (h.folderKind == FolderFromString9 ? 1 : 0);
+        for (int s = 0; s < strings; ++s) {
+            std::string text;
+            if (!StringAt(record, offset, &text)) {
+                *error = which + " has string " + std::to_string(s) + " outside its record";
+                return false;
+            }
+            offset += uint32_t(text.size()) + 1;
+            entry.strings.push_back(text);
+        }
+        entries->push_back(entry);
+        at += h.recordSize;
+    }
+    return true;
+}
+
+bool ParseLayout(const std::vector<uint8_t>& value, SetupContents* contents, std::string* error) {
+    if (value.size() < sizeof(SetupLayoutHeader)) {
+        *error = "is shorter than its fixed part";
+        return false;
+    }
+    memcpy(&contents->layout, value.data(), sizeof contents->layout);
+    const SetupLayoutHeader& h = contents->layout;
+    struct Field {
+        uint32_t offset;
+        std::string* text;
+    } fields[] = {{h.installedKeyPath, &contents->installedKeyPath},
+                  {h.requiredPath, &contents->requiredPath},
+                  {h.downloadBase, &contents->downloadBase}};
+    for (const Field& field : fields) {
+        if (field.offset && !StringAt(value, field.offset, field.text)) {
+            *error = "has a string outside its payload";
+            return false;
+        }
+    }
+    uint64_t controlsEnd =
+        uint64_t(h.buttonBarControls) + uint64_t(h.buttonBarControlCount) * sizeof(ControlRecord);
+    if (h.buttonBarControlCount < 0 || (h.buttonBarControlCount > 0 && controlsEnd > value.size())) {
+        *error = "has button bar controls outside its payload";
+        return false;
+    }
+    for (int i = 0; i < h.buttonBarControlCount; ++i) {
+        ControlRecord record;
+        memcpy(&record, value.data() + h.buttonBarControls + i * sizeof(ControlRecord), sizeof record);
+        contents->buttonBarControls.push_back(record);
+    }
+    for (int n = 0; n < kPageFrameSlots; ++n) {
+        uint32_t offset = h.pageFrames[n];
+        bool hasPageKind = n <= PageFinish || n == PageLanguage;
+        if (!offset || !hasPageKind) continue;
+        if (uint64_t(offset) + sizeof(PageFrameRecord) > value.size()) {
+            *error = "has page frame " + std::to_string(n) + " outside its payload";
+            return false;
+        }
+        PageFrameRecord frame;
+        memcpy(&frame, value.data() + offset, sizeof frame);
+        uint64_t pageEnd =
+            uint64_t(offset) + frame.pageControls + uint64_t(frame.pageControlCount) * sizeof(ControlRecord);
+        uint64_t bannerEnd = uint64_t(offset) + frame.bannerControls +
+                             uint64_t(frame.bannerControlCount) * sizeof(ControlRecord);
+        if ((frame.pageControlCount && pageEnd > value.size()) ||
+            (frame.bannerControlCount && bannerEnd > value.size())) {
+            *error = "has controls of page frame " + std::to_string(n) + " outside its payload";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads a block's value: raw, or the u32 size and a stream decoded into that many bytes.
+void DecodeBlock(const std::vector<uint8_t>& bytes, uint32_t payload, ReadBlockInfo* block) {
+    const DataBlockHeader& h = block->header;
+    if (!(h.flags & BlockCompressed)) {
+        block->unpackedSize = h.length;
+        block->value.assign(bytes.begin() + payload, bytes.begin() + payload + h.length);
+        block->decoded = true;
+        return;
+    }
+    if (h.length <= 4) {
+        block->error = "compressed payload has no room for a stream";
+        return;
+    }
+    memcpy(&block->unpackedSize, bytes.data() + payload, 4);
+    block->method = bytes[payload + 4];
+    std::vector<uint8_t> value;
+    if (!DecodeStream(bytes.data() + payload + 4, h.length - 4, block->unpackedSize, &value, &block->error))
+        return;
+    block->value = std::move(value);
+    block->decoded = true;
+}
+
+}  // namespace
+
+int64_t FindMagic(const std::vector<uint8_t>& bytes) {
+    // Like the engine: search min(file size, 198,988) bytes from byte 1012, zeros past the end.
+    size_t n = std::min<size_t>(bytes.size(), kMagicSearchLength);
+    uint8_t magic[kInstallDataMagicSize];
+    GetInstallDataMagic(magic);
+    std::vector<uint8_t> window(n + 8, 0);
+    if (bytes.size() > kMagicSearchStart) {
+        size_t available = std::min(n, bytes.size() - kMagicSearchStart);
+        memcpy(window.data(), bytes.data() + kMagicSearchStart, available);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (memcmp(window.data() + i, magic, kInstallDataMagicSize) == 0)
+            return int64_t(kMagicSearchStart + i);
+    return -1;
+}
+
+bool ReadSetupFile(const std::string& path, SetupContents* contents) {
+    *contents = SetupContents();
+    if (!ReadWholeFile(path, &contents->bytes)) return false;
+    const std::vector<uint8_t>& bytes = contents->bytes;
+    std::vector<std::string>& problems = contents->problems;
+
+    contents->magicOffset = FindMagic(bytes);
+    if (contents->magicOffset < 0) {
+        problems.push_back("no install data: the magic is not within bytes 1012 to 199,999");
+        return true;
+    }
+    uint64_t pos = uint64_t(contents->magicOffset) + kInstallDataMagicSize;
+    contents->recordsOffset = uint32_t(pos);
+    int slot = -1;
+    for (;;) {
+        if (pos + sizeof(DataBlockHeader) > bytes.size()) {
+            problems.push_back("the file ends before the area record" + At(uint32_t(pos)));
+            break;
+        }
+        ReadBlockInfo block;
+        block.offset = uint32_t(pos);
+        memcpy(&block.header, bytes.data() + pos, sizeof block.header);
+        pos += sizeof(DataBlockHeader);
+        const DataBlockHeader& h = block.header;
+
+        if (h.id == BlockAreaRecord) {
+            contents->hasArea = true;
+            contents->areaRecordOffset = block.offset;
+            contents->areaHeaderLength = h.length;
+            contents->areaSizePos = uint32_t(pos);
+            contents->areaStart = uint32_t(pos + 4);
+            if (pos + 4 > bytes.size()) {
+                problems.push_back("the file ends inside the area size" + At(uint32_t(pos)));
+            } else {
+                memcpy(&contents->areaSize, bytes.data() + pos, 4);
+                if (uint64_t(contents->areaStart) + contents->areaSize > bytes.size() && !contents->hasPreset)
+                    problems.push_back("the FileDataArea of " + std::to_string(contents->areaSize) +
+                                       " bytes runs past the end of the file");
+            }
+            contents->blocks.push_back(block);
+            break;
+        }
+        if (pos + h.length > bytes.size()) {
+            problems.push_back(BlockName(h.id) + At(block.offset) + " runs past the end of the file");
+            break;
+        }
+        uint32_t payload = uint32_t(pos);
+        pos += h.length;
+        if (h.length == 0) {  // an empty record
+            contents->blocks.push_back(block);
+            continue;
+        }
+        if (h.id == BlockStartPreset) {
+            // Read raw, whatever the flags say.
+            contents->hasPreset = true;
+            if (payload + 4 <= bytes.size()) memcpy(&contents->preset, bytes.data() + payload, 4);
+            block.unpackedSize = h.length;
+            contents->blocks.push_back(block);
+            continue;
+        }
+        bool known = NameOf(kBlockNames, h.id) != nullptr;
+        if (known)
+            DecodeBlock(bytes, payload, &block);
+        else
+            block.unpackedSize = h.length;
+        if (known && !block.decoded) {
+            problems.push_back(BlockName(h.id) + At(block.offset) + " cannot be decoded: " + block.error);
+            contents->blocks.push_back(block);
+            break;
+        }
+        std::vector<uint8_t> value = block.value;
+        value.resize(block.unpackedSize, 0);  // the engine's buffer is zero-filled
+        std::string why;
+        switch (h.id) {
+            case BlockSetupLayout:
+                contents->hasLayout = ParseLayout(value, contents, &why);
+                if (!contents->hasLayout) problems.push_back("SetupLayout" + At(block.offset) + " " + why);
+                break;
+            case BlockLanguagePack:
+                if (++slot >= kMaxLanguages) {
+                    problems.push_back("more than 16 LanguagePacks" + At(block.offset));
+                    break;
+                }
+                block.language = slot;
+                contents->languages.emplace_back();
+                if (!ParseLanguagePack(value, &contents->languages.back(), &why))
+                    problems.push_back("LanguagePack " + std::to_string(slot) + At(block.offset) + " " + why);
+                break;
+            case BlockFileTable:
+            case BlockIniEntryList:
+            case BlockRegistryEntryList:
+            case BlockFilePatchList:
+            case BlockUninstallRecords:
+                if (slot < 0) {
+                    problems.push_back(BlockName(h.id) + At(block.offset) +
+                                       " comes before the first LanguagePack");
+                    break;
+                }
+                block.language = slot;
+                if (h.id == BlockFileTable && slot < kMaxLanguages) {
+                    ReadLanguage& language = contents->languages[slot];
+                    language.hasFileTable = true;
+                    language.files.clear();
+                    if (!ParseFileTable(value, &language.files, &why))
+                        problems.push_back("FileTable of language " + std::to_string(slot) +
+                                           At(block.offset) + ": " + why);
+                }
+                break;
+            default:
+                break;
+        }
+        contents->blocks.push_back(block);
+    }
+    if (contents->languages.empty())
+        problems.push_back("no LanguagePack");
+    else if (contents->preset.presetLanguage >= contents->languages.size())
+        problems.push_back("the StartPreset selects language " +
+                           std::to_string(contents->preset.presetLanguage) + " of " +
+                           std::to_string(contents->languages.size()));
+    return true;
+}
+
+void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures) {
+    for (const ReadBlockInfo& block : contents.blocks) {
+        if (!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset) continue;
+        if (!block.decoded) {
+            if (!block.error.empty())
+                failures->push_back(BlockName(block.header.id) + At(block.offset) + ": " + block.error);
+            continue;
+        }
+        if (block.value.size() != block.unpackedSize)
+            failures->push_back(BlockName(block.header.id) + At(block.offset) + " unpacks to " +
+                                std::to_string(block.value.size()) + " bytes, not " +
+                                std::to_string(block.unpackedSize));
+    }
+    if (!contents.hasArea) return;
+
+    // Each stream is decoded once; entries that share it are checked against the result.
+    struct Decoded {
+        bool ok;
+        std::string error;
+        uint32_t length;
+        uint32_t checksum;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, Decoded> streams;
+    for (size_t k = 0; k < contents.languages.size(); ++k) {
+        const std::vector<ReadFileEntry>& files = contents.languages[k].files;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const FileEntryHeader& h = files[i].header;
+            std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
+                                files[i].strings[FileStringPath] + ")";
+            if (h.flags & (FileFolderOnly | FileSourceReference | FileCopyFromSource | FileInPartFile))
+                continue;
+            if (h.dataLanguage >= contents.languages.size() ||
+                h.dataEntry >= contents.languages[h.dataLanguage].files.size()) {
+                failures->push_back(which + ": DataEntry/DataLanguage name no entry");
+            } else if (!(h.kind & FileKindDelta)) {
+                const FileEntryHeader& base = contents.languages[h.dataLanguage].files[h.dataEntry].header;
+                if (base.dataOffset != h.dataOffset || base.packedLength != h.packedLength ||
+                    base.length != h.length || base.checksum != h.checksum)
+                    failures->push_back(which + ": differs from the entry whose data it names");
+            }
+            uint64_t end = uint64_t(h.dataOffset) + h.packedLength;
+            if (h.packedLength == 0 || end > contents.areaSize) {
+                failures->push_back(which + ": stream lies outside the FileDataArea");
+                continue;
+            }
+            auto key = std::make_pair(h.dataOffset, h.packedLength);
+            auto found = streams.find(key);
+            if (found == streams.end()) {
+                Decoded decoded;
+                std::vector<uint8_t> out;
+                const uint8_t* stream = contents.bytes.data() + contents.areaStart + h.dataOffset;
+                decoded.ok = DecodeStream(stream, h.packedLength, size_t(h.length) + 1, &out, &decoded.error);
+                decoded.length = uint32_t(out.size());
+                decoded.checksum = RotSumUpdate(0, out.data(), out.size());
+                found = streams.emplace(key, decoded).first;
+            }
+            const Decoded& d = found->second;
+            if (!d.ok)
+                failures->push_back(which + ": stream fails: " + d.error);
+            else if (d.length != h.length)
+                failures->push_back(which + ": stream unpacks to " + std::to_string(d.length) +
+                                    " bytes, Length is " + std::to_string(h.length));
+            else if (d.checksum != h.checksum)
+                failures->push_back(which + ": RotSum mismatch");
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// Reading a setup file the way the engine does, for `inspect`: the magic, the blocks, the
+// languages with their texts and file tables, and the FileDataArea.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "format/install_data.h"
+
+struct ReadBlockInfo {
+    uint32_t offset = 0;  // file offset of the header
+    DataBlockHeader header = {};
+    uint32_t unpackedSize = 0;   // the stored u32 for compressed blocks, else the length
+    uint8_t method = 0;          // stream method of a compressed block
+    std::vector<uint8_t> value;  // the decoded value (when it could be decoded)
+    bool decoded = false;
+    std::string error;  // why it could not be decoded
+    int language = -1;  // slot of a LanguagePack or per-language block
+};
+
+struct ReadFileEntry {
+    uint32_t offset = 0;  // in the FileTable
+    FileEntryHeader header = {};
+    bool hasVersion = false;
+    VersionBlock version = {};
+    bool hasTimes = false;
+    StoredFileTimes times = {};
+    std::vector<std::string> strings;  // 0..8, and 9 for a custom folder
+};
+
+struct ReadLanguage {
+    LanguagePackHeader header = {};
+    std::string title, name, defaultFolder;
+    std::string folderRegKey, folderRegValue, folderIniFile, folderIniSection, folderIniKey;
+    std::vector<uint8_t> pages;  // up to the 0xFF terminator
+    bool sectionPresent[kTextSectionCount] = {};
+    std::vector<std::string> texts[kTextSectionCount];
+    bool hasFileTable = false;
+    std::vector<ReadFileEntry> files;
+};
+
+struct SetupContents {
+    std::vector<uint8_t> bytes;  // the whole file
+    int64_t magicOffset = -1;
+    uint32_t recordsOffset = 0;
+    std::vector<ReadBlockInfo> blocks;
+
+    bool hasLayout = false;
+    SetupLayoutHeader layout = {};
+    std::string installedKeyPath, requiredPath, downloadBase;
+    std::vector<ControlRecord> buttonBarControls;
+
+    bool hasPreset = false;
+    StartPresetRecord preset = {kNoPresetPage, 0};
+
+    std::vector<ReadLanguage> languages;
+
+    bool hasArea = false;
+    uint32_t areaRecordOffset = 0;
+    uint32_t areaHeaderLength = 0;
+    uint32_t areaSizePos = 0;
+    uint32_t areaStart = 0;
+    uint32_t areaSize = 0;
+
+    std::vector<std::string> problems;  // what the engine would refuse
+};
+
+// Reads and parses a setup file. False only when the file cannot be read; a malformed
+// container is described in `contents->problems`.
+bool ReadSetupFile(const std::string& path, SetupContents* contents);
+
+// Finds the magic as the engine does (bytes 1012 .. 199,999); -1 when it is not there.
+int64_t FindMagic(const std::vector<uint8_t>& bytes);
+
+// Checks what --verify adds: every compressed block unpacks to exactly its stated size, every
+// stored file stream decodes to its entry's Length and RotSum, shared entries agree with the
+// entry they name. Appends a line per failure.
+void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures);

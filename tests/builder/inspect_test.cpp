@@ -1,0 +1,111 @@
+// inspect: JSON output, and --verify finding damage that the engine would trip over.
+#include "builder/setup_reader.h"
+#include "builder_fixture.h"
+
+namespace {
+
+class InspectTest : public BuilderTest {
+protected:
+    void SetUp() override {
+        BuilderTest::SetUp();
+        Write("files/one.txt", std::string(3000, 'a') + "one");
+        Write("files/two.txt", "two, bzip2");
+        CommandResult result = Build(R"(
+[[language]]
+[[file]]
+source = "files/one.txt"
+[[file]]
+source = "files/two.txt"
+compression = "bzip2"
+)");
+        ASSERT_EQ(result.code, 0) << result.err;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup_));
+        bytes_ = setup_.bytes;
+    }
+
+    // Flips one byte of the file and runs inspect --verify on it.
+    CommandResult VerifyWithFlippedByte(size_t at) {
+        std::vector<uint8_t> damaged = bytes_;
+        damaged.at(at) ^= 0x55;
+        WriteBytes("damaged.exe", damaged);
+        return Run({"inspect", Path("damaged.exe"), "--verify"});
+    }
+
+    uint32_t StreamStart(int entry) {
+        return setup_.areaStart + setup_.languages[0].files[entry].header.dataOffset;
+    }
+
+    SetupContents setup_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST_F(InspectTest, CleanSetupVerifies) {
+    CommandResult result = Run({"inspect", Path("setup.exe"), "--verify"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("verify: all blocks and streams are sound"), std::string::npos);
+    EXPECT_NE(result.out.find("one.txt"), std::string::npos);
+}
+
+TEST_F(InspectTest, CorruptStreamsFailVerification) {
+    struct Damage {
+        const char* what;
+        size_t at;
+        const char* message;
+    } cases[] = {
+        {"zlib data of one.txt", StreamStart(0) + 5, "file 0 (one.txt)"},
+        {"method byte of two.txt", StreamStart(1), "unknown method"},
+        {"bzip2 data of two.txt", StreamStart(1) + 20, "file 1 (two.txt)"},
+    };
+    for (const Damage& damage : cases) {
+        CommandResult result = VerifyWithFlippedByte(damage.at);
+        EXPECT_EQ(result.code, 4) << damage.what;
+        EXPECT_NE(result.err.find(damage.message), std::string::npos) << damage.what << ": " << result.err;
+    }
+    // Without --verify the file streams are not decoded.
+    EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0);
+}
+
+TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> cut(bytes_.begin(), bytes_.begin() + setup_.areaStart + 2);
+    std::vector<uint8_t> noMagic = bytes_;
+    noMagic[setup_.magicOffset] = 0;
+    std::vector<uint8_t> badBlock = bytes_;
+    badBlock[setup_.blocks[1].offset + 8 + 4 + 3] ^= 0xFF;  // inside the LanguagePack's stream
+    Damage cases[] = {
+        {"truncated area", cut, "runs past the end of the file"},
+        {"no magic", noMagic, "no install data"},
+        {"undecodable block", badBlock, "LanguagePack at offset"},
+    };
+    for (const Damage& damage : cases) {
+        WriteBytes("damaged.exe", damage.bytes);
+        CommandResult result = Run({"inspect", Path("damaged.exe")});
+        EXPECT_EQ(result.code, 4) << damage.what;
+        EXPECT_NE(result.err.find(damage.message), std::string::npos) << damage.what << ": " << result.err;
+    }
+}
+
+TEST_F(InspectTest, JsonIsOneObject) {
+    CommandResult result = Run({"inspect", Path("setup.exe"), "--json", "--verify"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const std::string& json = result.out;
+    EXPECT_EQ(json.front(), '{');
+    EXPECT_EQ(json.substr(json.size() - 2), "}\n");
+    EXPECT_NE(json.find("\"magic_offset\":2000"), std::string::npos);
+    EXPECT_NE(json.find("\"name\":\"LanguagePack\""), std::string::npos);
+    EXPECT_NE(json.find("\"strings\":[\"one.txt\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]"),
+              std::string::npos);
+    EXPECT_NE(json.find("\"verify\":{\"ok\":true,\"failures\":[]}"), std::string::npos);
+    // Texts are in the JSON; a line break is escaped.
+    EXPECT_NE(json.find("Setup could not complete the installation:\\n%s"), std::string::npos);
+}
+
+TEST_F(BuilderTest, InspectOfAMissingFileIsAnIoError) {
+    EXPECT_EQ(Run({"inspect", Path("nothing.exe")}).code, 3);
+}
+
+}  // namespace

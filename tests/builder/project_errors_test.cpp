@@ -1,0 +1,86 @@
+// Mistakes in project files: each is reported with the project file, the line of the value at
+// fault and exit code 1, and no setup is written.
+#include "builder_fixture.h"
+
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    const char* project;
+    int line;             // expected line in "project.toml:LINE:"
+    const char* message;  // expected part of the message
+};
+
+const ErrorCase kErrorCases[] = {
+    {"BadToml", "[setup]\nwidth = \n", 2, "error:"},
+    {"UnknownPage", "[[language]]\npages = [\"welcome\",\n  \"welcom\"]\n", 3,
+     "unknown page 'welcom' (expected one of welcome, information"},
+    {"UnknownPackFlag", "[[language]]\n\nflags = [\"FolderEditabel\"]\n", 3,
+     "unknown language flag 'FolderEditabel'"},
+    {"UnknownFileFlag", "[[language]]\n[[file]]\nsource = \"a.txt\"\nflags = [\"CheckInUse\", \"Bogus\"]\n",
+     4, "unknown file flag 'Bogus'"},
+    {"UnknownFolder", "[[language]]\n[[file]]\nsource = \"a.txt\"\nfolder = \"program-files\"\n", 4,
+     "unknown folder 'program-files' (expected one of install-relative, windows"},
+    {"MissingSource", "[[language]]\n[[file]]\nsource = \"missing.txt\"\n", 3,
+     "source 'missing.txt': no such file"},
+    {"PatternMatchesNothing", "[[language]]\n[[file]]\nsource = \"*.none\"\n", 3, "no file matches"},
+    {"BadFolderRoot", "[[language]]\nfolder_registry = { root = \"HKLN\", key = 'Software\\X' }\n", 2,
+     "unknown registry root 'HKLN'"},
+    {"BadInstalledKeyRoot", "[setup]\ninstalled_key = { root = \"HKEY_LOCAL\", path = 'X' }\n[[language]]\n",
+     2, "unknown registry root 'HKEY_LOCAL'"},
+    {"MagicOffsetInsideImage", "[setup]\nmagic_offset = 1500\n[[language]]\n", 2,
+     "magic_offset 1500 is inside the engine image (2000 bytes)"},
+    {"MagicOffsetOutsideSearch", "[setup]\nmagic_offset = 199995\n[[language]]\n", 2,
+     "'magic_offset' must be from 1012 to 199994"},
+    {"UnknownKey", "[[language]]\ntitel = \"Typo\"\n", 2, "unknown key 'titel' in [[language]]"},
+    {"UnknownTopLevel", "[[language]]\n[[files]]\nsource = \"a.txt\"\n", 2,
+     "unknown key 'files' in the project"},
+    {"NoLanguage", "[setup]\nname = \"x\"\n", 1, "the project has no [[language]]"},
+    {"WrongType", "[setup]\nwidth = \"wide\"\n[[language]]\n", 2, "'width' must be an integer"},
+    {"PresetLanguageMissing", "[setup]\npreset = { page = \"none\", language = 2 }\n[[language]]\n", 2,
+     "preset language 2 does not exist"},
+    {"UnknownTextSection", "[[language]]\n[language.texts]\nmesages = { 0 = \"x\" }\n", 3,
+     "unknown text section 'mesages'"},
+    {"TwoStringsInAStatusText", "[[language]]\n[language.texts]\nmessages = { 16 = \"%s and %s\" }\n", 3,
+     "text 7/16 may hold at most one '%s'"},
+    {"StringInANumberFormat", "[[language]]\n[language.texts]\nfolder = { 8 = \"%s MB\" }\n", 3,
+     "text 3/8 may not hold '%s'"},
+    {"NotInCodePage", "[[language]]\ntitle = \"\xE6\x97\xA5\"\n", 2, "has no Windows-1252 code"},
+    {"CustomFolderWithoutString", "[[language]]\n[[file]]\nsource = \"a.txt\"\nfolder = \"custom\"\n", 2,
+     "needs a 'custom_folder'"},
+    {"FolderOnlyWithoutDestination", "[[language]]\n[[file]]\nflags = [\"FolderOnly\"]\n", 2,
+     "needs a 'destination'"},
+    {"NoSuchLanguage", "[[language]]\n[[file]]\nsource = \"a.txt\"\nlanguages = [0, 1]\n", 4,
+     "no such language"},
+    {"BadVersion", "[[language]]\n[[file]]\nsource = \"a.txt\"\nversion = \"1.x\"\n", 4,
+     "version must look like"},
+    {"RunStageTooLarge", "[[language]]\n[[file]]\nsource = \"a.txt\"\nrun_stage = 5\n", 4, "from 0 to 4"},
+    {"EngineMissing", "[setup]\nengine = \"nowhere.exe\"\n[[language]]\n", 2, "engine image"},
+};
+
+class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ProjectErrorTest, NamesFileAndLine) {
+    const ErrorCase& c = GetParam();
+    Write("a.txt", "a");
+    CommandResult result = Build(c.project);
+    EXPECT_EQ(result.code, 1) << result.err;
+    std::string where = Path("project.toml") + ":" + std::to_string(c.line) + ":";
+    EXPECT_NE(result.err.find(where), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("setup.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProjectErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST_F(BuilderTest, EveryMistakeIsReportedInOneRun) {
+    CommandResult result =
+        Build("[[language]]\npages = [\"x\"]\nflags = [\"y\"]\n[[file]]\nsource = \"nothing\"\n");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find(":2:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(":3:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(":5:"), std::string::npos) << result.err;
+}
+
+}  // namespace
