@@ -457,12 +457,20 @@ bool InstallRunStep() {
 
 void RunInstallUnattended() {
     if (!PrepareInstallRun()) return;
+    Wizard.PageResult = PageWaiting;
     while (InstallRunStep()) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
+        }
+        // The buttons of the page just left still answer: a confirmed Cancel stops the run as
+        // it would on the progress page, and the finish page then reports it.
+        if (Wizard.PageResult == PageCancel && !CancelLocked) {
+            AbortInstallRun();
+            Run.RunError = 15;
+            break;
         }
     }
     FinishInstallRun();
