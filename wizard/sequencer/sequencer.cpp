@@ -170,8 +170,13 @@ void RunWizard() {
                 return;
             }
             if (next == PageFinish && previous != PageProgress && (CurrentPack->PackFlags2 & InstallBeforeFinish) &&
-                Run.RunError == 0)
+                Run.RunError == 0) {
+                Wizard.PageResult = PageWaiting;
                 RunInstallUnattended();
+                // The end of the run leaves the sequence just before the finish page with Next
+                // pending (as it does for the progress page); take that step here.
+                if (Wizard.PageResult == PageNext) Wizard.SequencePosition++;
+            }
             break;
         }
         case PageCancel:
