@@ -352,6 +352,10 @@ void ReadTexts(Context& ctx, const toml::table& texts,
         }
         std::vector<PendingText>& list = sections[section];
         if (const toml::array* all = node.as_array()) {
+            if (all->size() > 1000) {
+                Error(ctx, node.source(), "a text section holds at most 1001 texts");
+                continue;
+            }
             list.clear();  // a full list replaces the section
             for (const toml::node& item : *all) {
                 PendingText text{&item, ""};
