@@ -1,4 +1,6 @@
 // inspect: JSON output, and --verify finding damage that the engine would trip over.
+#include <string.h>
+
 #include "builder/setup_reader.h"
 #include "builder_fixture.h"
 
@@ -86,6 +88,19 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
         CommandResult result = Run({"inspect", Path("damaged.exe")});
         EXPECT_EQ(result.code, 4) << damage.what;
         EXPECT_NE(result.err.find(damage.message), std::string::npos) << damage.what << ": " << result.err;
+    }
+}
+
+TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
+    // The engine zero-fills such a block; --verify reports it, a huge size costs no memory.
+    for (uint32_t stated : {setup_.blocks[1].unpackedSize + 10, 0xFFFFFFF0u}) {
+        std::vector<uint8_t> damaged = bytes_;
+        memcpy(damaged.data() + setup_.blocks[1].offset + 8, &stated, 4);
+        WriteBytes("damaged.exe", damaged);
+        EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0) << stated;
+        CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
+        EXPECT_EQ(result.code, 4) << stated;
+        EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
     }
 }
 
