@@ -227,8 +227,9 @@ def good_install_data(title="Product Setup", method="zlib", installed_key=None, 
 # -- reading -----------------------------------------------------------------------------------
 
 class Block:
-    def __init__(self, offset, block_id, flags, length, value):
+    def __init__(self, offset, block_id, flags, length, value, method=None):
         self.offset, self.id, self.flags, self.length, self.value = offset, block_id, flags, length, value
+        self.method = method  # "zlib" or "bzip2" for a compressed block, else None
 
 
 class Container:
@@ -280,13 +281,14 @@ def read_container(data):
         stored = data[pos:pos + length]
         if len(stored) != length:
             raise ValueError("block %d at %d is cut off" % (block_id, start))
-        value = stored
+        value, method = stored, None
         if flags & FLAG_COMPRESSED:
             (unpacked,) = struct.unpack_from("<I", stored, 0)
             value = decode_stream(stored[4:])
+            method = {METHOD_ZLIB: "zlib", METHOD_BZIP2: "bzip2"}[stored[4]]
             if len(value) != unpacked:
                 raise ValueError("block %d unpacks to %d bytes, not %d" % (block_id, len(value), unpacked))
-        blocks.append(Block(start, block_id, flags, length, value))
+        blocks.append(Block(start, block_id, flags, length, value, method))
         pos += length
 
 
