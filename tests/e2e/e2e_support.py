@@ -2,11 +2,13 @@
 group, placing files on the session's drive C:, and the usual ways of running a setup.
 
 CTest passes the paths by environment:
-    TOVRA_BUILDER   the builder, tovra-build
-    TOVRA_ENGINE    the engine image, setup-engine.exe
-    TOVRA_UIAUTO    uiauto.exe
-    TOVRA_PLANTED   the folder with planted.dll and load_library_probe.exe
-    TOVRA_HARNESS   tests/harness (winesession.py)
+    TOVRA_BUILDER         the builder, tovra-build
+    TOVRA_ENGINE          the engine image, setup-engine.exe
+    TOVRA_UIAUTO          uiauto.exe
+    TOVRA_UIAUTO_FIXTURE  uiauto_fixture.exe (the window of uiauto's own tests)
+    TOVRA_PLANTED         the folder with planted.dll and load_library_probe.exe
+    TOVRA_OBJDUMP         the mingw objdump (the engine's import table)
+    TOVRA_HARNESS         tests/harness (winesession.py)
 """
 import os
 import subprocess

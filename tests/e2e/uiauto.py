@@ -104,6 +104,7 @@ class Script:
         return self._add("checked", name, control_id)
 
     def click(self, name, control_id):
+        """Clicks a visible, enabled control; returns at once (wait for the effect)."""
         return self._add("click", name, control_id)
 
     def set_text(self, name, control_id, text):
@@ -111,6 +112,12 @@ class Script:
 
     def wait_text(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
         return self._add("wait-text", name, control_id, text, timeout, wait=timeout)
+
+    def wait_checked(self, name, control_id, state, timeout=WINDOW_TIMEOUT):
+        return self._add("wait-checked", name, control_id, state, timeout, wait=timeout)
+
+    def wait_enabled(self, name, control_id, enabled=True, timeout=WINDOW_TIMEOUT):
+        return self._add("wait-enabled", name, control_id, 1 if enabled else 0, timeout, wait=timeout)
 
     def wait_control(self, name, control_id, timeout=WINDOW_TIMEOUT):
         return self._add("wait-control", name, control_id, timeout, wait=timeout)

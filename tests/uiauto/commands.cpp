@@ -208,9 +208,10 @@ CommandResult Checked(const Words& w) {
     return Ok(std::to_string(state));
 }
 
-// A click as the user makes it: refused on hidden or disabled controls. Push buttons notify
-// their parent directly (posted, so a message box that the click opens cannot block us);
-// check boxes and radio buttons get BM_CLICK, which also changes their state.
+// A click as the user makes it: refused on hidden or disabled controls. It returns at once; wait
+// for its effect with the wait-* commands. Push buttons notify their parent directly (posted, so
+// a message box that the click opens cannot block us); check boxes and radio buttons get
+// BM_CLICK, which also changes their state.
 CommandResult Click(const Words& w) {
     CommandResult failure;
     Target* target;
@@ -255,6 +256,34 @@ CommandResult WaitText(const Words& w) {
     });
     return found ? Ok(last)
                  : Fail("control " + Arg(w, 2) + " shows \"" + last + "\"", DescribeWindows(*target));
+}
+
+// Waits until a control's state (read by `state`) equals the third argument.
+template <typename State>
+CommandResult WaitState(const Words& w, State state) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string wanted = Arg(w, 3), last;
+    bool reached = WaitUntil(*target, Number(Arg(w, 4)), [&] {
+        HWND control = FindControl(target->window, id);
+        last = control ? state(control) : "(no control)";
+        return last == wanted;
+    });
+    return reached ? Ok(last) : Fail("control " + Arg(w, 2) + " is " + last, DescribeWindows(*target));
+}
+
+CommandResult WaitChecked(const Words& w) {
+    return WaitState(w, [](HWND control) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &state);
+        return std::to_string(state);
+    });
+}
+
+CommandResult WaitEnabled(const Words& w) {
+    return WaitState(w, [](HWND control) { return std::string(IsWindowEnabled(control) ? "1" : "0"); });
 }
 
 CommandResult WaitControl(const Words& w) {
@@ -414,6 +443,10 @@ const struct {
     {"click", Click, "click NAME ID                        clicks a visible, enabled control"},
     {"set-text", SetText, "set-text NAME ID TEXT                replaces the control's text"},
     {"wait-text", WaitText, "wait-text NAME ID TEXT MS            until the control's text contains TEXT"},
+    {"wait-checked", WaitChecked,
+     "wait-checked NAME ID STATE MS        until the control's check state is STATE"},
+    {"wait-enabled", WaitEnabled,
+     "wait-enabled NAME ID 1|0 MS          until the control is enabled (1) or disabled (0)"},
     {"wait-control", WaitControl, "wait-control NAME ID MS              until a visible control ID exists"},
     {"post-close", PostClose,
      "post-close NAME                      posts WM_SYSCOMMAND/SC_CLOSE to the window"},
