@@ -152,8 +152,12 @@ HWND FindControl(HWND root, int id) {
 }
 
 HWND FindModalDialog(const Target& target) {
+    // Message boxes and the setup's own modal dialogs have their buttons as direct children; the
+    // full-screen setup window, also a top-level dialog, holds only its strips and pages.
     for (HWND window : TopLevelWindows(target, true)) {
-        if (window != target.window && ClassOf(window) == "#32770" && IsWindowEnabled(window)) return window;
+        if (window != target.window && ClassOf(window) == "#32770" && IsWindowEnabled(window) &&
+            FindWindowExA(window, nullptr, "Button", nullptr))
+            return window;
     }
     return nullptr;
 }

@@ -50,8 +50,9 @@ std::string TextOf(HWND window);
 // The descendant of `root` with control id `id`, preferring a visible one; null when none.
 HWND FindControl(HWND root, int id);
 
-// A visible, enabled dialog window (class "#32770") of the target other than its chosen window:
-// a message box or another modal dialog. Null when none is shown.
+// A visible, enabled dialog window (class "#32770") of the target with buttons of its own, other
+// than its chosen window: a message box or another modal dialog (the topmost one). Null when none
+// is shown.
 HWND FindModalDialog(const Target& target);
 
 // The message of a message box: the texts of its static controls that are not icons.
