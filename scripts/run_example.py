@@ -35,7 +35,7 @@ def walk_wizard(script):
     The wizard's pages are told apart by the controls they hold."""
     script.wait_window("setup")
     caption = script.caption("setup")
-    script.sleep(1500)  # a moment for the first page, for the screenshot
+    script.sleep(6000)  # time for the screenshot of the first page
     return caption
 
 
@@ -67,7 +67,7 @@ def main():
         # The screenshot is taken while uiauto waits on the first page.
         shot = os.path.join(out_dir, "first-page.png")
         def take_screenshot():
-            time.sleep(6)
+            time.sleep(7)
             subprocess.run(["import", "-window", "root", shot], env=session.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         photographer = threading.Thread(target=take_screenshot)
