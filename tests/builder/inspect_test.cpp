@@ -33,6 +33,13 @@ compression = "bzip2"
         return Run({"inspect", Path("damaged.exe"), "--verify"});
     }
 
+    const ReadBlockInfo& LanguagePackBlock() {
+        for (const ReadBlockInfo& block : setup_.blocks)
+            if (block.header.id == BlockLanguagePack) return block;
+        ADD_FAILURE() << "no LanguagePack";
+        return setup_.blocks.at(0);
+    }
+
     uint32_t StreamStart(int entry) {
         return setup_.areaStart + setup_.languages[0].files[entry].header.dataOffset;
     }
@@ -77,7 +84,7 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
     std::vector<uint8_t> noMagic = bytes_;
     noMagic[setup_.magicOffset] = 0;
     std::vector<uint8_t> badBlock = bytes_;
-    badBlock[setup_.blocks[1].offset + 8 + 4 + 3] ^= 0xFF;  // inside the LanguagePack's stream
+    badBlock[LanguagePackBlock().offset + 8 + 4 + 3] ^= 0xFF;  // inside the LanguagePack's stream
     Damage cases[] = {
         {"truncated area", cut, "runs past the end of the file"},
         {"no magic", noMagic, "no install data"},
@@ -93,9 +100,9 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
 
 TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
     // The engine zero-fills such a block; --verify reports it, a huge size costs no memory.
-    for (uint32_t stated : {setup_.blocks[1].unpackedSize + 10, 0xFFFFFFF0u}) {
+    for (uint32_t stated : {LanguagePackBlock().unpackedSize + 10, 0xFFFFFFF0u}) {
         std::vector<uint8_t> damaged = bytes_;
-        memcpy(damaged.data() + setup_.blocks[1].offset + 8, &stated, 4);
+        memcpy(damaged.data() + LanguagePackBlock().offset + 8, &stated, 4);
         WriteBytes("damaged.exe", damaged);
         EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0) << stated;
         CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});

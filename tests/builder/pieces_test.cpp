@@ -111,13 +111,15 @@ TEST(LayoutTest, DefaultButtonBarSitsAtTheRightEnd) {
     }
     EXPECT_EQ(buttons[1].style & 0xF, 1u);  // the default button
 
-    std::vector<uint8_t> block = WriteSetupLayout(setup);
+    Project project;
+    std::vector<uint8_t> block = WriteSetupLayout(project, SetupPictures());
     SetupLayoutHeader header;
     memcpy(&header, block.data(), sizeof header);
     ASSERT_EQ(header.buttonBarControlCount, 3);
     EXPECT_EQ(header.buttonBarControls, sizeof(SetupLayoutHeader));
     EXPECT_EQ(header.installedKeyPath, 0u);  // no installed key
-    EXPECT_EQ(block.size(), sizeof(SetupLayoutHeader) + 3 * sizeof(ControlRecord));
+    // The page frames follow the buttons.
+    EXPECT_EQ(header.pageFrames[PageWelcome], sizeof(SetupLayoutHeader) + 3 * sizeof(ControlRecord));
 }
 
 }  // namespace
