@@ -70,7 +70,11 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
     file.Raw(magic, kInstallDataMagicSize);
 
     const ProjectSetup& setup = project.setup;
-    bool ok = AppendBlock(&file, BlockSetupLayout, WriteSetupLayout(setup), setup.compression);
+    SetupPictures pictures = ChoosePictures(setup);
+    bool ok = AppendBlock(&file, BlockSetupLayout, WriteSetupLayout(project, pictures), setup.compression);
+    std::vector<uint8_t> pictureTable = WritePictureTable(pictures);
+    if (!pictureTable.empty())
+        ok = ok && AppendBlock(&file, BlockPictureTable, pictureTable, setup.compression);
     if (setup.hasPreset) {
         // The loader reads the preset's first four bytes raw, so it is never compressed.
         std::vector<uint8_t> preset(sizeof(StartPresetRecord));

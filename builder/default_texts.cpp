@@ -5,177 +5,27 @@
 
 namespace {
 
-template <size_t N>
-constexpr DefaultTextList List(const char* const (&texts)[N]) {
-    return DefaultTextList{texts, N};
+bool SameName(std::string_view name, const char* candidate) {
+    return name.size() == strlen(candidate) && strncasecmp(candidate, name.data(), name.size()) == 0;
 }
-
-// Page sections: 0 page title, 1 subtitle, 2..5 the page's text controls 1000..1003.
-// Texts that the engine passes to wsprintf keep exactly the one argument it supplies.
-
-const char* const kEnglishWelcome[] = {
-    "Welcome to the {title} Setup",
-    "This wizard installs {title} on your computer.",
-    "This wizard will guide you through the installation of {title}.",
-    "It is recommended that you close all other programs before you continue.",
-    "Click Next to continue, or Cancel to exit Setup.",
-    "",
-};
-
-// Text 3 would also replace the Next caption on this page, so it stays empty.
-const char* const kEnglishInformation[] = {
-    "Information",
-    "Please read the following important information before you continue.",
-    "When you have read the information about {title}, click Next to continue.",
-    "",
-    "",
-    "",
-};
-
-const char* const kEnglishAgreement[] = {
-    "License Agreement",
-    "Please read the following license agreement carefully.",
-    "You must accept the terms of this agreement before you can install {title}.",
-    "The license agreement of {title} goes here.",
-    "I &accept the agreement",
-    "I &do not accept the agreement",
-};
-
-const char* const kEnglishFolder[] = {
-    "Choose Install Location",
-    "Choose the folder in which to install {title}.",
-    "Setup will install {title} in the following folder. To install it in a different folder, type "
-    "the folder's name or click the button to browse for it.",
-    "Click Next to continue.",
-    "",
-    "",
-    "Space required:",
-    "Space available:",
-    "%d MB",
-};
-
-const char* const kEnglishConfirmation[] = {
-    "Ready to Install",
-    "Setup is now ready to install {title} on your computer.",
-    "Setup has all the information it needs to install {title}.",
-    "Destination folder: %s",
-    "Click Install to begin the installation, or Back to review or change the settings.",
-    "",
-};
-
-const char* const kEnglishProgress[] = {
-    "Installing",        "Please wait while Setup installs {title} on your computer.",
-    "Installing:",       "Setup is copying the files of {title}.",
-    "Downloading files", "Setup is downloading the files it needs. Please wait.",
-};
-
-// Text 9, when not empty, makes every installation ask for a restart: it stays empty.
-const char* const kEnglishFinish[] = {
-    "Completing the {title} Setup",
-    "Setup has finished.",
-    "Setup has finished installing {title} on your computer.",
-    "{title} can be started from the shortcuts that Setup created.",
-    "Click Finish to close Setup.",
-    "Setup could not complete the installation:\n%s",
-    "&View the documentation",
-    "&Launch {title}",
-    "To complete the installation of {title}, Setup must restart your computer. Do you want to "
-    "restart now?",
-    "",
-};
-
-// Status texts with "%s" name a file or folder; 28 takes the disk number.
-const char* const kEnglishMessages[] = {
-    /* 0 */ "{title} Setup",
-    /* 1 */ "Choose the folder in which to install {title}:",
-    /* 2 */ "",
-    /* 3 */ "",
-    /* 4 */ "Checking the folder and the free disk space...",
-    /* 5 */ "The folder name is not valid, or the folder cannot be created. Please choose another folder.",
-    /* 6 */ "The folder does not exist. Do you want to create it?",
-    /* 7 */
-    "Some of the files that Setup must replace are write-protected. Do you want to overwrite them "
-    "anyway?",
-    /* 8 */ "",
-    /* 9 */ "",
-    /* 10 */ "The file %s is in use by another program. Please close that program and try again.",
-    /* 11 */ "There is not enough free disk space for the installation. Do you want to install anyway?",
-    /* 12 */ "There is not enough memory to complete the installation.",
-    /* 13 */ "Do you really want to stop the installation?",
-    /* 14 */ "Do you really want to exit Setup?",
-    /* 15 */ "The installation of {title} was not completed.",
-    /* 16 */ "The file %s cannot be opened.",
-    /* 17 */ "The file %s cannot be created.",
-    /* 18 */ "The file %s is damaged or cannot be read.",
-    /* 19 */ "The file %s cannot be written.",
-    /* 20 */ "The disk is full.",
-    /* 21 */ "The file %s does not match its checksum. The setup file may be damaged.",
-    /* 22 */ "Access to %s was denied.",
-    /* 23 */ "Updated",
-    /* 24 */ "Removed",
-    /* 25 */ "Installed",
-    /* 26 */ "Cannot remove",
-    /* 27 */ "Cannot replace",
-    /* 28 */ "Please insert disk %d and click OK.",
-    /* 29 */
-    "The file %s on your computer is newer than the one Setup wants to install. Do you want to "
-    "replace it anyway?",
-    /* 30 */
-    "The file %s on your computer is for another language than the one Setup wants to install. "
-    "Do you want to replace it?",
-    /* 31 */ "The setup data is damaged or incomplete. Please obtain a new copy of the setup file.",
-    /* 32 */ "The data of the file %s is damaged. Do you want to continue anyway?",
-    /* 33 */ "Do you want to run %s now?",
-    /* 34 */ "Do you want to open %s now?",
-    /* 35 */ "A file that the installation requires is missing.",
-};
-
-// 4 has no use; 5 is the Exit button of the progress page.
-const char* const kEnglishButtons[] = {
-    "< &Back", "&Next >", "Cancel", "&Install", "", "Cancel", "&Restart",
-};
-
-const char* const kEnglishLanguage[] = {
-    "Select Setup Language",
-    "Choose the language to use during the installation.",
-    "Please select the language you would like to use during the installation:",
-    "",
-    "",
-    "",
-};
-
-const DefaultTextSet kDefaultTextSets[] = {
-    {"English",
-     {List(kEnglishWelcome),
-      List(kEnglishInformation),
-      List(kEnglishAgreement),
-      List(kEnglishFolder),
-      List(kEnglishConfirmation),
-      List(kEnglishProgress),
-      List(kEnglishFinish),
-      List(kEnglishMessages),
-      List(kEnglishButtons),
-      {nullptr, 0},
-      List(kEnglishLanguage),
-      {nullptr, 0},
-      {nullptr, 0}}},
-};
 
 }  // namespace
 
+std::vector<const DefaultTextSet*> DefaultTextSets() {
+    return {&kEnglishTexts, &kGermanTexts, &kFrenchTexts};
+}
+
 const DefaultTextSet* FindDefaultTexts(std::string_view language) {
-    for (const DefaultTextSet& set : kDefaultTextSets)
-        if (language.size() == strlen(set.language) &&
-            strncasecmp(set.language, language.data(), language.size()) == 0)
-            return &set;
+    for (const DefaultTextSet* set : DefaultTextSets())
+        if (SameName(language, set->language) || SameName(language, set->nativeName)) return set;
     return nullptr;
 }
 
 std::string DefaultTextSetNames() {
     std::string names;
-    for (const DefaultTextSet& set : kDefaultTextSets) {
+    for (const DefaultTextSet* set : DefaultTextSets()) {
         if (!names.empty()) names += ", ";
-        names += set.language;
+        names += set->language;
     }
     return names;
 }

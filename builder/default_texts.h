@@ -1,5 +1,7 @@
 // Default texts of a LanguagePack, one set per language, by text section. "{title}" stands for
-// the language's product title and is replaced when the project is read.
+// the language's product title and is replaced when the project is read. The texts are UTF-8
+// here and go through the same conversion to the install data's code page (Windows-1252 for
+// every set so far) as the project's own texts.
 #pragma once
 
 #include <stddef.h>
@@ -16,12 +18,25 @@ struct DefaultTextList {
 };
 
 struct DefaultTextSet {
-    const char* language;  // the name a project uses to pick the set ("English")
+    const char* language;    // the name a project uses to pick the set ("German")
+    const char* nativeName;  // the language's own name (UTF-8): the default LanguageName, also accepted
     DefaultTextList sections[kTextSectionCount];
 };
 
-// The set of that name (ignoring case), or nullptr.
+extern const DefaultTextSet kEnglishTexts;
+extern const DefaultTextSet kGermanTexts;
+extern const DefaultTextSet kFrenchTexts;
+
+// The set named `language` or whose own name it is (ignoring ASCII case), or nullptr.
 const DefaultTextSet* FindDefaultTexts(std::string_view language);
+
+// Every set, in the order the error messages list them.
+std::vector<const DefaultTextSet*> DefaultTextSets();
 
 // Names of every set, for error messages.
 std::string DefaultTextSetNames();
+
+template <size_t N>
+constexpr DefaultTextList TextList(const char* const (&texts)[N]) {
+    return DefaultTextList{texts, N};
+}

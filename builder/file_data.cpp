@@ -122,6 +122,8 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
     std::vector<uint8_t> stream;
     for (size_t i = 0; i < stored.size(); ++i) {
         StoredContent& content = stored[i];
+        const std::string& name = data->tables[content.language][content.entry].strings[0];
+        ProgressAdvance(progress, 0, name);  // names the file while it is being compressed
         if (!EncodeStream(content.method, content.bytes->data(), content.bytes->size(), &stream)) {
             *error = "compression failed";
             return false;
@@ -133,8 +135,7 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
         content.offset = uint32_t(data->area.size());
         content.packedLength = uint32_t(stream.size());
         data->area.insert(data->area.end(), stream.begin(), stream.end());
-        const PlannedEntry& first = data->tables[content.language][content.entry];
-        ProgressAdvance(progress, content.bytes->size(), first.strings[0]);
+        ProgressAdvance(progress, content.bytes->size(), name);
     }
 
     for (size_t lang = 0; lang < data->tables.size(); ++lang) {

@@ -6,47 +6,19 @@
 
 namespace {
 
-const uint16_t kBackButtonId = 1045;
-const uint16_t kNextButtonId = 1;
-const uint16_t kCancelButtonId = 2;
-const uint32_t kPushButtonStyle = 0x50010000;     // WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
-const uint32_t kDefaultButtonStyle = 0x50010001;  // ... | BS_DEFPUSHBUTTON
-const int32_t kButtonWidth = 75;
-const int32_t kButtonHeight = 23;
-const int32_t kButtonMargin = 11;
-
-ControlRecord Button(uint16_t id, uint32_t style, int32_t left, int32_t top) {
-    ControlRecord record = {};
-    record.kind = ControlPushButton;
-    record.id = id;
-    record.style = style;
-    record.left = left;
-    record.top = top;
-    record.right = left + kButtonWidth;
-    record.bottom = top + kButtonHeight;
-    return record;
-}
-
 // LOGFONT height of a size in points on a 96 dpi screen, rounded like MulDiv.
 int32_t FontHeight(int32_t points) { return -((points * 96 + 36) / 72); }
 
+void Align4(ByteWriter* writer) { writer->Zeros((4 - writer->Size() % 4) % 4); }
+
 }  // namespace
 
-std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup) {
-    int32_t top = (setup.buttonBarHeight - kButtonHeight) / 2;
-    int32_t cancel = setup.width - kButtonMargin - kButtonWidth;
-    int32_t next = cancel - kButtonMargin - kButtonWidth;
-    int32_t back = next - kButtonWidth;  // Back sits right against Next, as wizards do
-    return {Button(kBackButtonId, kPushButtonStyle, back, top),
-            Button(kNextButtonId, kDefaultButtonStyle, next, top),
-            Button(kCancelButtonId, kPushButtonStyle, cancel, top)};
-}
-
-std::vector<uint8_t> WriteSetupLayout(const ProjectSetup& setup) {
+std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPictures& pictures) {
+    const ProjectSetup& setup = project.setup;
     SetupLayoutHeader header = {};
     header.flags = setup.layoutFlags;
-    header.backgroundColour = 0;
-    header.gradientEndColour = 0;
+    header.backgroundColour = setup.look.backgroundColour;
+    header.gradientEndColour = setup.look.gradientEndColour;
     header.width = setup.width;
     header.height = setup.height;
     header.frameFlags = setup.frameFlags;
@@ -54,30 +26,57 @@ std::vector<uint8_t> WriteSetupLayout(const ProjectSetup& setup) {
     header.font.weight = 400;  // FW_NORMAL
     header.font.charSet = 0;   // ANSI_CHARSET
     strncpy(header.font.faceName, setup.fontFace.c_str(), sizeof header.font.faceName - 1);
-    header.buttonBarColour = kDefaultColour;
+    header.buttonBarColour = setup.look.buttonBarColour.value_or(kDefaultColour);
     header.buttonBarHeight = setup.buttonBarHeight;
     header.installedKeyRoot = setup.installedKeyRoot;
 
-    // The data area after the header: controls first, then the strings.
-    ByteWriter data;
-    uint32_t at = sizeof(SetupLayoutHeader);
+    // The data area after the header: the button bar, the page frames each followed by its
+    // banner and page controls, then the strings. Offsets count from the block's start.
+    ByteWriter block;
+    block.Put(header);
     std::vector<ControlRecord> buttons = DefaultButtonBar(setup);
     header.buttonBarControlCount = int32_t(buttons.size());
-    header.buttonBarControls = at + data.Size();
-    for (const ControlRecord& button : buttons) data.Put(button);
+    header.buttonBarControls = block.Size();
+    for (const ControlRecord& button : buttons) block.Put(button);
+
+    for (PageLook& look : DefaultPageLooks(setup, pictures, int(project.languages.size()))) {
+        uint32_t frameAt = block.Size();
+        header.pageFrames[look.pageType] = frameAt;
+        PageFrameRecord& frame = look.frame;
+        frame.bannerControlCount = uint16_t(look.bannerControls.size());
+        frame.pageControlCount = uint16_t(look.pageControls.size());
+        frame.bannerControls = frame.bannerControlCount ? uint32_t(sizeof frame) : 0;
+        frame.pageControls = uint32_t(sizeof frame + look.bannerControls.size() * sizeof(ControlRecord));
+        block.Put(frame);
+        for (const ControlRecord& control : look.bannerControls) block.Put(control);
+        for (const ControlRecord& control : look.pageControls) block.Put(control);
+    }
 
     auto addString = [&](const std::string& text) -> uint32_t {
         if (text.empty()) return 0;
-        uint32_t offset = at + data.Size();
-        data.String(text);
+        uint32_t offset = block.Size();
+        block.String(text);
         return offset;
     };
     if (setup.installedKeyRoot) header.installedKeyPath = addString(setup.installedKeyPath);
     header.requiredPath = addString(setup.requiredPath);
     header.downloadBase = addString(setup.downloadBase);
 
-    ByteWriter block;
-    block.Put(header);
-    block.Raw(data.bytes.data(), data.bytes.size());
+    memcpy(block.bytes.data(), &header, sizeof header);
     return block.bytes;
+}
+
+std::vector<uint8_t> WritePictureTable(const SetupPictures& pictures) {
+    if (pictures.side.empty() && pictures.banner.empty()) return {};
+    const std::vector<uint8_t>* slots[] = {&pictures.side, &pictures.banner};  // indexes 1 and 2
+    ByteWriter table;
+    table.U32(2);
+    table.Zeros(4 * 2);
+    for (int i = 0; i < 2; ++i) {
+        if (slots[i]->empty()) continue;
+        Align4(&table);  // the engine draws the pixels in place
+        table.PatchU32(4 + 4 * i, table.Size());
+        table.Raw(slots[i]->data(), slots[i]->size());
+    }
+    return table.bytes;
 }

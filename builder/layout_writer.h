@@ -1,14 +1,18 @@
-// The SetupLayout block (5173): the wizard's size, font, button bar and the installed key.
+// The SetupLayout block (5173): the wizard's size, font, button bar, page frames and the
+// installed key; and the PictureTable block (5174) with the pictures the frames name.
 #pragma once
 
 #include <stdint.h>
 
 #include <vector>
 
+#include "builder/default_look.h"
 #include "builder/project.h"
 
-// Button bar controls of the default layout: Back, Next and Cancel at the bar's right end.
-std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup);
+// The block's value: the fixed header, then the button bar, the page frames of the default
+// look with their controls, and the strings.
+std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPictures& pictures);
 
-// The block's value: the fixed header, then its controls and strings.
-std::vector<uint8_t> WriteSetupLayout(const ProjectSetup& setup);
+// The PictureTable: u32 count, then the offset of each picture (0 for none), then the pictures,
+// each starting on a 4-byte boundary. Empty when the setup has no pictures.
+std::vector<uint8_t> WritePictureTable(const SetupPictures& pictures);

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,23 @@
 struct SourceLocation {
     int line = 0;
     int column = 0;
+};
+
+// A picture of the wizard as the project asks for it.
+struct ProjectPicture {
+    bool given = false;        // the project names one ("" asks for none); else the default picture
+    std::vector<uint8_t> dib;  // the packed DIB read from the file; empty = no picture
+};
+
+// Colours and pictures of the wizard. A colour not given takes the default look's choice; the
+// value kDefaultColour asks for the system's colour.
+struct ProjectLook {
+    std::optional<uint32_t> pageColour, pageTextColour, editColour;
+    std::optional<uint32_t> bannerColour, bannerTextColour, sidePanelColour, buttonBarColour;
+    uint32_t backgroundColour = 0x00783C1E;  // full-screen background (#1E3C78)
+    uint32_t gradientEndColour = 0x00000000;
+    ProjectPicture sidePicture, bannerPicture;
+    bool pageTitleInCaption = false;  // PageTitleInCaption for every language
 };
 
 struct ProjectSetup {
@@ -25,12 +43,13 @@ struct ProjectSetup {
     std::string fontFace = "Tahoma";
     int32_t fontSize = 8;  // points
     int32_t buttonBarHeight = 48;
-    uint32_t layoutFlags = 0;       // LayoutFlagBits
-    uint32_t frameFlags = 0;        // FrameFlagBits
-    uint32_t installedKeyRoot = 0;  // HKEY value, 0 = no installed key
+    uint32_t layoutFlags = 0;                        // LayoutFlagBits
+    uint32_t frameFlags = FrameButtonBarEtchedLine;  // FrameFlagBits
+    uint32_t installedKeyRoot = 0;                   // HKEY value, 0 = no installed key
     std::string installedKeyPath;
     std::string requiredPath;
     std::string downloadBase;
+    ProjectLook look;
     bool hasPreset = false;
     StartPresetRecord preset = {kNoPresetPage, 0};
     bool hasMagicOffset = false;

@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "builder/codepage.h"
+#include "builder/default_look.h"
 #include "builder/default_texts.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
+#include "builder/picture_files.h"
 #include "builder/project.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +203,74 @@ bool GetCompression(Context& ctx, const toml::table& table, Compression* out) {
     return true;
 }
 
+// A colour written "#RRGGBB", stored as a COLORREF (0x00BBGGRR); with `system`, "default"
+// asks for the system's colour.
+bool GetColour(Context& ctx, const toml::table& table, const char* key, bool system, uint32_t* out) {
+    std::string text;
+    if (!GetString(ctx, table, key, &text)) return false;
+    if (system && (text == "default" || text == "Default")) {
+        *out = kDefaultColour;
+        return true;
+    }
+    bool ok = text.size() == 7 && text[0] == '#' &&
+              text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!ok) {
+        Error(ctx, Find(table, key)->source(),
+              std::string("'") + key + "' must be a colour \"#RRGGBB\"" + (system ? " or \"default\"" : ""));
+        return false;
+    }
+    uint32_t rgb = uint32_t(strtoul(text.c_str() + 1, nullptr, 16));
+    *out = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+    return true;
+}
+
+void GetOptionalColour(Context& ctx, const toml::table& table, const char* key,
+                       std::optional<uint32_t>* out) {
+    uint32_t colour;
+    if (GetColour(ctx, table, key, true, &colour)) *out = colour;
+}
+
+// A picture file of the project, or "" for none. Transparent parts are laid over `background`.
+void GetPicture(Context& ctx, const toml::table& table, const char* key, uint32_t background,
+                ProjectPicture* picture) {
+    std::string path;
+    if (!GetString(ctx, table, key, &path)) return;
+    picture->given = true;
+    if (path.empty()) return;
+    std::string why;
+    if (!ReadPictureFile(Resolve(ctx, path), background, &picture->dib, &why))
+        Error(ctx, Find(table, key)->source(), std::string(key) + " '" + path + "': " + why);
+}
+
+// The colours, pictures and full-screen background of the wizard.
+void ReadLook(Context& ctx, const toml::table& table, ProjectSetup* setup) {
+    ProjectLook& look = setup->look;
+    struct Bit {
+        const char* key;
+        uint32_t bit;
+    } bits[] = {{"full_screen", LayoutFullScreen},
+                {"gradient", LayoutGradient},
+                {"start_maximized", LayoutStartMaximized},
+                {"captioned_background", LayoutCaptionedBackground}};
+    bool on;
+    for (const Bit& bit : bits)
+        if (GetBool(ctx, table, bit.key, &on) && on) setup->layoutFlags |= bit.bit;
+    GetBool(ctx, table, "page_title_in_caption", &look.pageTitleInCaption);
+    GetColour(ctx, table, "background_colour", false, &look.backgroundColour);
+    GetColour(ctx, table, "gradient_end_colour", false, &look.gradientEndColour);
+    GetOptionalColour(ctx, table, "page_colour", &look.pageColour);
+    GetOptionalColour(ctx, table, "page_text_colour", &look.pageTextColour);
+    GetOptionalColour(ctx, table, "edit_colour", &look.editColour);
+    GetOptionalColour(ctx, table, "banner_colour", &look.bannerColour);
+    GetOptionalColour(ctx, table, "banner_text_colour", &look.bannerTextColour);
+    GetOptionalColour(ctx, table, "side_panel_colour", &look.sidePanelColour);
+    GetOptionalColour(ctx, table, "button_bar_colour", &look.buttonBarColour);
+    GetPicture(ctx, table, "side_picture", OpaqueColour(LookColours(look, true).sidePanel),
+               &look.sidePicture);
+    GetPicture(ctx, table, "banner_picture", OpaqueColour(LookColours(look, false).banner),
+               &look.bannerPicture);
+}
+
 // ---------------------------------------------------------------------------------------------
 // [setup]
 
@@ -212,11 +282,17 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
         setup.output = Resolve(ctx, setup.name + ".exe");
         return;
     }
+    // clang-format off
     CheckKeys(ctx, *table,
               {"name", "engine", "output", "compression", "width", "height", "font", "font_size",
                "button_bar_height", "button_bar_line", "visual_styles", "remove_other_languages",
-               "installed_key", "required_path", "download_base", "preset", "magic_offset"},
+               "installed_key", "required_path", "download_base", "preset", "magic_offset", "full_screen",
+               "gradient", "start_maximized", "captioned_background", "background_colour",
+               "gradient_end_colour", "page_colour", "page_text_colour", "edit_colour", "banner_colour",
+               "banner_text_colour", "side_panel_colour", "button_bar_colour", "page_title_in_caption",
+               "side_picture", "banner_picture"},
               "[setup]");
+    // clang-format on
     GetString(ctx, *table, "name", &setup.name);
     if (GetString(ctx, *table, "engine", &setup.engine)) {
         setup.engine = Resolve(ctx, setup.engine);
@@ -236,10 +312,13 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     if (GetText(ctx, *table, "font", &setup.fontFace) && setup.fontFace.size() > 31)
         Error(ctx, Find(*table, "font")->source(), "font name is longer than 31 characters");
     bool on;
-    if (GetBool(ctx, *table, "button_bar_line", &on) && on) setup.frameFlags |= FrameButtonBarEtchedLine;
+    if (GetBool(ctx, *table, "button_bar_line", &on))
+        setup.frameFlags =
+            on ? setup.frameFlags | FrameButtonBarEtchedLine : setup.frameFlags & ~FrameButtonBarEtchedLine;
     if (GetBool(ctx, *table, "visual_styles", &on) && on) setup.frameFlags |= FrameKeepVisualStyles;
     if (GetBool(ctx, *table, "remove_other_languages", &on) && on)
         setup.layoutFlags |= LayoutRemoveOtherLanguages;
+    ReadLook(ctx, *table, &setup);
     GetText(ctx, *table, "required_path", &setup.requiredPath);
     GetText(ctx, *table, "download_base", &setup.downloadBase);
 
@@ -352,6 +431,10 @@ void ReadTexts(Context& ctx, const toml::table& texts,
         }
         std::vector<PendingText>& list = sections[section];
         if (const toml::array* all = node.as_array()) {
+            if (all->size() > 1000) {
+                Error(ctx, node.source(), "a text section holds at most 1001 texts");
+                continue;
+            }
             list.clear();  // a full list replaces the section
             for (const toml::node& item : *all) {
                 PendingText text{&item, ""};
@@ -387,23 +470,23 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
               {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
                "compression", "texts", "default_texts"},
               "[[language]]");
-    std::string defaults = "English";
-    GetString(ctx, table, "default_texts", &defaults);
-    const DefaultTextSet* set = FindDefaultTexts(defaults);
-    if (!set) {
-        Error(ctx, Find(table, "default_texts")->source(),
-              "unknown default texts '" + defaults + "' (expected one of " + DefaultTextSetNames() + ")");
-        set = FindDefaultTexts("English");
+    // The default texts: the set named by `default_texts`, else the one the language's name
+    // names ("German", "Deutsch"), else English.
+    std::string name;
+    bool hasName = GetString(ctx, table, "name", &name);
+    const DefaultTextSet* set = hasName ? FindDefaultTexts(name) : nullptr;
+    std::string defaults;
+    if (GetString(ctx, table, "default_texts", &defaults)) {
+        set = FindDefaultTexts(defaults);
+        if (!set)
+            Error(ctx, Find(table, "default_texts")->source(),
+                  "unknown default texts '" + defaults + "' (expected one of " + DefaultTextSetNames() + ")");
     }
-
-    std::string name = set->language;
-    GetString(ctx, table, "name", &name);
+    if (!set) set = &kEnglishTexts;
+    if (!hasName) name = set->nativeName;
     std::string title = projectName;
     GetString(ctx, table, "title", &title);
-    if (const toml::node* node = Find(table, "name"))
-        ToAnsi(ctx, *node, name, &language->name);
-    else
-        language->name = name;
+    ToAnsi(ctx, hasName ? *Find(table, "name") : table, name, &language->name);
     if (const toml::node* node = Find(table, "title"))
         ToAnsi(ctx, *node, title, &language->title);
     else
@@ -450,6 +533,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         language->packFlags = uint16_t(flags);
     }
     GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
+    if (setup.look.pageTitleInCaption) language->packFlags2 |= PageTitleInCaption;
     language->compression = setup.compression;
     GetCompression(ctx, table, &language->compression);
 

@@ -304,8 +304,11 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents) {
             contents->blocks.push_back(block);
             break;
         }
+        // The engine's buffer is zero-filled up to the stated size; a stated size far beyond what
+        // the stream gives is not worth a buffer here (--verify reports the difference).
         std::vector<uint8_t> value = block.value;
-        value.resize(block.unpackedSize, 0);  // the engine's buffer is zero-filled
+        if (block.unpackedSize > value.size() && block.unpackedSize - value.size() <= (1u << 20))
+            value.resize(block.unpackedSize, 0);
         std::string why;
         switch (h.id) {
             case BlockSetupLayout:

@@ -210,7 +210,7 @@ int LoadInstallData() {
             break;
         }
         if (header.length == 0 && header.id != BlockAreaRecord) continue;  // an empty record
-        uint32_t next = FileTell(file) + header.length;
+        uint64_t next = uint64_t(FileTell(file)) + header.length;  // never wraps back to an earlier record
 
         switch (header.id) {
         case BlockSetupLayout:
@@ -276,7 +276,7 @@ int LoadInstallData() {
             break;  // ids without a use are skipped by their length
         }
         if (error != 0 || header.id == BlockAreaRecord) break;
-        if (!FileSeek(file, next, FILE_BEGIN)) {
+        if (next > FileSize(file) || !FileSeek(file, uint32_t(next), FILE_BEGIN)) {
             error = BlockReadFailed;
             break;
         }

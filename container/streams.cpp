@@ -184,7 +184,9 @@ int Bunzip2Stream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, 
 // Common start: reads the method byte and works out the data limit. Returns -1 to go on.
 int StartStream(HANDLE* input, uint32_t storedLength, uint8_t* method, uint32_t* limit) {
     if (ReadData(input, method, 1) != 0) return StreamInvalid;
-    *limit = storedLength ? storedLength - 1 : FileSize(*input);
+    // An unknown length runs to the end of the input file: the bytes after the method byte, so
+    // that a stream ending exactly at the end of its file still decodes.
+    *limit = storedLength ? storedLength - 1 : FileSize(*input) - FileTell(*input);
     if (*limit == 0) return StreamOk;
     if (*method != StreamZlib && *method != StreamBzip2) return StreamInvalid;
     return -1;

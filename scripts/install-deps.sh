@@ -15,7 +15,7 @@ packages=(
     cmake make g++ pkg-config
     g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
     wine wine32:i386 xvfb xauth imagemagick
-    libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev
+    libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
     python3 dpkg-dev
 )
 

@@ -1,4 +1,6 @@
 // inspect: JSON output, and --verify finding damage that the engine would trip over.
+#include <string.h>
+
 #include "builder/setup_reader.h"
 #include "builder_fixture.h"
 
@@ -29,6 +31,13 @@ compression = "bzip2"
         damaged.at(at) ^= 0x55;
         WriteBytes("damaged.exe", damaged);
         return Run({"inspect", Path("damaged.exe"), "--verify"});
+    }
+
+    const ReadBlockInfo& LanguagePackBlock() {
+        for (const ReadBlockInfo& block : setup_.blocks)
+            if (block.header.id == BlockLanguagePack) return block;
+        ADD_FAILURE() << "no LanguagePack";
+        return setup_.blocks.at(0);
     }
 
     uint32_t StreamStart(int entry) {
@@ -75,7 +84,7 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
     std::vector<uint8_t> noMagic = bytes_;
     noMagic[setup_.magicOffset] = 0;
     std::vector<uint8_t> badBlock = bytes_;
-    badBlock[setup_.blocks[1].offset + 8 + 4 + 3] ^= 0xFF;  // inside the LanguagePack's stream
+    badBlock[LanguagePackBlock().offset + 8 + 4 + 3] ^= 0xFF;  // inside the LanguagePack's stream
     Damage cases[] = {
         {"truncated area", cut, "runs past the end of the file"},
         {"no magic", noMagic, "no install data"},
@@ -86,6 +95,19 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
         CommandResult result = Run({"inspect", Path("damaged.exe")});
         EXPECT_EQ(result.code, 4) << damage.what;
         EXPECT_NE(result.err.find(damage.message), std::string::npos) << damage.what << ": " << result.err;
+    }
+}
+
+TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
+    // The engine zero-fills such a block; --verify reports it, a huge size costs no memory.
+    for (uint32_t stated : {LanguagePackBlock().unpackedSize + 10, 0xFFFFFFF0u}) {
+        std::vector<uint8_t> damaged = bytes_;
+        memcpy(damaged.data() + LanguagePackBlock().offset + 8, &stated, 4);
+        WriteBytes("damaged.exe", damaged);
+        EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0) << stated;
+        CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
+        EXPECT_EQ(result.code, 4) << stated;
+        EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
     }
 }
 

@@ -111,13 +111,79 @@ TEST(LayoutTest, DefaultButtonBarSitsAtTheRightEnd) {
     }
     EXPECT_EQ(buttons[1].style & 0xF, 1u);  // the default button
 
-    std::vector<uint8_t> block = WriteSetupLayout(setup);
+    Project project;
+    std::vector<uint8_t> block = WriteSetupLayout(project, SetupPictures());
     SetupLayoutHeader header;
     memcpy(&header, block.data(), sizeof header);
     ASSERT_EQ(header.buttonBarControlCount, 3);
     EXPECT_EQ(header.buttonBarControls, sizeof(SetupLayoutHeader));
     EXPECT_EQ(header.installedKeyPath, 0u);  // no installed key
-    EXPECT_EQ(block.size(), sizeof(SetupLayoutHeader) + 3 * sizeof(ControlRecord));
+    // The page frames follow the buttons.
+    EXPECT_EQ(header.pageFrames[PageWelcome], sizeof(SetupLayoutHeader) + 3 * sizeof(ControlRecord));
+}
+
+}  // namespace
+
+namespace {
+
+// A version resource as a linker lays it out: VS_FIXEDFILEINFO, then the Translation value.
+std::vector<uint8_t> ImageWithVersion() {
+    std::vector<uint8_t> image(64, 0);
+    const uint32_t fixed[4] = {0xFEEF04BD, 0x00010000, 0x00020003, 0x00040005};  // signature, 2.3.4.5
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fixed);
+    for (size_t i = 0; i < sizeof fixed; ++i) image.push_back(bytes[i]);
+    image.resize(image.size() + 40, 0);
+    for (const char* c = "Translation"; *c; ++c) {
+        image.push_back(uint8_t(*c));
+        image.push_back(0);
+    }
+    image.push_back(0);
+    image.push_back(0);
+    while (image.size() % 4) image.push_back(0);
+    image.push_back(0x07);  // 0x0407, code page 1252
+    image.push_back(0x04);
+    image.push_back(0xE4);
+    image.push_back(0x04);
+    return image;
+}
+
+TEST(VersionResourceTest, FileVersionAndLanguage) {
+    VersionBlock version;
+    ASSERT_TRUE(ReadVersionResource(ImageWithVersion(), &version));
+    EXPECT_EQ(version.versionHigh, 0x00020003u);
+    EXPECT_EQ(version.versionLow, 0x00040005u);
+    EXPECT_EQ(version.languageId, 0x0407u);
+    EXPECT_FALSE(ReadVersionResource(std::vector<uint8_t>(100, 0), &version));
+}
+
+TEST_F(BuilderTest, VersionBlockComesFromTheFileUnlessGiven) {
+    std::vector<uint8_t> image = ImageWithVersion();
+    Write("lib.dll", std::string(image.begin(), image.end()));
+    ASSERT_EQ(Build(R"(
+[[language]]
+[[file]]
+source = "lib.dll"
+flags = ["CompareVersion"]
+[[file]]
+source = "lib.dll"
+destination = "given.dll"
+flags = ["CompareLanguage"]
+version = "9.8"
+[[file]]
+source = "lib.dll"
+destination = "plain.dll"
+)")
+                  .code,
+              0);
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    const std::vector<ReadFileEntry>& files = setup.languages.at(0).files;
+    EXPECT_EQ(files[0].version.versionHigh, 0x00020003u);
+    EXPECT_EQ(files[0].version.languageId, 0x0407u);
+    EXPECT_EQ(files[1].version.versionHigh, 0x00090008u);
+    EXPECT_EQ(files[1].version.versionLow, 0u);
+    EXPECT_FALSE(files[2].hasVersion);
+    EXPECT_EQ(files[2].offset - files[1].offset, files[1].header.recordSize);
 }
 
 }  // namespace

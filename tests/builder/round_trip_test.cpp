@@ -108,19 +108,20 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
     std::vector<uint16_t> ids;
     for (const ReadBlockInfo& block : setup_.blocks) ids.push_back(block.header.id);
     EXPECT_EQ(ids,
-              (std::vector<uint16_t>{BlockSetupLayout, BlockStartPreset, BlockLanguagePack, BlockFileTable,
-                                     BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
+              (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockStartPreset, BlockLanguagePack,
+                                     BlockFileTable, BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
     // Each language's blocks use its own compression; the preset is always raw.
     EXPECT_EQ(BlockAt(0).header.flags, BlockCompressed);
     EXPECT_EQ(BlockAt(0).method, StreamZlib);
-    EXPECT_EQ(BlockAt(1).header.flags, 0);
-    EXPECT_EQ(BlockAt(1).header.length, 4u);
-    EXPECT_EQ(BlockAt(2).method, StreamZlib);
-    EXPECT_EQ(BlockAt(4).method, StreamBzip2);
+    EXPECT_EQ(BlockAt(1).method, StreamZlib);
+    EXPECT_EQ(BlockAt(2).header.flags, 0);
+    EXPECT_EQ(BlockAt(2).header.length, 4u);
+    EXPECT_EQ(BlockAt(3).method, StreamZlib);
     EXPECT_EQ(BlockAt(5).method, StreamBzip2);
+    EXPECT_EQ(BlockAt(6).method, StreamBzip2);
 
     // The area record carries the area size twice and the area runs to the end of the file.
-    const ReadBlockInfo& area = BlockAt(6);
+    const ReadBlockInfo& area = BlockAt(7);
     EXPECT_EQ(area.header.flags, 0);
     EXPECT_EQ(area.header.length, setup_.areaSize);
     EXPECT_EQ(setup_.areaStart + setup_.areaSize, setup_.bytes.size());
@@ -139,7 +140,8 @@ TEST_F(RoundTripTest, LayoutAndPreset) {
     EXPECT_EQ(setup_.installedKeyPath, "Software\\Demo\\Installed");
     EXPECT_EQ(setup_.downloadBase, "http://127.0.0.1/parts/");
     EXPECT_EQ(layout.requiredPath, 0u);
-    for (uint32_t frame : layout.pageFrames) EXPECT_EQ(frame, 0u);
+    // A page frame for every page kind (0 to 6 and 10), none in the other slots.
+    for (int n = 0; n < kPageFrameSlots; ++n) EXPECT_EQ(layout.pageFrames[n] != 0, n <= 6 || n == 10) << n;
     ASSERT_TRUE(setup_.hasPreset);
     EXPECT_EQ(setup_.preset.presetPage, kNoPresetPage);
     EXPECT_EQ(setup_.preset.presetLanguage, 1);

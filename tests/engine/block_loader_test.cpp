@@ -308,6 +308,86 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
     }
 }
 
+// Loads `path` in load_child.exe (beside this program); false when the child has not ended after
+// `seconds` (it is then ended).
+bool LoadInChild(const std::string& path, bool afterRestart, DWORD seconds, DWORD* exitCode) {
+    char child[MAX_PATH];
+    GetModuleFileNameA(nullptr, child, MAX_PATH);
+    *strrchr(child, '\\') = 0;
+    std::string commandLine = std::string("\"") + child + "\\load_child.exe\" \"" + path + "\"";
+    if (afterRestart) commandLine += " after-restart";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return false;
+    }
+    bool ended = WaitForSingleObject(process.hProcess, seconds * 1000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 255);
+        WaitForSingleObject(process.hProcess, 10000);
+    }
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return ended;
+}
+
+TEST_F(LoadInstallDataTest, LengthsThatWrapThePositionAroundDoNotLoop) {
+    // A header at position p with length 2^32 - 8 leads the skip back to p itself.
+    const uint32_t backToItself = 0xFFFFFFF8u;
+    const Bytes pack = Pack("English");
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool afterRestart;
+    };
+    const Case cases[] = {
+        {"unknown id",
+         ContainerWriter().Header(0x1234, 0, backToItself).Block(BlockLanguagePack, pack).Area(1).bytes,
+         false},
+        {"unknown id, back to the first record",
+         ContainerWriter()
+             .Block(BlockLanguagePack, pack)
+             .Header(5177, 0, backToItself - uint32_t(8 + pack.size()))
+             .Area(1)
+             .bytes,
+         false},
+        {"start preset",
+         ContainerWriter()
+             .Block(BlockLanguagePack, pack)
+             .Header(BlockStartPreset, 0, backToItself)
+             .Raw(Preset(kNoPresetPage, 0))
+             .Area(1)
+             .bytes,
+         false},
+        {"background picture without a variant table",
+         ContainerWriter()
+             .Block(BlockLanguagePack, pack)
+             .Header(BlockBackgroundPicture, 0, backToItself)
+             .Area(1)
+             .bytes,
+         false},
+        {"picture table after a restart",
+         ContainerWriter()
+             .Block(BlockLanguagePack, pack)
+             .Header(BlockPictureTable, 0, backToItself)
+             .AreaRecordOnly(1)
+             .bytes,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = WriteScratch("wrap.exe", c.file);
+        DWORD result = 0;
+        EXPECT_TRUE(LoadInChild(path, c.afterRestart, 10, &result))
+            << "the loader keeps reading the same records";
+        EXPECT_EQ(result, 0u);
+    }
+}
+
 TEST_F(LoadInstallDataTest, PerLanguageBlocksGoToThePrecedingPack) {
     ContainerWriter w;
     w.Block(BlockLanguagePack, Pack("English", "C:\\English"))

@@ -26,6 +26,17 @@ void SetValue(HKEY root, const char* key, const char* name, const std::string& d
     RegCloseKey(k);
 }
 
+// A value stored exactly as `data` is, without a terminator added.
+void SetRawValue(const char* key, const char* name, DWORD type, const std::string& data) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(k, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), DWORD(data.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
 // A path of `length` characters that names C:\TovraTests\AppA ("\." repeated), so that cutting
 // it short would still name an existing folder.
 std::string DottedPath(size_t length) {
@@ -83,6 +94,8 @@ protected:
         SetValue(HKEY_CURRENT_USER, kKey, "TrailingSlash", "c:\\some long folder\\");
         SetValue(HKEY_CURRENT_USER, kKey, "UpperCase", "C:\\TOVRATESTS\\APPA");
         SetValue(HKEY_CURRENT_USER, kKey, "Empty", "");
+        SetRawValue(kKey, "Unterminated260", REG_SZ, DottedPath(260).substr(0, 260));
+        SetRawValue(kKey, "Number", REG_DWORD, std::string("\x07\x00\x00\x00", 4));
 
         WritePrivateProfileStringA("Setup", "Dir", "C:\\TovraTests\\AppA", kIni);
         WritePrivateProfileStringA("Setup", "Lower", "c:\\tovratests\\appb", kIni);
@@ -134,6 +147,8 @@ TEST_F(PreviousFolder, RegistryMemory) {
         {"empty value", {def, RootCurrentUser, kKey, "Empty"}, def},
         {"value too long for 260 characters", {def, RootCurrentUser, kKey, "Long"}, def},
         {"value of exactly 260 characters", {def, RootCurrentUser, kKey, "Exactly260"}, def},
+        {"260 bytes without a terminator", {def, RootCurrentUser, kKey, "Unterminated260"}, def},
+        {"number instead of a string", {def, RootCurrentUser, kKey, "Number"}, def},
         {"quoted file name, #parent#", {"#parent#", RootCurrentUser, kKey, "Tool"}, "C:\\Apps"},
         {"#PARENT# in capitals", {"#PARENT#", RootCurrentUser, kKey, "Tool"}, "C:\\Apps"},
         {"quoted file name", {def, RootCurrentUser, kKey, "Tool"}, "C:\\Apps\\Tool"},

@@ -132,6 +132,9 @@ TEST_F(Streams, FileDecodingResults) {
         // Length unknown: the file's size limits the data; the stream ends before the file does.
         {"zlib, stored length 0", Padded(zlib, 9000), 0, StreamOk, kUnchanged},
         {"bzip2, stored length 0", Padded(bzip2, 9000), 0, StreamOk, kUnchanged},
+        // ... and a stream that ends exactly with its file decodes too.
+        {"zlib, stored length 0, to the end of the file", zlib, 0, StreamOk, kUnchanged},
+        {"bzip2, stored length 0, to the end of the file", bzip2, 0, StreamOk, kUnchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

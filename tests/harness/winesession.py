@@ -60,13 +60,43 @@ def _free_display():
     raise RuntimeError("no free X display number")
 
 
-class WineSession:
-    """One private prefix (a copy of the template) and one display. Use as a context manager."""
+# A crashing program would otherwise wait for the user in winedbg's crash dialog, and the test
+# would hang until its timeout; with the dialog off it ends at once with its exception code.
+_NO_CRASH_DIALOG = r"""
+[Software\\Wine\\WineDbg] 1700000000
+"ShowCrashDialog"=dword:00000000
+"""
 
-    def __init__(self, name="test", width=1024, height=768):
+
+# Every program of the session in one Wine virtual desktop the size of the display. Without a
+# window manager, Wine's X11 driver waits 2 s for each hidden window to be withdrawn and draws
+# no captions; in its own desktop Wine manages windows, frames and activation itself.
+_VIRTUAL_DESKTOP = r"""
+[Software\\Wine\\Explorer] 1700000000
+"Desktop"="Default"
+
+[Software\\Wine\\Explorer\\Desktops] 1700000000
+"Default"="%dx%d"
+"""
+
+
+class WineSession:
+    """One private prefix (a copy of the template) and one display. Use as a context manager.
+
+    keep_server: keep the session's wineserver (and so Wine's own services) running between
+    programs until close(), instead of restarting them for every program after 3 s of idleness;
+    for sessions that run many short programs one after another.
+    virtual_desktop: run the session's programs in a Wine virtual desktop (see above).
+    """
+
+    def __init__(self, name="test", width=1024, height=768, keep_server=False, virtual_desktop=False):
         self.root = tempfile.mkdtemp(prefix="tovra-%s-" % name)
         self.prefix = os.path.join(self.root, "prefix")
         shutil.copytree(template_prefix(), self.prefix, symlinks=True)
+        with open(os.path.join(self.prefix, "user.reg"), "a") as user_reg:
+            user_reg.write(_NO_CRASH_DIALOG)
+            if virtual_desktop:
+                user_reg.write(_VIRTUAL_DESKTOP % (width, height))
         self.xvfb = None
         self.display = os.environ.get("TOVRA_DISPLAY")
         if not self.display:
@@ -85,6 +115,9 @@ class WineSession:
             if not self.display:
                 raise RuntimeError("Xvfb did not start")
         self.env = _wine_env(self.prefix, self.display)
+        if keep_server:
+            # Ended by close() through `wineserver -k` like every other Wine process here.
+            subprocess.run(["wineserver", "-p"], env=self.env, timeout=60)
 
     # -- paths -------------------------------------------------------------------------------
     def drive_c(self, *parts):
@@ -94,6 +127,10 @@ class WineSession:
     def windows_path(self, unix_path):
         """Windows path (Z: drive) of a Unix path."""
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+    def c_path(self, *parts):
+        """Windows path on drive C: of the file that drive_c(*parts) names on the Unix side."""
+        return "C:\\" + "\\".join(parts)
 
     # -- running -----------------------------------------------------------------------------
     def popen(self, args, **kwargs):

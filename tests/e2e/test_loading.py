@@ -1,0 +1,234 @@
+"""Loading the install data, end to end: a setup file made of the engine image and a container
+written by containerkit, started under Wine. Good data shows the window (and closing it ends the
+setup with 0); missing or broken data ends with -1 without a window, and never crashes or hangs."""
+import struct
+import unittest
+
+import containerkit as ck
+import uiauto
+from e2e_support import SetupTestCase, engine_image
+
+TITLE = "Loader Test Setup"
+
+
+def layout_block(method="zlib", **layout):
+    return ck.block(ck.SETUP_LAYOUT, ck.setup_layout(**layout), method)
+
+
+def pack_block(title=TITLE, method="zlib", **pack):
+    return ck.language_blocks(title, method=method, **pack)
+
+
+def corrupt_stream_block(block_id, payload, method):
+    """A compressed block whose stream has damaged bytes in the middle of its coded data."""
+    data = bytearray(ck.block(block_id, payload, method))
+    middle = 8 + 4 + 1 + (len(data) - 13) // 2
+    for i in range(middle, middle + 4):
+        data[i] ^= 0x5A
+    return bytes(data)
+
+
+def compressed_block_raw(block_id, unpacked_size, stream_bytes):
+    """A compressed block with a given unpacked-size field and stream bytes, as they stand."""
+    stored = struct.pack("<I", unpacked_size) + stream_bytes
+    return ck.header(block_id, ck.FLAG_COMPRESSED, len(stored)) + stored
+
+
+def bitmap(width=2, height=2):
+    """A small 24-bit bitmap file image, as a BackgroundPicture holds it."""
+    row = (width * 3 + 3) & ~3
+    pixels = bytes(row * height)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
+
+
+def good_blocks():
+    return [layout_block(), pack_block()]
+
+
+def truncated(data, at):
+    return data[:at]
+
+
+def hostile_files(engine):
+    """Setup files whose install data is missing or broken, each with a name."""
+    good = engine + ck.install_data(good_blocks())
+    pack = ck.language_pack(title=TITLE, texts=ck.standard_texts(TITLE))
+    pack_start = len(engine) + len(ck.MAGIC) + len(layout_block())
+    many_packs = [pack_block("Language %d" % i) for i in range(17)]
+    big_stream = ck.stream(pack, "zlib")
+    return [
+        ("the engine image alone", engine),
+        ("the magic and nothing after it", engine + ck.MAGIC),
+        ("install data without the magic", engine + ck.install_data(good_blocks())[len(ck.MAGIC):]),
+        ("no area record", engine + ck.MAGIC + b"".join(good_blocks())),
+        ("the area size cut off", engine + ck.MAGIC + b"".join(good_blocks()) + ck.header(ck.AREA_RECORD, 0, 0)),
+        ("file cut inside a block", truncated(good, pack_start + 30)),
+        ("file cut inside a header", truncated(good, pack_start + 3)),
+        ("corrupt zlib stream", engine + ck.install_data([layout_block(),
+                                                          corrupt_stream_block(ck.LANGUAGE_PACK, pack, "zlib")])),
+        ("corrupt bzip2 stream", engine + ck.install_data([layout_block(),
+                                                           corrupt_stream_block(ck.LANGUAGE_PACK, pack, "bzip2")])),
+        ("zlib stream cut short by the block length",
+         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack),
+                                                                        big_stream[:len(big_stream) // 2])])),
+        ("stream unpacks to more than the stated size",
+         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack) - 10,
+                                                                        big_stream)])),
+        ("unknown stream method",
+         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack),
+                                                                        b"\x03" + big_stream[1:])])),
+        ("compressed block without a stream",
+         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack), b"")])),
+        ("unpacked size beyond any memory",
+         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, 0x7FFFFFF0, big_stream)])),
+        ("per-language block before any language pack",
+         engine + ck.install_data([layout_block(), ck.block(ck.FILE_TABLE, struct.pack("<I", 0)), pack_block()])),
+        ("17 language packs", engine + ck.install_data([layout_block()] + many_packs)),
+        ("preset language out of range",
+         engine + ck.install_data(good_blocks() + [pack_block("Second"),
+                                                   ck.block(ck.START_PRESET, ck.start_preset(language=2))])),
+        ("no language pack", engine + ck.install_data([layout_block()])),
+        ("language pack reference outside its payload",
+         engine + ck.install_data([layout_block(), pack_block(references={16: len(pack) + 50})])),
+        ("text section outside the language pack",
+         engine + ck.install_data([layout_block(), pack_block(references={86 + 4 * ck.MESSAGES: len(pack) + 2})])),
+        ("text section with more texts than its payload holds",
+         engine + ck.install_data([layout_block(), pack_block(texts={ck.MESSAGES: struct.pack("<H", 40) + b"T\0"})])),
+        ("language pack shorter than its fixed part",
+         engine + ck.install_data([layout_block(), ck.block(ck.LANGUAGE_PACK, pack[:100])])),
+        ("page sequence without its end mark",
+         engine + ck.install_data([layout_block(), ck.block(ck.LANGUAGE_PACK,
+                                                            pack[:68] + bytes(15) + pack[83:])])),
+        ("setup layout shorter than its fixed part",
+         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, ck.setup_layout()[:150]), pack_block()])),
+        ("page frame outside the setup layout",
+         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, _patched(ck.setup_layout(), 126, 0x10000)),
+                                   pack_block()])),
+        ("button bar controls outside the setup layout",
+         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, _patched(ck.setup_layout(), 92, 1000)),
+                                   pack_block()])),
+    ]
+
+
+def _patched(payload, offset, value):
+    data = bytearray(payload)
+    struct.pack_into("<I", data, offset, value)
+    return bytes(data)
+
+
+class BrokenInstallData(SetupTestCase):
+    session_name = "e2e-loading-broken"
+
+    def test_missing_or_broken_install_data_ends_with_minus_one_and_no_window(self):
+        engine = engine_image()
+        for name, data in hostile_files(engine):
+            with self.subTest(name):
+                path = self.place("broken\\setup.exe", data)
+                self.assertEqual(self.exit_code_without_window(path), -1)
+
+    def test_file_data_area_shorter_than_its_size_is_refused_with_text_7_31(self):
+        texts = ck.standard_texts(TITLE, {31: "The setup data is incomplete."})
+        data = ck.install_data([layout_block(), pack_block(texts=texts)], area=b"x" * 100, area_size=101)
+        path = self.place("short\\setup.exe", engine_image() + data)
+        s = uiauto.Script()
+        s.start("setup", path)
+        box = s.messagebox("setup", "ok")
+        code = s.wait_exit("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(box), TITLE)
+        self.assertEqual(r.detail(box), "The setup data is incomplete.")
+        self.assertEqual(r.exit_code(code), -1)
+        self.assertEqual(r.detail(code), "#32770", "only the message box was shown")
+
+    def test_short_file_data_area_without_text_7_31_is_refused_silently(self):
+        data = ck.install_data(good_blocks(), area=b"x" * 100, area_size=101)
+        path = self.place("short-silent\\setup.exe", engine_image() + data)
+        self.assertEqual(self.exit_code_without_window(path), -1)
+
+
+class AcceptedInstallData(SetupTestCase):
+    session_name = "e2e-loading-good"
+
+    def assert_runs(self, data, caption=TITLE, name="setup.exe"):
+        path = self.place("good\\" + name, engine_image() + data)
+        shown, code = self.start_and_close(path)
+        self.assertEqual(shown, caption)
+        self.assertEqual(code, 0)
+
+    def test_blocks_stored_plain_or_compressed_by_either_method(self):
+        for layout_method, pack_method in [(None, None), ("zlib", "zlib"), ("bzip2", "bzip2"), ("bzip2", None),
+                                           (None, "zlib")]:
+            with self.subTest(layout=layout_method, pack=pack_method):
+                self.assert_runs(ck.install_data([layout_block(layout_method), pack_block(method=pack_method)]))
+
+    def test_records_the_loader_passes_over(self):
+        bad_zlib = compressed_block_raw(ck.BACKGROUND_PICTURE, 100, b"\x01garbage")
+        cases = {
+            "empty records of known and unknown ids": [ck.header(ck.LANGUAGE_PACK, 0, 0), ck.header(9999, 0, 0),
+                                                       layout_block(), ck.header(ck.FILE_TABLE, 0, 0),
+                                                       pack_block()],
+            "ids without a use, skipped by their length": [ck.block(5177, b"junk" * 10), layout_block(),
+                                                           ck.block(5180, b"\xff" * 33), pack_block(),
+                                                           ck.block(5187, b"\0" * 7), ck.block(40000, b"x")],
+            "a background picture without a screen variant table is never read": [
+                layout_block(), pack_block(), bad_zlib],
+            "only the background picture of the chosen screen variant is read": [
+                layout_block(), pack_block(),
+                ck.block(ck.SCREEN_VARIANT_TABLE, struct.pack("<I8i", 4, 640, 480, 800, 600, 1024, 768, 1280, 1024)),
+                bad_zlib, bad_zlib, ck.block(ck.BACKGROUND_PICTURE, bitmap(), "zlib"), bad_zlib],
+            "per-language blocks after their language pack": [
+                layout_block(), pack_block(), ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "zlib")],
+            "16 language packs": [layout_block()] + [pack_block(TITLE if i == 0 else "Other %d" % i)
+                                                     for i in range(16)],
+        }
+        for name, blocks in cases.items():
+            with self.subTest(name):
+                self.assert_runs(ck.install_data(blocks))
+
+    def test_nothing_after_the_area_record_is_read_as_a_block(self):
+        area = ck.header(ck.LANGUAGE_PACK, ck.FLAG_COMPRESSED, 50) + b"\xff" * 50
+        self.assert_runs(ck.install_data(good_blocks(), area=area))
+
+    def test_start_preset_accepts_a_short_file_data_area(self):
+        data = ck.install_data(good_blocks() + [ck.block(ck.START_PRESET, ck.start_preset())],
+                               area=b"x" * 10, area_size=5000)
+        self.assert_runs(data)
+
+    def test_preset_selects_the_language_whose_title_is_the_caption(self):
+        blocks = [layout_block(),
+                  pack_block("English Setup", language_name="English"),
+                  ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "zlib"),
+                  pack_block("Deutsches Setup", language_name="Deutsch", method="bzip2"),
+                  ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "bzip2")]
+        self.assert_runs(ck.install_data(blocks), caption="English Setup", name="two.exe")
+        preset = ck.block(ck.START_PRESET, ck.start_preset(language=1))
+        self.assert_runs(ck.install_data(blocks + [preset]), caption="Deutsches Setup", name="preset.exe")
+
+
+class MagicPosition(SetupTestCase):
+    """The engine image started with /S naming a data file whose magic lies at a given offset."""
+    session_name = "e2e-loading-magic"
+
+    def test_magic_is_searched_from_byte_1012_to_199999(self):
+        engine = self.place("magic\\setup-engine.exe", engine_image())
+        data = ck.install_data(good_blocks())
+        for offset, found in [(1011, False), (1012, True), (150000, True), (ck.MAGIC_LAST_START, True),
+                              (ck.MAGIC_LAST_START + 1, False), (200000, False)]:
+            with self.subTest(offset=offset):
+                self.place("magic\\data.bin", bytes(offset) + data)
+                args = '/S"C:\\e2e\\magic\\data.bin"'
+                if found:
+                    s = uiauto.Script()
+                    s.start("setup", engine, args)
+                    s.wait_window("setup")
+                    caption = s.caption("setup")
+                    code = s.close("setup")
+                    r = self.run_script(s)
+                    self.assertEqual((r.value(caption), r.exit_code(code)), (TITLE, 0))
+                else:
+                    self.assertEqual(self.exit_code_without_window(engine, args), -1)
+
+
+if __name__ == "__main__":
+    unittest.main()

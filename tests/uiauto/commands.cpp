@@ -1,0 +1,482 @@
+#include "commands.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "targets.h"
+
+namespace {
+
+const DWORD kPollInterval = 10;  // ms between two looks at the windows while waiting
+
+typedef std::vector<std::string> Words;
+
+CommandResult Fail(const std::string& reason, const std::string& detail = std::string()) {
+    CommandResult r;
+    r.ok = false;
+    r.value = reason;
+    r.detail = detail;
+    return r;
+}
+
+CommandResult Ok(const std::string& value = std::string(), const std::string& detail = std::string()) {
+    CommandResult r;
+    r.value = value;
+    r.detail = detail;
+    return r;
+}
+
+std::string Arg(const Words& w, size_t i) { return i < w.size() ? w[i] : std::string(); }
+
+long Number(const std::string& text) { return strtol(text.c_str(), nullptr, 0); }
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return out;
+}
+
+// Polls `ready` every few milliseconds until it returns true or `timeout` ms have passed,
+// noting the target's windows on the way. True when ready.
+template <typename Ready>
+bool WaitUntil(Target& target, long timeout, Ready ready) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        NoteWindowsSeen(target);
+        if (ready()) return true;
+        if (long(GetTickCount() - start) >= timeout) return false;
+        Sleep(kPollInterval);
+    }
+}
+
+// The started target named by the first argument; null with `failure` set otherwise.
+Target* Started(const Words& w, CommandResult* failure) {
+    Target* target = FindTarget(Arg(w, 1));
+    if (!target || !target->process.hProcess) {
+        *failure = Fail("no started program is called '" + Arg(w, 1) + "'");
+        return nullptr;
+    }
+    return target;
+}
+
+// The chosen window of a started target.
+Target* WithWindow(const Words& w, CommandResult* failure) {
+    Target* target = Started(w, failure);
+    if (target && !target->window) {
+        *failure = Fail("no window of '" + target->name + "' was chosen (use wait-window first)");
+        return nullptr;
+    }
+    if (target && !IsWindow(target->window)) {
+        *failure =
+            Fail("the chosen window of '" + target->name + "' no longer exists", DescribeWindows(*target));
+        return nullptr;
+    }
+    return target;
+}
+
+// The control `id` (second argument) in the chosen window of a target.
+HWND Control(const Words& w, Target** target, CommandResult* failure) {
+    *target = WithWindow(w, failure);
+    if (!*target) return nullptr;
+    HWND control = FindControl((*target)->window, int(Number(Arg(w, 2))));
+    if (!control) *failure = Fail("no control with id " + Arg(w, 2), DescribeWindows(**target));
+    return control;
+}
+
+int ButtonId(const std::string& name) {
+    static const struct {
+        const char* name;
+        int id;
+    } kButtons[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                    {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+    for (const auto& b : kButtons)
+        if (lstrcmpiA(name.c_str(), b.name) == 0) return b.id;
+    return int(Number(name));
+}
+
+CommandResult Start(const Words& w) {
+    if (w.size() < 3) return Fail("usage: start NAME PATH [ARGS] [FOLDER]");
+    Target& target = NamedTarget(w[1]);
+    DWORD code;
+    if (target.process.hProcess && !TargetEnded(target, &code))
+        return Fail("'" + target.name + "' is still running");
+    std::string error;
+    if (!StartTarget(target, w[2], Arg(w, 3), Arg(w, 4), &error)) return Fail(error);
+    return Ok(std::to_string(target.process.dwProcessId));
+}
+
+CommandResult WaitWindow(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    std::string className = Arg(w, 2), title = Arg(w, 4);
+    bool anyTitle = w.size() < 5;
+    HWND found = nullptr;
+    DWORD exitCode = 0;
+    bool ended = false;
+    WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        for (HWND window : TopLevelWindows(*target, true)) {
+            if (lstrcmpiA(ClassOf(window).c_str(), className.c_str()) == 0 &&
+                (anyTitle || TextOf(window) == title)) {
+                found = window;
+                return true;
+            }
+        }
+        ended = TargetEnded(*target, &exitCode);
+        return ended;
+    });
+    if (!found) {
+        if (ended)
+            return Fail("the program ended with exit code " + std::to_string(int32_t(exitCode)) +
+                        " without showing the window");
+        return Fail("no window of class " + className + " appeared", DescribeWindows(*target));
+    }
+    target->window = found;
+    return Ok(ClassOf(found), TextOf(found));
+}
+
+CommandResult Caption(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    return target ? Ok(TextOf(target->window)) : failure;
+}
+
+// Whether the foreground window belongs to the target's process.
+bool ForegroundIsTarget(const Target& target, std::string* description) {
+    HWND foreground = GetForegroundWindow();
+    DWORD owner = 0;
+    if (foreground) GetWindowThreadProcessId(foreground, &owner);
+    *description = foreground ? ClassOf(foreground) + " \"" + TextOf(foreground) + "\"" : "(none)";
+    return foreground && owner == target.process.dwProcessId;
+}
+
+CommandResult Foreground(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    std::string description;
+    bool yes = ForegroundIsTarget(*target, &description);
+    return Ok(yes ? "1" : "0", description);
+}
+
+CommandResult WaitForeground(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    std::string description;
+    if (!WaitUntil(*target, Number(Arg(w, 2)), [&] { return ForegroundIsTarget(*target, &description); }))
+        return Fail("the foreground window is " + description);
+    return Ok(description);
+}
+
+CommandResult Find(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    return control ? Ok(ClassOf(control)) : failure;
+}
+
+CommandResult Text(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    return control ? Ok(TextOf(control)) : failure;
+}
+
+CommandResult Enabled(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    return control ? Ok(IsWindowEnabled(control) ? "1" : "0") : failure;
+}
+
+CommandResult Visible(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    return control ? Ok(IsWindowVisible(control) ? "1" : "0") : failure;
+}
+
+CommandResult Checked(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    DWORD_PTR state = 0;
+    SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &state);
+    return Ok(std::to_string(state));
+}
+
+// A click as the user makes it: refused on hidden or disabled controls. It returns at once; wait
+// for its effect with the wait-* commands. Push buttons notify their parent directly (posted, so
+// a message box that the click opens cannot block us); check boxes and radio buttons get
+// BM_CLICK, which also changes their state.
+CommandResult Click(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    if (!IsWindowVisible(control)) return Fail("control " + Arg(w, 2) + " is hidden");
+    if (!IsWindowEnabled(control)) return Fail("control " + Arg(w, 2) + " is disabled");
+    LONG type = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+    bool pushButton = lstrcmpiA(ClassOf(control).c_str(), "Button") == 0 &&
+                      (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    if (pushButton)
+        PostMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+    else
+        PostMessageA(control, BM_CLICK, 0, 0);
+    return Ok();
+}
+
+CommandResult SetText(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    std::string text = Arg(w, 3);
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                             3000, &answer))
+        return Fail("the control did not take the text");
+    return Ok();
+}
+
+CommandResult WaitText(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string wanted = Arg(w, 3), last;
+    bool found = WaitUntil(*target, Number(Arg(w, 4)), [&] {
+        HWND control = FindControl(target->window, id);
+        last = control ? TextOf(control) : "(no control)";
+        return control && last.find(wanted) != std::string::npos;
+    });
+    return found ? Ok(last)
+                 : Fail("control " + Arg(w, 2) + " shows \"" + last + "\"", DescribeWindows(*target));
+}
+
+// Waits until a control's state (read by `state`) equals the third argument.
+template <typename State>
+CommandResult WaitState(const Words& w, State state) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string wanted = Arg(w, 3), last;
+    bool reached = WaitUntil(*target, Number(Arg(w, 4)), [&] {
+        HWND control = FindControl(target->window, id);
+        last = control ? state(control) : "(no control)";
+        return last == wanted;
+    });
+    return reached ? Ok(last) : Fail("control " + Arg(w, 2) + " is " + last, DescribeWindows(*target));
+}
+
+CommandResult WaitChecked(const Words& w) {
+    return WaitState(w, [](HWND control) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &state);
+        return std::to_string(state);
+    });
+}
+
+CommandResult WaitEnabled(const Words& w) {
+    return WaitState(w, [](HWND control) { return std::string(IsWindowEnabled(control) ? "1" : "0"); });
+}
+
+CommandResult WaitControl(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    HWND control = nullptr;
+    bool found = WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        control = FindControl(target->window, id);
+        return control && IsWindowVisible(control);
+    });
+    return found ? Ok(ClassOf(control), TextOf(control))
+                 : Fail("no visible control with id " + Arg(w, 2), DescribeWindows(*target));
+}
+
+CommandResult PostClose(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    PostMessageA(target->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return Ok();
+}
+
+// Waits for a message box (or another modal dialog), reads its caption and message, and
+// presses the named button unless the button is "none".
+CommandResult MessageBoxCommand(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    std::string button = Arg(w, 2);
+    HWND dialog = nullptr;
+    DWORD exitCode = 0;
+    bool ended = false;
+    WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        dialog = FindModalDialog(*target);
+        ended = !dialog && TargetEnded(*target, &exitCode);
+        return dialog || ended;
+    });
+    if (!dialog) {
+        if (ended)
+            return Fail("the program ended with exit code " + std::to_string(int32_t(exitCode)) +
+                        " without a message box");
+        return Fail("no message box appeared", DescribeWindows(*target));
+    }
+    std::string caption = TextOf(dialog), message = DialogMessage(dialog);
+    if (lstrcmpiA(button.c_str(), "none") == 0) return Ok(caption, message);
+
+    int id = ButtonId(button);
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return Fail("the message box has no button " + button, DescribeWindows(*target));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    if (!WaitUntil(*target, 5000, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+        return Fail("the message box stayed after pressing " + button, DescribeWindows(*target));
+    return Ok(caption, message);
+}
+
+// Ends a setup the way a user closes it: the close box, then Yes (or OK) to every question and
+// message that follows, until the program ends. Value: exit code; detail: the messages answered.
+CommandResult Close(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    PostMessageA(target->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    std::vector<std::string> answered;
+    DWORD exitCode = 0;
+    bool ended = WaitUntil(*target, Number(Arg(w, 2)), [&] {
+        if (TargetEnded(*target, &exitCode)) return true;
+        HWND dialog = FindModalDialog(*target);
+        if (dialog) {
+            HWND yes = GetDlgItem(dialog, IDYES);
+            int id = yes ? IDYES : IDOK;
+            HWND button = yes ? yes : GetDlgItem(dialog, IDOK);
+            if (button) {
+                answered.push_back(DialogMessage(dialog));
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button));
+                WaitUntil(*target, 5000, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+            }
+        }
+        return false;
+    });
+    if (!ended) return Fail("the program did not end after closing", DescribeWindows(*target));
+    std::string messages;
+    for (const std::string& m : answered) messages += (messages.empty() ? "" : "\n") + m;
+    return Ok(std::to_string(int32_t(exitCode)), messages);
+}
+
+CommandResult Minimize(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    PostMessageA(target->window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (!WaitUntil(*target, Number(Arg(w, 2)), [&] { return IsIconic(target->window) != 0; }))
+        return Fail("the window was not minimized");
+    return Ok();
+}
+
+CommandResult Iconic(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    return target ? Ok(IsIconic(target->window) ? "1" : "0") : failure;
+}
+
+CommandResult WaitExit(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    bool noWindows = Arg(w, 3) == "no-windows";
+    DWORD exitCode = 0;
+    bool windowShown = false;
+    bool ended = WaitUntil(*target, Number(Arg(w, 2)), [&] {
+        if (TargetEnded(*target, &exitCode)) return true;
+        windowShown = noWindows && !TopLevelWindows(*target, true).empty();
+        return windowShown;
+    });
+    if (windowShown) return Fail("the program showed a window", DescribeWindows(*target));
+    if (!ended) return Fail("the program did not end in time", DescribeWindows(*target));
+    return Ok(std::to_string(int32_t(exitCode)), Join(target->seen));
+}
+
+CommandResult SleepCommand(const Words& w) {
+    Sleep(DWORD(Number(Arg(w, 1))));
+    return Ok();
+}
+
+CommandResult Dump(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    return target ? Ok(std::string(), DescribeWindows(*target)) : failure;
+}
+
+CommandResult Kill(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    return Ok(KillTarget(*target) ? "killed" : "had ended");
+}
+
+const struct {
+    const char* name;
+    CommandResult (*run)(const Words&);
+    const char* usage;
+} kCommands[] = {
+    {"start", Start, "start NAME PATH [ARGS] [FOLDER]      starts a program; value: process id"},
+    {"wait-window", WaitWindow, "wait-window NAME CLASS MS [TITLE]    chooses a visible top-level window"},
+    {"caption", Caption, "caption NAME                         value: the chosen window's title"},
+    {"foreground", Foreground,
+     "foreground NAME                      value: 1 when NAME owns the foreground window"},
+    {"wait-foreground", WaitForeground,
+     "wait-foreground NAME MS              until NAME owns the foreground window"},
+    {"find", Find, "find NAME ID                         value: the control's class"},
+    {"text", Text, "text NAME ID                         value: the control's text"},
+    {"enabled", Enabled, "enabled NAME ID                      value: 1 or 0"},
+    {"visible", Visible, "visible NAME ID                      value: 1 or 0"},
+    {"checked", Checked, "checked NAME ID                      value: 0, 1 or 2"},
+    {"click", Click, "click NAME ID                        clicks a visible, enabled control"},
+    {"set-text", SetText, "set-text NAME ID TEXT                replaces the control's text"},
+    {"wait-text", WaitText, "wait-text NAME ID TEXT MS            until the control's text contains TEXT"},
+    {"wait-checked", WaitChecked,
+     "wait-checked NAME ID STATE MS        until the control's check state is STATE"},
+    {"wait-enabled", WaitEnabled,
+     "wait-enabled NAME ID 1|0 MS          until the control is enabled (1) or disabled (0)"},
+    {"wait-control", WaitControl, "wait-control NAME ID MS              until a visible control ID exists"},
+    {"post-close", PostClose,
+     "post-close NAME                      posts WM_SYSCOMMAND/SC_CLOSE to the window"},
+    {"messagebox", MessageBoxCommand,
+     "messagebox NAME BUTTON MS            value: caption, detail: message; "
+     "BUTTON ok|cancel|yes|no|abort|retry|ignore|ID|none"},
+    {"close", Close,
+     "close NAME MS                        close box, then Yes/OK to every message; value: exit code"},
+    {"minimize", Minimize, "minimize NAME MS                     minimizes the chosen window"},
+    {"iconic", Iconic, "iconic NAME                          value: 1 when the chosen window is minimized"},
+    {"wait-exit", WaitExit,
+     "wait-exit NAME MS [no-windows]       value: exit code, detail: window classes seen"},
+    {"sleep", SleepCommand, "sleep MS"},
+    {"dump", Dump, "dump NAME                            detail: all windows of NAME"},
+    {"kill", Kill, "kill NAME                            ends NAME when it still runs"},
+};
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& words) {
+    for (const auto& command : kCommands)
+        if (words[0] == command.name) return command.run(words);
+    return Fail("unknown command '" + words[0] + "'");
+}
+
+const char* CommandHelp() {
+    static std::string help;
+    if (help.empty()) {
+        help = "usage: uiauto SCRIPT RESULTS\nscript lines: command and arguments separated by tabs\n";
+        for (const auto& command : kCommands) help += std::string("  ") + command.usage + "\n";
+    }
+    return help.c_str();
+}
