@@ -67,6 +67,37 @@ std::string VersionText(const VersionBlock& v) {
            std::to_string(v.versionLow >> 16) + "." + std::to_string(v.versionLow & 0xFFFF);
 }
 
+// A COLORREF as "#RRGGBB", or "default" for the system's colour.
+std::string ColourText(uint32_t colour) {
+    if (colour == kDefaultColour) return "default";
+    char text[8];
+    snprintf(text, sizeof text, "#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return text;
+}
+
+const char* KindName(uint16_t kind) {
+    switch (kind) {
+        case ControlStatic:
+            return "text";
+        case ControlEdit:
+            return "edit box";
+        case ControlPushButton:
+            return "push button";
+        case ControlCheckBox:
+            return "check box";
+        case ControlRadioButton:
+            return "radio button";
+        case ControlGroupBox:
+            return "group box";
+        case ControlProgressBar:
+            return "progress bar";
+        case ControlRichText:
+            return "rich text";
+        default:
+            return "(no window class)";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // JSON
 
@@ -133,6 +164,50 @@ void JsonFileEntry(JsonWriter& json, size_t index, const ReadFileEntry& entry) {
     json.BeginArray();
     for (const std::string& text : entry.strings) json.Value(Utf8(text));
     json.EndArray();
+    json.EndObject();
+}
+
+void JsonControls(JsonWriter& json, const std::vector<ControlRecord>& controls) {
+    json.BeginArray();
+    for (const ControlRecord& r : controls) {
+        json.BeginObject();
+        json.Member("kind", r.kind);
+        json.Member("id", r.id);
+        json.Member("style", r.style);
+        json.Member("ex_style", r.exStyle);
+        json.Member("options", r.options);
+        json.Key("rect");
+        json.BeginArray();
+        json.Value(r.left);
+        json.Value(r.top);
+        json.Value(r.right);
+        json.Value(r.bottom);
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void JsonPageFrame(JsonWriter& json, const ReadPageFrame& read) {
+    const PageFrameRecord& f = read.frame;
+    json.BeginObject();
+    json.Member("page", uint32_t(read.pageType));
+    json.Member("offset", read.offset);
+    json.Member("flags", f.flags);
+    json.Member("page_colour", f.pageColour);
+    json.Member("page_text_colour", f.pageTextColour);
+    json.Member("edit_colour", f.editColour);
+    json.Member("side_panel_width", f.sidePanelWidth);
+    json.Member("side_panel_colour", f.sidePanelColour);
+    json.Member("side_panel_picture", f.sidePanelPicture);
+    json.Member("banner_height", f.bannerHeight);
+    json.Member("banner_colour", f.bannerColour);
+    json.Member("banner_text_colour", f.bannerTextColour);
+    json.Member("banner_picture", f.bannerPicture);
+    json.Key("banner_controls");
+    JsonControls(json, read.bannerControls);
+    json.Key("page_controls");
+    JsonControls(json, read.pageControls);
     json.EndObject();
 }
 
@@ -245,24 +320,7 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, bool 
         json.Member("button_bar_colour", l.buttonBarColour);
         json.Member("button_bar_height", l.buttonBarHeight);
         json.Key("button_bar_controls");
-        json.BeginArray();
-        for (const ControlRecord& r : c.buttonBarControls) {
-            json.BeginObject();
-            json.Member("kind", r.kind);
-            json.Member("id", r.id);
-            json.Member("style", r.style);
-            json.Member("ex_style", r.exStyle);
-            json.Member("options", r.options);
-            json.Key("rect");
-            json.BeginArray();
-            json.Value(r.left);
-            json.Value(r.top);
-            json.Value(r.right);
-            json.Value(r.bottom);
-            json.EndArray();
-            json.EndObject();
-        }
-        json.EndArray();
+        JsonControls(json, c.buttonBarControls);
         json.Member("installed_key_root", l.installedKeyRoot);
         JsonText(json, "installed_key_path", c.installedKeyPath);
         JsonText(json, "required_path", c.requiredPath);
@@ -270,6 +328,33 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, bool 
         json.Key("page_frames");
         json.BeginArray();
         for (uint32_t frame : l.pageFrames) json.Value(frame);
+        json.EndArray();
+        json.Member("background_colour", l.backgroundColour);
+        json.Member("gradient_end_colour", l.gradientEndColour);
+        json.Key("frames");
+        json.BeginArray();
+        for (const ReadPageFrame& frame : c.pageFrames) JsonPageFrame(json, frame);
+        json.EndArray();
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.Key("pictures");
+    if (c.hasPictureTable) {
+        json.BeginObject();
+        json.Member("slots", c.pictureSlots);
+        json.Key("pictures");
+        json.BeginArray();
+        for (const ReadPicture& picture : c.pictures) {
+            json.BeginObject();
+            json.Member("index", picture.index);
+            json.Member("offset", picture.offset);
+            json.Member("width", picture.info.width);
+            json.Member("height", picture.info.height);
+            json.Member("bit_count", uint32_t(picture.info.bitCount));
+            json.Member("colours", picture.info.colours);
+            json.EndObject();
+        }
         json.EndArray();
         json.EndObject();
     } else {
@@ -348,6 +433,35 @@ void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
             fprintf(out, "       %s: %s\n", kStringNames[s], Utf8(entry.strings[s]).c_str());
 }
 
+void PrintControls(FILE* out, const SetupLayoutHeader& layout, const std::vector<ControlRecord>& controls) {
+    for (const ControlRecord& r : controls) {
+        ControlBox box = ControlBoxOf(layout, r);
+        fprintf(out, "      %5u %-13s %d,%d %d x %d, style %s", r.id, KindName(r.kind), box.x, box.y,
+                box.width, box.height, Hex(r.style, 8).c_str());
+        if (r.exStyle) fprintf(out, " ex %s", Hex(r.exStyle, 8).c_str());
+        if (r.options) fprintf(out, " options %u", r.options);
+        fprintf(out, "\n");
+    }
+}
+
+void PrintPageFrame(FILE* out, const SetupLayoutHeader& layout, const ReadPageFrame& read) {
+    const PageFrameRecord& f = read.frame;
+    fprintf(out, "  page frame %s (flags %s): page %s, text %s, edit %s", PageName(read.pageType).c_str(),
+            Hex(f.flags, 4).c_str(), ColourText(f.pageColour).c_str(), ColourText(f.pageTextColour).c_str(),
+            ColourText(f.editColour).c_str());
+    if (f.sidePanelWidth)
+        fprintf(out, "; side panel %d wide, %s, picture %u", f.sidePanelWidth,
+                ColourText(f.sidePanelColour).c_str(), f.sidePanelPicture);
+    if (f.bannerHeight)
+        fprintf(out, "; banner %d high, %s, text %s, picture %u", f.bannerHeight,
+                ColourText(f.bannerColour).c_str(), ColourText(f.bannerTextColour).c_str(), f.bannerPicture);
+    fprintf(out, "\n");
+    if (!read.bannerControls.empty()) fprintf(out, "    banner controls:\n");
+    PrintControls(out, layout, read.bannerControls);
+    if (!read.pageControls.empty()) fprintf(out, "    page controls:\n");
+    PrintControls(out, layout, read.pageControls);
+}
+
 void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool texts) {
     fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
     if (c.magicOffset < 0) return;
@@ -374,6 +488,20 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
                     Utf8(c.installedKeyPath).c_str());
         if (!c.requiredPath.empty()) fprintf(out, "  required path: %s\n", Utf8(c.requiredPath).c_str());
         if (!c.downloadBase.empty()) fprintf(out, "  download base: %s\n", Utf8(c.downloadBase).c_str());
+        fprintf(out, "  flags %s, frame flags %s, button bar colour %s", Hex(l.flags, 8).c_str(),
+                Hex(l.frameFlags, 8).c_str(), ColourText(l.buttonBarColour).c_str());
+        if (l.flags & LayoutFullScreen)
+            fprintf(out, ", full-screen background %s%s%s", ColourText(l.backgroundColour).c_str(),
+                    l.flags & LayoutGradient ? " to " : "",
+                    l.flags & LayoutGradient ? ColourText(l.gradientEndColour).c_str() : "");
+        fprintf(out, "\n");
+        for (const ReadPageFrame& read : c.pageFrames) PrintPageFrame(out, l, read);
+    }
+    if (c.hasPictureTable) {
+        fprintf(out, "\npictures: %u slots\n", c.pictureSlots);
+        for (const ReadPicture& picture : c.pictures)
+            fprintf(out, "  %u: %d x %d, %u bits per pixel, at %u\n", picture.index, picture.info.width,
+                    picture.info.height, picture.info.bitCount, picture.offset);
     }
     if (c.hasPreset)
         fprintf(out, "\nstart preset: page %s, language %u\n", PageName(c.preset.presetPage).c_str(),

@@ -141,6 +141,16 @@ bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry
     return true;
 }
 
+// `count` ControlRecords at `offset`, already checked to lie inside `value`.
+void ReadControls(const std::vector<uint8_t>& value, uint32_t offset, uint32_t count,
+                  std::vector<ControlRecord>* controls) {
+    for (uint32_t i = 0; i < count; ++i) {
+        ControlRecord record;
+        memcpy(&record, value.data() + offset + i * sizeof(ControlRecord), sizeof record);
+        controls->push_back(record);
+    }
+}
+
 bool ParseLayout(const std::vector<uint8_t>& value, SetupContents* contents, std::string* error) {
     if (value.size() < sizeof(SetupLayoutHeader)) {
         *error = "is shorter than its fixed part";
@@ -166,11 +176,7 @@ bool ParseLayout(const std::vector<uint8_t>& value, SetupContents* contents, std
         *error = "has button bar controls outside its payload";
         return false;
     }
-    for (int i = 0; i < h.buttonBarControlCount; ++i) {
-        ControlRecord record;
-        memcpy(&record, value.data() + h.buttonBarControls + i * sizeof(ControlRecord), sizeof record);
-        contents->buttonBarControls.push_back(record);
-    }
+    ReadControls(value, h.buttonBarControls, uint32_t(h.buttonBarControlCount), &contents->buttonBarControls);
     for (int n = 0; n < kPageFrameSlots; ++n) {
         uint32_t offset = h.pageFrames[n];
         bool hasPageKind = n <= PageFinish || n == PageLanguage;
@@ -179,7 +185,10 @@ bool ParseLayout(const std::vector<uint8_t>& value, SetupContents* contents, std
             *error = "has page frame " + std::to_string(n) + " outside its payload";
             return false;
         }
-        PageFrameRecord frame;
+        ReadPageFrame read;
+        read.pageType = n;
+        read.offset = offset;
+        PageFrameRecord& frame = read.frame;
         memcpy(&frame, value.data() + offset, sizeof frame);
         uint64_t pageEnd =
             uint64_t(offset) + frame.pageControls + uint64_t(frame.pageControlCount) * sizeof(ControlRecord);
@@ -190,8 +199,70 @@ bool ParseLayout(const std::vector<uint8_t>& value, SetupContents* contents, std
             *error = "has controls of page frame " + std::to_string(n) + " outside its payload";
             return false;
         }
+        ReadControls(value, offset + frame.bannerControls, frame.bannerControlCount, &read.bannerControls);
+        ReadControls(value, offset + frame.pageControls, frame.pageControlCount, &read.pageControls);
+        contents->pageFrames.push_back(read);
     }
     return true;
+}
+
+// Block 5174: u32 count, then the offset of each picture; every picture must be a packed DIB
+// that ends inside the table.
+bool ParsePictureTable(const std::vector<uint8_t>& value, SetupContents* contents, std::string* error) {
+    uint32_t count = 0;
+    if (value.size() < 4) {
+        *error = "is shorter than its count";
+        return false;
+    }
+    memcpy(&count, value.data(), 4);
+    if (count > (value.size() - 4) / 4) {
+        *error = "has " + std::to_string(count) + " slots, more than its payload holds";
+        return false;
+    }
+    contents->pictureSlots = count;
+    for (uint32_t i = 1; i <= count; ++i) {
+        ReadPicture picture;
+        picture.index = i;
+        memcpy(&picture.offset, value.data() + 4 * i, 4);
+        if (!picture.offset) continue;
+        if (picture.offset >= value.size() ||
+            !ParseDib(value.data() + picture.offset, value.size() - picture.offset, &picture.info)) {
+            *error = "has picture " + std::to_string(i) + " that is not a packed DIB inside its payload";
+            return false;
+        }
+        contents->pictures.push_back(picture);
+    }
+    return true;
+}
+
+std::string PageLabel(uint32_t page) {
+    const char* name = NameOf(kPageNames, page);
+    return name ? std::string(name) : std::to_string(page);
+}
+
+const ReadPageFrame* FrameOf(const SetupContents& contents, int pageType) {
+    for (const ReadPageFrame& frame : contents.pageFrames)
+        if (frame.pageType == pageType) return &frame;
+    return nullptr;
+}
+
+// The engine shows only pages with a page frame; a sequence or preset page without one is refused.
+void CheckPagesHaveFrames(SetupContents* contents) {
+    if (!contents->hasLayout) return;
+    if (contents->hasPreset && contents->preset.presetPage != kNoPresetPage) {
+        if (!FrameOf(*contents, contents->preset.presetPage))
+            contents->problems.push_back("the StartPreset's page " + PageLabel(contents->preset.presetPage) +
+                                         " has no page frame");
+        return;
+    }
+    for (size_t k = 0; k < contents->languages.size(); ++k) {
+        for (uint8_t page : contents->languages[k].pages) {
+            if (FrameOf(*contents, page)) continue;
+            contents->problems.push_back("language " + std::to_string(k) + ": page " + PageLabel(page) +
+                                         " has no page frame");
+            break;
+        }
+    }
 }
 
 // Reads a block's value: raw, or the u32 size and a stream decoded into that many bytes.
@@ -232,6 +303,13 @@ int64_t FindMagic(const std::vector<uint8_t>& bytes) {
         if (memcmp(window.data() + i, magic, kInstallDataMagicSize) == 0)
             return int64_t(kMagicSearchStart + i);
     return -1;
+}
+
+ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& record) {
+    if (record.right == kFillPageRight)
+        return ControlBox{record.left, record.top, layout.width - 16,
+                          layout.height - layout.buttonBarHeight - 10};
+    return ControlBox{record.left, record.top, record.right - record.left, record.bottom - record.top};
 }
 
 bool ReadSetupFile(const std::string& path, SetupContents* contents) {
@@ -315,6 +393,11 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents) {
                 contents->hasLayout = ParseLayout(value, contents, &why);
                 if (!contents->hasLayout) problems.push_back("SetupLayout" + At(block.offset) + " " + why);
                 break;
+            case BlockPictureTable:
+                contents->hasPictureTable = ParsePictureTable(value, contents, &why);
+                if (!contents->hasPictureTable)
+                    problems.push_back("PictureTable" + At(block.offset) + " " + why);
+                break;
             case BlockLanguagePack:
                 if (++slot >= kMaxLanguages) {
                     problems.push_back("more than 16 LanguagePacks" + At(block.offset));
@@ -350,6 +433,7 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents) {
         }
         contents->blocks.push_back(block);
     }
+    CheckPagesHaveFrames(contents);
     if (contents->languages.empty())
         problems.push_back("no LanguagePack");
     else if (contents->preset.presetLanguage >= contents->languages.size())

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/picture_files.h"
 #include "format/install_data.h"
 
 struct ReadBlockInfo {
@@ -41,6 +42,20 @@ struct ReadLanguage {
     std::vector<ReadFileEntry> files;
 };
 
+struct ReadPageFrame {
+    int pageType = 0;
+    uint32_t offset = 0;  // in the SetupLayout
+    PageFrameRecord frame = {};
+    std::vector<ControlRecord> bannerControls;
+    std::vector<ControlRecord> pageControls;
+};
+
+struct ReadPicture {
+    uint32_t index = 0;   // 1-based, as page frames name it
+    uint32_t offset = 0;  // in the PictureTable
+    DibInfo info;
+};
+
 struct SetupContents {
     std::vector<uint8_t> bytes;  // the whole file
     int64_t magicOffset = -1;
@@ -51,6 +66,11 @@ struct SetupContents {
     SetupLayoutHeader layout = {};
     std::string installedKeyPath, requiredPath, downloadBase;
     std::vector<ControlRecord> buttonBarControls;
+    std::vector<ReadPageFrame> pageFrames;  // the frames of page kinds, by PageType
+
+    bool hasPictureTable = false;
+    uint32_t pictureSlots = 0;
+    std::vector<ReadPicture> pictures;  // the slots that hold a picture
 
     bool hasPreset = false;
     StartPresetRecord preset = {kNoPresetPage, 0};
@@ -66,6 +86,15 @@ struct SetupContents {
 
     std::vector<std::string> problems;  // what the engine would refuse
 };
+
+// A control's place as the engine creates it in its parent window.
+struct ControlBox {
+    int32_t x, y, width, height;
+};
+
+// `right` 0xFFFF makes the control fill the page: width W - 16 and height H - B - 10 of the
+// layout, from (left, top).
+ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& record);
 
 // Reads and parses a setup file. False only when the file cannot be read; a malformed
 // container is described in `contents->problems`.

@@ -137,7 +137,7 @@ const char* const kButtons[] = {
 const char* const kLanguage[] = {
     "Setup-Sprache auswählen",
     "Wählen Sie die Sprache, die während der Installation verwendet werden soll.",
-    "Bitte wählen Sie die Sprache, die Sie während der Installation verwenden möchten:",
+    "Bitte wählen Sie die Sprache für die Installation:",
     "",
     "",
     "",

@@ -56,6 +56,23 @@ const ErrorCase kErrorCases[] = {
      "version must look like"},
     {"RunStageTooLarge", "[[language]]\n[[file]]\nsource = \"a.txt\"\nrun_stage = 5\n", 4, "from 0 to 4"},
     {"EngineMissing", "[setup]\nengine = \"nowhere.exe\"\n[[language]]\n", 2, "engine image"},
+    {"ColourTooShort", "[setup]\nbanner_colour = \"#12345\"\n[[language]]\n", 2,
+     "'banner_colour' must be a colour \"#RRGGBB\" or \"default\""},
+    {"ColourByName", "[setup]\n\npage_text_colour = \"red\"\n[[language]]\n", 3,
+     "'page_text_colour' must be a colour"},
+    {"ColourNotAString", "[setup]\nedit_colour = 0xFFFFFF\n[[language]]\n", 2,
+     "'edit_colour' must be a string"},
+    {"BackgroundHasNoSystemColour",
+     "[setup]\nfull_screen = true\nbackground_colour = \"default\"\n[[language]]\n", 3,
+     "'background_colour' must be a colour \"#RRGGBB\"\n"},
+    {"FullScreenNotABoolean", "[setup]\nfull_screen = 1\n[[language]]\n", 2,
+     "'full_screen' must be true or false"},
+    {"PictureMissing", "[setup]\nside_picture = \"art/none.png\"\n[[language]]\n", 2,
+     "side_picture 'art/none.png': cannot be read"},
+    {"PictureNotAnImage", "[setup]\nname = \"x\"\nbanner_picture = \"a.txt\"\n[[language]]\n", 3,
+     "banner_picture 'a.txt': not a BMP or PNG file"},
+    {"UnknownDefaultTexts", "[[language]]\ndefault_texts = \"klingon\"\n", 2,
+     "unknown default texts 'klingon' (expected one of English, German, French)"},
 };
 
 class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};

@@ -165,9 +165,10 @@ def setup_layout(width=490, height=348, installed_key=None, pages=(0,), flags=0,
     """A SetupLayout with a button bar (Back 1045, Next 1, Cancel 2) and a page frame with one text
     (control 1000) for each PageType in `pages`. `installed_key` is (HKEY value, key path)."""
     bar_height = 48
-    buttons = [control(3, 1045, WS_CHILD_VISIBLE | WS_TABSTOP, (width - 250, 12, width - 170, 35)),
-               control(3, 1, WS_CHILD_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (width - 170, 12, width - 90, 35)),
-               control(3, 2, WS_CHILD_VISIBLE | WS_TABSTOP, (width - 85, 12, width - 5, 35))]
+    button = WS_CHILD_VISIBLE | WS_TABSTOP
+    buttons = [control(3, 1045, button, (width - 250, 12, width - 170, 35)),
+               control(3, 1, button | BS_DEFPUSHBUTTON, (width - 170, 12, width - 90, 35)),
+               control(3, 2, button, (width - 85, 12, width - 5, 35))]
     page = page_frame([control(1, 1000, WS_CHILD_VISIBLE, (16, 16, width - 16, 120))])
 
     data = bytearray()
@@ -187,7 +188,8 @@ def setup_layout(width=490, height=348, installed_key=None, pages=(0,), flags=0,
 
     font = struct.pack("<5i8B32s", -11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, b"Tahoma")
     fixed = struct.pack("<IIIiiI", flags, 0x00804000, 0, width, height, frame_flags) + font
-    fixed += struct.pack("<IiiIIIII", 0xFFFFFFFF, bar_height, len(buttons), bar_offset, key_root, key_offset, 0, 0)
+    fixed += struct.pack("<IiiIIIII", 0xFFFFFFFF, bar_height, len(buttons), bar_offset,
+                         key_root, key_offset, 0, 0)
     fixed += bytes(10) + struct.pack("<14I", *frames)
     assert len(fixed) == 182
     return bytes(fixed + data)
@@ -236,7 +238,8 @@ class Container:
     """What a setup file holds, read the way the engine reads it."""
 
     def __init__(self, magic_offset, blocks, area_start, area_size):
-        self.magic_offset, self.blocks, self.area_start, self.area_size = magic_offset, blocks, area_start, area_size
+        self.magic_offset, self.blocks = magic_offset, blocks
+        self.area_start, self.area_size = area_start, area_size
 
     def find(self, block_id):
         return [b for b in self.blocks if b.id == block_id]

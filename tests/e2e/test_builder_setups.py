@@ -86,7 +86,8 @@ class BuiltSetups(SetupTestCase):
         self.assertEqual(self.exit_code_without_window(path, "/A"), 0)
 
     def test_magic_offset_places_the_magic_where_the_engine_finds_it(self):
-        path, data = self.build("magic-last", "[setup]\nmagic_offset = %d\n%s" % (ck.MAGIC_LAST_START, ENGLISH))
+        project = "[setup]\nmagic_offset = %d\n" + ENGLISH
+        path, data = self.build("magic-last", project % ck.MAGIC_LAST_START)
         self.assertEqual(ck.find_magic(data), ck.MAGIC_LAST_START)
         self.assertEqual(self.start_and_close(path), ("Plain Setup", 0))
 
@@ -94,13 +95,12 @@ class BuiltSetups(SetupTestCase):
         stub = os.path.join(self.session.root, "stub-image.bin")
         with open(stub, "wb") as f:
             f.write(bytes(1000))
-        data_path, data = self.build("magic-first", "[setup]\nmagic_offset = 1012\n" + ENGLISH, engine=stub)
+        data_path, data = self.build("magic-first", project % 1012, engine=stub)
         self.assertEqual(ck.find_magic(data), 1012)
         engine = self.place("built\\engine\\setup-engine.exe", engine_image())
         self.assertEqual(self.start_and_close(engine, '/S"%s"' % data_path), ("Plain Setup", 0))
 
-        refused = self.build("magic-too-late", "[setup]\nmagic_offset = %d\n%s" % (ck.MAGIC_LAST_START + 1, ENGLISH),
-                             expect_ok=False)
+        refused = self.build("magic-too-late", project % (ck.MAGIC_LAST_START + 1), expect_ok=False)
         self.assertNotEqual(refused.returncode, 0, "a magic the engine cannot find is refused")
 
 

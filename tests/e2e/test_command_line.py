@@ -55,7 +55,8 @@ class AutoRunCheck(SetupTestCase):
                 self.assertEqual(self.exit_code_without_window(path, args), 0)
         for args in ["", "foo /A"]:
             with self.subTest(args=args):
-                self.assertEqual(self.start_and_close(path, args), (DATA_TITLE, 0), "no /A: the key is not looked at")
+                self.assertEqual(self.start_and_close(path, args), (DATA_TITLE, 0),
+                                 "without /A the key is not looked at")
 
     def test_layout_without_installed_key_always_shows_the_wizard(self):
         path = self.place("auto-none\\setup.exe", engine_image() + ck.good_install_data(DATA_TITLE))

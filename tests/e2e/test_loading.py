@@ -42,72 +42,68 @@ def bitmap(width=2, height=2):
     return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
+def empty_file_table(method=None):
+    return ck.block(ck.FILE_TABLE, struct.pack("<I", 0), method)
+
+
 def good_blocks():
     return [layout_block(), pack_block()]
 
 
-def truncated(data, at):
-    return data[:at]
-
-
 def hostile_files(engine):
     """Setup files whose install data is missing or broken, each with a name."""
-    good = engine + ck.install_data(good_blocks())
+    good_data = ck.install_data(good_blocks())
     pack = ck.language_pack(title=TITLE, texts=ck.standard_texts(TITLE))
     pack_start = len(engine) + len(ck.MAGIC) + len(layout_block())
-    many_packs = [pack_block("Language %d" % i) for i in range(17)]
-    big_stream = ck.stream(pack, "zlib")
+    zlib_pack = ck.stream(pack, "zlib")
+
+    def with_pack(block):  # a good layout, then this in place of the language pack
+        return engine + ck.install_data([layout_block(), block])
+
+    def with_layout(payload):  # this layout, then a good language pack
+        return engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, payload), pack_block()])
+
+    def raw_pack(unpacked_size, stream_bytes):
+        return compressed_block_raw(ck.LANGUAGE_PACK, unpacked_size, stream_bytes)
+
+    messages_reference = 86 + 4 * ck.MESSAGES
     return [
         ("the engine image alone", engine),
         ("the magic and nothing after it", engine + ck.MAGIC),
-        ("install data without the magic", engine + ck.install_data(good_blocks())[len(ck.MAGIC):]),
+        ("install data without the magic", engine + good_data[len(ck.MAGIC):]),
         ("no area record", engine + ck.MAGIC + b"".join(good_blocks())),
-        ("the area size cut off", engine + ck.MAGIC + b"".join(good_blocks()) + ck.header(ck.AREA_RECORD, 0, 0)),
-        ("file cut inside a block", truncated(good, pack_start + 30)),
-        ("file cut inside a header", truncated(good, pack_start + 3)),
-        ("corrupt zlib stream", engine + ck.install_data([layout_block(),
-                                                          corrupt_stream_block(ck.LANGUAGE_PACK, pack, "zlib")])),
-        ("corrupt bzip2 stream", engine + ck.install_data([layout_block(),
-                                                           corrupt_stream_block(ck.LANGUAGE_PACK, pack, "bzip2")])),
+        ("the area size cut off",
+         engine + ck.MAGIC + b"".join(good_blocks()) + ck.header(ck.AREA_RECORD, 0, 0)),
+        ("file cut inside a block", (engine + good_data)[:pack_start + 30]),
+        ("file cut inside a header", (engine + good_data)[:pack_start + 3]),
+        ("corrupt zlib stream", with_pack(corrupt_stream_block(ck.LANGUAGE_PACK, pack, "zlib"))),
+        ("corrupt bzip2 stream", with_pack(corrupt_stream_block(ck.LANGUAGE_PACK, pack, "bzip2"))),
         ("zlib stream cut short by the block length",
-         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack),
-                                                                        big_stream[:len(big_stream) // 2])])),
-        ("stream unpacks to more than the stated size",
-         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack) - 10,
-                                                                        big_stream)])),
-        ("unknown stream method",
-         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack),
-                                                                        b"\x03" + big_stream[1:])])),
-        ("compressed block without a stream",
-         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, len(pack), b"")])),
-        ("unpacked size beyond any memory",
-         engine + ck.install_data([layout_block(), compressed_block_raw(ck.LANGUAGE_PACK, 0x7FFFFFF0, big_stream)])),
+         with_pack(raw_pack(len(pack), zlib_pack[:len(zlib_pack) // 2]))),
+        ("stream unpacks to more than the stated size", with_pack(raw_pack(len(pack) - 10, zlib_pack))),
+        ("unknown stream method", with_pack(raw_pack(len(pack), b"\x03" + zlib_pack[1:]))),
+        ("compressed block without a stream", with_pack(raw_pack(len(pack), b""))),
+        ("unpacked size beyond any memory", with_pack(raw_pack(0x7FFFFFF0, zlib_pack))),
         ("per-language block before any language pack",
-         engine + ck.install_data([layout_block(), ck.block(ck.FILE_TABLE, struct.pack("<I", 0)), pack_block()])),
-        ("17 language packs", engine + ck.install_data([layout_block()] + many_packs)),
+         engine + ck.install_data([layout_block(), empty_file_table(), pack_block()])),
+        ("17 language packs",
+         engine + ck.install_data([layout_block()] + [pack_block("Language %d" % i) for i in range(17)])),
         ("preset language out of range",
          engine + ck.install_data(good_blocks() + [pack_block("Second"),
                                                    ck.block(ck.START_PRESET, ck.start_preset(language=2))])),
         ("no language pack", engine + ck.install_data([layout_block()])),
         ("language pack reference outside its payload",
-         engine + ck.install_data([layout_block(), pack_block(references={16: len(pack) + 50})])),
+         with_pack(pack_block(references={16: len(pack) + 50}))),
         ("text section outside the language pack",
-         engine + ck.install_data([layout_block(), pack_block(references={86 + 4 * ck.MESSAGES: len(pack) + 2})])),
+         with_pack(pack_block(references={messages_reference: len(pack) + 2}))),
         ("text section with more texts than its payload holds",
-         engine + ck.install_data([layout_block(), pack_block(texts={ck.MESSAGES: struct.pack("<H", 40) + b"T\0"})])),
-        ("language pack shorter than its fixed part",
-         engine + ck.install_data([layout_block(), ck.block(ck.LANGUAGE_PACK, pack[:100])])),
+         with_pack(pack_block(texts={ck.MESSAGES: struct.pack("<H", 40) + b"T\0"}))),
+        ("language pack shorter than its fixed part", with_pack(ck.block(ck.LANGUAGE_PACK, pack[:100]))),
         ("page sequence without its end mark",
-         engine + ck.install_data([layout_block(), ck.block(ck.LANGUAGE_PACK,
-                                                            pack[:68] + bytes(15) + pack[83:])])),
-        ("setup layout shorter than its fixed part",
-         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, ck.setup_layout()[:150]), pack_block()])),
-        ("page frame outside the setup layout",
-         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, _patched(ck.setup_layout(), 126, 0x10000)),
-                                   pack_block()])),
-        ("button bar controls outside the setup layout",
-         engine + ck.install_data([ck.block(ck.SETUP_LAYOUT, _patched(ck.setup_layout(), 92, 1000)),
-                                   pack_block()])),
+         with_pack(ck.block(ck.LANGUAGE_PACK, pack[:68] + bytes(15) + pack[83:]))),
+        ("setup layout shorter than its fixed part", with_layout(ck.setup_layout()[:150])),
+        ("page frame outside the setup layout", with_layout(_patched(ck.setup_layout(), 126, 0x10000))),
+        ("button bar controls outside the setup layout", with_layout(_patched(ck.setup_layout(), 92, 1000))),
     ]
 
 
@@ -157,17 +153,20 @@ class AcceptedInstallData(SetupTestCase):
         self.assertEqual(code, 0)
 
     def test_blocks_stored_plain_or_compressed_by_either_method(self):
-        for layout_method, pack_method in [(None, None), ("zlib", "zlib"), ("bzip2", "bzip2"), ("bzip2", None),
-                                           (None, "zlib")]:
+        methods = [(None, None), ("zlib", "zlib"), ("bzip2", "bzip2"), ("bzip2", None), (None, "zlib")]
+        for layout_method, pack_method in methods:
             with self.subTest(layout=layout_method, pack=pack_method):
-                self.assert_runs(ck.install_data([layout_block(layout_method), pack_block(method=pack_method)]))
+                blocks = [layout_block(layout_method), pack_block(method=pack_method)]
+                self.assert_runs(ck.install_data(blocks))
 
     def test_records_the_loader_passes_over(self):
         bad_zlib = compressed_block_raw(ck.BACKGROUND_PICTURE, 100, b"\x01garbage")
+        # The test display is 1024 x 768: the third variant fits exactly.
+        variants = struct.pack("<I8i", 4, 640, 480, 800, 600, 1024, 768, 1280, 1024)
         cases = {
-            "empty records of known and unknown ids": [ck.header(ck.LANGUAGE_PACK, 0, 0), ck.header(9999, 0, 0),
-                                                       layout_block(), ck.header(ck.FILE_TABLE, 0, 0),
-                                                       pack_block()],
+            "empty records of known and unknown ids": [
+                ck.header(ck.LANGUAGE_PACK, 0, 0), ck.header(9999, 0, 0), layout_block(),
+                ck.header(ck.FILE_TABLE, 0, 0), pack_block()],
             "ids without a use, skipped by their length": [ck.block(5177, b"junk" * 10), layout_block(),
                                                            ck.block(5180, b"\xff" * 33), pack_block(),
                                                            ck.block(5187, b"\0" * 7), ck.block(40000, b"x")],
@@ -175,10 +174,10 @@ class AcceptedInstallData(SetupTestCase):
                 layout_block(), pack_block(), bad_zlib],
             "only the background picture of the chosen screen variant is read": [
                 layout_block(), pack_block(),
-                ck.block(ck.SCREEN_VARIANT_TABLE, struct.pack("<I8i", 4, 640, 480, 800, 600, 1024, 768, 1280, 1024)),
+                ck.block(ck.SCREEN_VARIANT_TABLE, variants),
                 bad_zlib, bad_zlib, ck.block(ck.BACKGROUND_PICTURE, bitmap(), "zlib"), bad_zlib],
             "per-language blocks after their language pack": [
-                layout_block(), pack_block(), ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "zlib")],
+                layout_block(), pack_block(), empty_file_table("zlib")],
             "16 language packs": [layout_block()] + [pack_block(TITLE if i == 0 else "Other %d" % i)
                                                      for i in range(16)],
         }
@@ -198,9 +197,9 @@ class AcceptedInstallData(SetupTestCase):
     def test_preset_selects_the_language_whose_title_is_the_caption(self):
         blocks = [layout_block(),
                   pack_block("English Setup", language_name="English"),
-                  ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "zlib"),
+                  empty_file_table("zlib"),
                   pack_block("Deutsches Setup", language_name="Deutsch", method="bzip2"),
-                  ck.block(ck.FILE_TABLE, struct.pack("<I", 0), "bzip2")]
+                  empty_file_table("bzip2")]
         self.assert_runs(ck.install_data(blocks), caption="English Setup", name="two.exe")
         preset = ck.block(ck.START_PRESET, ck.start_preset(language=1))
         self.assert_runs(ck.install_data(blocks + [preset]), caption="Deutsches Setup", name="preset.exe")

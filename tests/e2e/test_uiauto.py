@@ -71,8 +71,8 @@ class UiautoCommands(SetupTestCase):
             ("a control that does not exist", lambda s: s.text("fx", 999), "no control with id 999"),
             ("a message box that never comes", lambda s: s.messagebox("fx", "ok", timeout=300),
              "no message box appeared"),
-            ("a button the message box does not have", lambda s: (s.click("fx", 103), s.messagebox("fx", "retry")),
-             "has no button retry"),
+            ("a button the message box does not have",
+             lambda s: (s.click("fx", 103), s.messagebox("fx", "retry")), "has no button retry"),
             ("a program that shows a window where none is expected",
              lambda s: s.wait_exit("fx", timeout=5000, no_windows=True), "showed a window"),
         ]

@@ -131,7 +131,8 @@ class Result:
         self.number, self.ok, self.command, self.value, self.detail = number, ok, command, value, detail
 
     def __repr__(self):
-        return "%d %s %s %r %r" % (self.number, "ok" if self.ok else "FAIL", self.command, self.value, self.detail)
+        state = "ok" if self.ok else "FAIL"
+        return "%d %s %s %r %r" % (self.number, state, self.command, self.value, self.detail)
 
 
 def _unescape(text):

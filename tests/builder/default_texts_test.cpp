@@ -1,0 +1,137 @@
+// The default texts of every language: complete, with the engine's format arguments, markup and
+// accelerators where the English set has them, in the Windows-1252 code page; and how a project
+// picks a set.
+#include "builder/default_texts.h"
+
+#include "builder/codepage.h"
+#include "builder/setup_reader.h"
+#include "builder_fixture.h"
+
+namespace {
+
+// The format directives of a text ("%s", "%d", "%%") in order.
+std::string Directives(const std::string& text) {
+    std::string list;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        list += text.substr(i, 2) + " ";
+        ++i;
+    }
+    return list;
+}
+
+// The markup tags of a text in order ("<b>", "</font>", ...).
+std::string Tags(const std::string& text) {
+    std::string list;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        std::string tag = text.substr(at, end - at + 1);
+        if (tag.find(' ') == std::string::npos) list += tag + " ";  // "< &Back" is no tag
+    }
+    return list;
+}
+
+size_t Count(const std::string& text, char c) { return size_t(std::count(text.begin(), text.end(), c)); }
+
+TEST(DefaultTextsTest, EveryLanguageMatchesEnglishTextForText) {
+    const DefaultTextSet& english = kEnglishTexts;
+    for (const DefaultTextSet* set : DefaultTextSets()) {
+        for (int s = 0; s < kTextSectionCount; ++s) {
+            const DefaultTextList& list = set->sections[s];
+            ASSERT_EQ(list.count, english.sections[s].count) << set->language << ", section " << s;
+            for (size_t i = 0; i < list.count; ++i) {
+                std::string text = list.texts[i], model = english.sections[s].texts[i];
+                std::string at =
+                    std::string(set->language) + " text " + std::to_string(s) + "/" + std::to_string(i);
+                EXPECT_EQ(Directives(text), Directives(model)) << at << ": " << text;
+                EXPECT_EQ(Tags(text), Tags(model)) << at << ": " << text;
+                EXPECT_EQ(Count(text, '&'), Count(model, '&')) << at << ": " << text;
+                EXPECT_EQ(text.empty(), model.empty()) << at << ": " << text;
+                EXPECT_EQ(Count(text, '\n'), Count(model, '\n')) << at << ": " << text;
+                std::string ansi;
+                EXPECT_TRUE(Utf8ToAnsi(text, &ansi, nullptr)) << at << ": not in Windows-1252";
+            }
+        }
+    }
+}
+
+TEST(DefaultTextsTest, TextsThatMustStayEmpty) {
+    // 1/3 would replace the Next caption, 6/9 would make every setup ask for a restart, 8/4 has
+    // no use; the welcome and finish titles are large and bold in their text controls.
+    for (const DefaultTextSet* set : DefaultTextSets()) {
+        EXPECT_STREQ(set->sections[TextsInformation].texts[3], "") << set->language;
+        EXPECT_STREQ(set->sections[TextsFinish].texts[9], "") << set->language;
+        EXPECT_STREQ(set->sections[TextsButtons].texts[4], "") << set->language;
+        for (int section : {TextsWelcome, TextsFinish})
+            EXPECT_EQ(std::string(set->sections[section].texts[2]).rfind("<fontsize=12><b>", 0), 0u)
+                << set->language;
+    }
+}
+
+TEST(DefaultTextsTest, FoundByEitherName) {
+    struct Case {
+        const char* name;
+        const DefaultTextSet* set;
+    } cases[] = {
+        {"English", &kEnglishTexts},
+        {"german", &kGermanTexts},
+        {"DEUTSCH", &kGermanTexts},
+        {"French", &kFrenchTexts},
+        {"Français", &kFrenchTexts},
+        {"Klingon", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindDefaultTexts(c.name), c.set) << c.name;
+    EXPECT_EQ(DefaultTextSetNames(), "English, German, French");
+}
+
+TEST_F(BuilderTest, ALanguagePicksItsDefaultTexts) {
+    ASSERT_EQ(Build(R"(
+[[language]]
+[[language]]
+name = "Deutsch"
+[[language]]
+default_texts = "french"
+[[language]]
+name = "Klingon"
+[[language]]
+name = "Schweizerdeutsch"
+default_texts = "German"
+)")
+                  .code,
+              0);
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    ASSERT_EQ(setup.languages.size(), 5u);
+    struct Expect {
+        const char* name;  // LanguageName, Windows-1252
+        const char* back;  // text 8/0
+    } expected[] = {
+        {"English", "< &Back"},
+        {"Deutsch",
+         "< &Zur\xFC"
+         "ck"},
+        {"Fran\xE7"
+         "ais",
+         "< &Pr\xE9"
+         "c\xE9"
+         "dent"},
+        {"Klingon", "< &Back"},  // a name without a set of its own: English
+        {"Schweizerdeutsch",
+         "< &Zur\xFC"
+         "ck"},
+    };
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(setup.languages[k].name, expected[k].name) << k;
+        EXPECT_EQ(setup.languages[k].texts[TextsButtons][0], expected[k].back) << k;
+        // Every language has every text of its set.
+        for (int s = 0; s < kTextSectionCount; ++s)
+            EXPECT_EQ(setup.languages[k].texts[s].size(), kEnglishTexts.sections[s].count) << k << "/" << s;
+    }
+    // "{title}" became the project's name; the no-break spaces of French are 0xA0.
+    EXPECT_EQ(setup.languages[1].texts[TextsMessages][0], "project Setup");
+    EXPECT_EQ(setup.languages[2].texts[TextsFolder][6], "Espace requis\xA0:");
+}
+
+}  // namespace
