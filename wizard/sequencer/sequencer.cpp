@@ -157,9 +157,14 @@ void RunWizard() {
     bool preset = Data.presetPage != kNoPresetPage;
     for (;;) {
         int type = preset ? Data.presetPage : SequenceEntry(Wizard.SequencePosition);
+        DLGPROC procedure = PageProcedure(type);
+        if (!procedure) {  // an empty sequence: nothing to show
+            Wizard.currentPageType = kNoPage;
+            return;
+        }
         Wizard.currentPageType = type;
         int previous = type;
-        int result = ShowPage(PageProcedure(type));
+        int result = ShowPage(procedure);
         if (preset) return;
         switch (result) {
         case PageNext: {
