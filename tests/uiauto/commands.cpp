@@ -1,9 +1,11 @@
 #include "commands.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
+#include "screenshot.h"
 #include "targets.h"
 
 namespace {
@@ -423,6 +425,38 @@ CommandResult Kill(const Words& w) {
     return Ok(KillTarget(*target) ? "killed" : "had ended");
 }
 
+// The chosen window as the screen shows it (or the whole screen with "screen"), as a BMP file.
+CommandResult Screenshot(const Words& w) {
+    if (w.size() < 3) return Fail("usage: screenshot NAME PATH [screen]");
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT area = screen;
+    if (Arg(w, 3) != "screen") {
+        RECT window;
+        GetWindowRect(target->window, &window);
+        IntersectRect(&area, &window, &screen);  // a window partly off the screen: its visible part
+    }
+    std::string error;
+    if (!SaveScreenArea(area, w[2], &error)) return Fail(error);
+    return Ok(w[2], std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top));
+}
+
+// Milliseconds since the program was started, read from the performance counter.
+CommandResult Clock(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    double ms = double(now.QuadPart - target->startedAt.QuadPart) * 1000.0 / double(frequency.QuadPart);
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", ms);
+    return Ok(text);
+}
+
 const struct {
     const char* name;
     CommandResult (*run)(const Words&);
@@ -462,6 +496,9 @@ const struct {
     {"sleep", SleepCommand, "sleep MS"},
     {"dump", Dump, "dump NAME                            detail: all windows of NAME"},
     {"kill", Kill, "kill NAME                            ends NAME when it still runs"},
+    {"screenshot", Screenshot,
+     "screenshot NAME PATH [screen]        saves the chosen window (or the screen) as a BMP; detail: WxH"},
+    {"clock", Clock, "clock NAME                           value: ms since NAME was started"},
 };
 
 }  // namespace

@@ -82,6 +82,7 @@ bool StartTarget(Target& target, const std::string& path, const std::string& arg
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
+    QueryPerformanceCounter(&target.startedAt);
     if (!CreateProcessA(path.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
         *error = "CreateProcess failed with error " + std::to_string(GetLastError()) + " for " + commandLine;

@@ -14,6 +14,7 @@ struct Target {
     PROCESS_INFORMATION process = {};  // hProcess is null until started
     HWND window = nullptr;             // the window chosen by wait-window; controls are looked up in it
     std::vector<std::string> seen;     // classes of the visible top-level windows noticed while waiting
+    LARGE_INTEGER startedAt = {};      // performance counter just before CreateProcess
 };
 
 // The target called `name`, or null.
