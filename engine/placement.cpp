@@ -238,8 +238,11 @@ void HandleLockedTarget(uint8_t* entry, const char* tempPath) {
 void CommitFile(uint8_t* entry, const char* tempPath) {
     FileEntryHeader* h = Header(entry);
     h->kind = PlacementNotPlaced;
-    bool existed = GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES;
-    if (existed && IsAccessDenied(Run.TargetPath)) {
+    DWORD attributes = GetFileAttributesA(Run.TargetPath);
+    bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    // Read-only by its attribute: asking for write access would not tell for an administrator
+    // under Wine, whose files map to Unix modes that root may write anyway.
+    if (existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
         // A read-only target: replaced, and read-only again afterwards. One that stays locked
         // even without the attribute is handled like a file in use.
         SetReadOnly(Run.TargetPath, false);

@@ -1,0 +1,195 @@
+// The placement rules against Wine's real files, registry and pending renames.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/file_table.h"
+#include "engine/placement.h"
+#include "format/install_data.h"
+#include "startup/run_state.h"
+#include "tests/engine/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> Entry(uint32_t length, uint32_t flags = 0, uint32_t versionHigh = 0, uint32_t versionLow = 0) {
+    FileEntryHeader h = {};
+    h.flags = flags;
+    h.length = length;
+    std::vector<uint8_t> record(sizeof h);
+    if (flags & (FileCompareVersion | FileCompareLanguage)) {
+        VersionBlock v = {};
+        v.versionHigh = versionHigh;
+        v.versionLow = versionLow;
+        record.insert(record.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + sizeof v);
+    }
+    std::string strings = std::string("file.dat") + std::string(9, '\0');
+    record.insert(record.end(), strings.begin(), strings.end());
+    h.recordSize = uint32_t(record.size());
+    memcpy(record.data(), &h, sizeof h);
+    return record;
+}
+
+uint16_t KindOf(const std::vector<uint8_t>& entry) { return EntryHeader(entry.data())->kind; }
+
+std::string Read(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "<missing>";
+    Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(WriteBytes(path, Bytes(text.begin(), text.end())));
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class Placement : public testing::Test {
+protected:
+    void SetUp() override {
+        target_ = ScratchPath("target.dat");
+        temp_ = ScratchPath("target.$$A");
+        SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(target_.c_str());
+        DeleteFileA(temp_.c_str());
+        lstrcpyA(::Run.TargetPath, target_.c_str());
+        ::Run.RestartNeeded = RestartNone;
+        ::Run.RunError = 0;
+    }
+    void TearDown() override {
+        SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(target_.c_str());
+        DeleteFileA(temp_.c_str());
+        ::Run.RestartNeeded = RestartNone;
+    }
+    std::string target_, temp_;
+};
+
+TEST_F(Placement, NewFileIsCreatedAndAnOldOneReplaced) {
+    auto entry = Entry(3);
+    Write(temp_, "new");
+    CommitFile(entry.data(), temp_.c_str());
+    EXPECT_EQ(KindOf(entry), PlacementCreated);
+    EXPECT_EQ(Read(target_), "new");
+    EXPECT_FALSE(Exists(temp_));
+
+    Write(temp_, "newer");
+    CommitFile(entry.data(), temp_.c_str());
+    EXPECT_EQ(KindOf(entry), PlacementReplaced);
+    EXPECT_EQ(Read(target_), "newer");
+}
+
+TEST_F(Placement, ReadOnlyTargetIsReplacedAndReadOnlyAgain) {
+    auto entry = Entry(3);
+    Write(target_, "old");
+    SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY);
+    Write(temp_, "new");
+    CommitFile(entry.data(), temp_.c_str());
+    EXPECT_EQ(KindOf(entry), PlacementReplaced);
+    EXPECT_EQ(Read(target_), "new");
+    EXPECT_TRUE(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(Placement, LockedTargetWithTheSameContentCountsAsReplaced) {
+    auto entry = Entry(4);
+    Write(target_, "same");
+    Write(temp_, "same");
+    HANDLE held = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CommitFile(entry.data(), temp_.c_str());
+    CloseHandle(held);
+    EXPECT_EQ(KindOf(entry), PlacementReplaced);
+    EXPECT_FALSE(Exists(temp_));
+    EXPECT_EQ(::Run.RestartNeeded, uint32_t(RestartNone));
+}
+
+TEST_F(Placement, LockedTargetWithOtherContentWaitsForTheRestart) {
+    auto entry = Entry(4);
+    Write(target_, "olds");
+    Write(temp_, "news");
+    HANDLE held = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CommitFile(entry.data(), temp_.c_str());
+    CloseHandle(held);
+    EXPECT_EQ(KindOf(entry), PlacementRestartPending);
+    EXPECT_EQ(::Run.RestartNeeded, uint32_t(RestartPendingFiles));
+    EXPECT_EQ(Read(target_), "olds");  // untouched until the restart
+    EXPECT_EQ(Read(temp_), "news");    // the new content waits beside it
+    // The system holds the rename for the next start.
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                            &key),
+              ERROR_SUCCESS);
+    std::vector<char> pending(65536);
+    DWORD size = DWORD(pending.size());
+    EXPECT_EQ(RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(pending.data()), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::string operations(pending.data(), size);
+    EXPECT_NE(operations.find("target.$$A"), std::string::npos);
+}
+
+TEST_F(Placement, TargetInAMissingFolderIsNotPlacedAndNothingIsLost) {
+    auto entry = Entry(3);
+    Write(temp_, "new");
+    lstrcpyA(::Run.TargetPath, ScratchPath("no such folder\\target.dat").c_str());
+    CommitFile(entry.data(), temp_.c_str());
+    EXPECT_EQ(KindOf(entry), PlacementNotPlaced);
+    EXPECT_EQ(Read(temp_), "new");
+}
+
+TEST_F(Placement, WholeFileChecksum) {
+    std::string content(50000, 'x');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7);
+    Write(target_, content);
+    HANDLE file = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FileRotSum(file), RotSumUpdate(0, content.data(), content.size()));
+    CloseHandle(file);
+}
+
+TEST_F(Placement, SharedUseCountsOneThenTwo) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegDeleteValueA(key, target_.c_str());
+    auto count = [&]() {
+        DWORD value = 0, size = sizeof value;
+        RegQueryValueExA(key, target_.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        return value;
+    };
+    CountSharedUse();
+    EXPECT_EQ(count(), 1u);
+    CountSharedUse();
+    EXPECT_EQ(count(), 2u);
+    RegDeleteValueA(key, target_.c_str());
+    RegCloseKey(key);
+}
+
+TEST_F(Placement, ChecksumMismatchIsAcceptedWithTheSwitch) {
+    ::Run.AcceptChecksumErrors = true;
+    EXPECT_TRUE(ConfirmChecksumMismatch());
+    ::Run.AcceptChecksumErrors = false;
+}
+
+TEST_F(Placement, VersionComparison) {
+    // The system's own kernel32 carries a version resource; a copy of it stands as the target.
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    std::string source = std::string(system) + "\\kernel32.dll";
+    ASSERT_TRUE(CopyFileA(source.c_str(), target_.c_str(), FALSE));
+    // Newer than anything on disk: overwritten without a question.
+    auto newer = Entry(0, FileCompareVersion, 0xFFFF0000, 0);
+    EXPECT_TRUE(CheckExistingVersion(newer.data()));
+    // Older, with no question text in the current pack: the newer file on disk stays.
+    auto older = Entry(0, FileCompareVersion, 0, 1);
+    EXPECT_FALSE(CheckExistingVersion(older.data()));
+    // A file without version information is always overwritten.
+    Write(target_, "plain");
+    EXPECT_TRUE(CheckExistingVersion(older.data()));
+}
+
+}  // namespace
