@@ -57,9 +57,11 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         return ExitProjectError;
     }
     std::vector<uint32_t> parts;
-    if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why)) {
-        fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.volumeSizeAt.line,
-                project.setup.volumeSizeAt.column, why.c_str());
+    std::string key;
+    if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why, &key)) {
+        const SourceLocation& at =
+            key == "volume_size" ? project.setup.volumeSizeAt : project.setup.firstVolumeSizeAt;
+        fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), at.line, at.column, why.c_str());
         return ExitProjectError;
     }
     SetAreaSize(&head, parts[0]);

@@ -59,8 +59,8 @@ struct ProjectSetup {
     // Split data: file sizes, each counting everything in the file. 0 = no limit.
     uint64_t volumeSize = 0;  // each data volume (setup.D01, ...), its size field included
     bool hasFirstVolumeSize = false;
-    uint64_t firstVolumeSize = 0;  // the setup file; 0 = none of the file data in it
-    SourceLocation volumeSizeAt;   // the key that limits the setup file, for errors while building
+    uint64_t firstVolumeSize = 0;                    // the setup file; 0 = none of the file data in it
+    SourceLocation volumeSizeAt, firstVolumeSizeAt;  // for errors found while building
 
     // Download parts.
     bool download = false;       // default of [[file]] download

@@ -309,7 +309,7 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
         setup->volumeSizeAt = Location(Find(table, "volume_size")->source());
     if (GetSize(ctx, table, "first_volume_size", 0, 0xFFFFFFFFu, &setup->firstVolumeSize)) {
         setup->hasFirstVolumeSize = true;
-        setup->volumeSizeAt = Location(Find(table, "first_volume_size")->source());
+        setup->firstVolumeSizeAt = Location(Find(table, "first_volume_size")->source());
     }
 
     if (GetBool(ctx, table, "download", &setup->download) && setup->download && setup->downloadBase.empty())

@@ -23,7 +23,7 @@ bool WritePieces(const std::string& path, std::initializer_list<std::pair<const 
 }  // namespace
 
 bool SplitArea(uint64_t areaSize, uint64_t headerSize, const ProjectSetup& setup,
-               std::vector<uint32_t>* parts, std::string* error) {
+               std::vector<uint32_t>* parts, std::string* error, std::string* key) {
     parts->clear();
     if (setup.volumeSize == 0 && !setup.hasFirstVolumeSize) {
         parts->push_back(uint32_t(areaSize));
@@ -33,10 +33,9 @@ bool SplitArea(uint64_t areaSize, uint64_t headerSize, const ProjectSetup& setup
     uint64_t first = 0;
     if (limit != 0 || !setup.hasFirstVolumeSize) {
         if (headerSize > limit) {
+            *key = setup.hasFirstVolumeSize ? "first_volume_size" : "volume_size";
             *error = "the setup file needs " + std::to_string(headerSize) +
-                     " bytes before its file data, more than " +
-                     (setup.hasFirstVolumeSize ? "first_volume_size (" : "volume_size (") +
-                     std::to_string(limit) + ")" +
+                     " bytes before its file data, more than " + *key + " (" + std::to_string(limit) + ")" +
                      (setup.hasFirstVolumeSize ? "" : "; set first_volume_size for the setup file");
             return false;
         }
@@ -48,6 +47,7 @@ bool SplitArea(uint64_t areaSize, uint64_t headerSize, const ProjectSetup& setup
     uint64_t rest = areaSize - first;
     uint64_t volumes = rest ? (rest + perVolume - 1) / perVolume : 0;
     if (volumes > kMaxDataVolumes) {
+        *key = "volume_size";
         *error = "the file data needs " + std::to_string(volumes) + " data volumes of volume_size (" +
                  std::to_string(setup.volumeSize) + "), more than " + std::to_string(kMaxDataVolumes);
         return false;

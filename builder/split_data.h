@@ -15,10 +15,11 @@ static const uint32_t kMaxDataVolumes = 9999;
 
 // The sizes of the FileDataArea's parts: [0] stays in the setup file, whose bytes before the area
 // are `headerSize`; [n] goes to data volume n. Without volume sizes everything stays in the setup
-// file. False with a reason when the setup file's limit leaves no room for its install data or
-// more than kMaxDataVolumes volumes would be needed.
+// file. False with a reason and the key at fault ("volume_size" or "first_volume_size") when the
+// setup file's limit leaves no room for its install data or more than kMaxDataVolumes volumes
+// would be needed.
 bool SplitArea(uint64_t areaSize, uint64_t headerSize, const ProjectSetup& setup,
-               std::vector<uint32_t>* parts, std::string* error);
+               std::vector<uint32_t>* parts, std::string* error, std::string* key);
 
 // The path of data volume `number` (1 or more) of the setup at `setupPath`, as the engine derives
 // it: the extension of the last path component replaced by ".D01", ".D02", ... ".D99", ".D100"
