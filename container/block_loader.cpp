@@ -116,19 +116,6 @@ int ChooseVariantCountdown(HANDLE file, const DataBlockHeader& header, int* coun
     return BlockOk;
 }
 
-// Every page that the wizard may show (each pack's sequence, the preset page) must be a page
-// kind with a PageFrame in the layout; anything else is refused like broken data.
-bool PagesHaveFrames() {
-    if (Data.presetPage != kNoPresetPage)
-        return Data.presetPage < kPageFrameSlots && Data.pageFrames[Data.presetPage] != nullptr;
-    for (int k = 0; k < Data.languageCount; ++k) {
-        const uint8_t* sequence = Data.slots[k].pack.PageSequence;
-        for (int p = 0; p < kPageSequenceSize && sequence[p] != kPageSequenceEnd; ++p)
-            if (sequence[p] >= kPageFrameSlots || !Data.pageFrames[sequence[p]]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int32_t FindInstallData(HANDLE file) {
@@ -287,7 +274,6 @@ int LoadInstallData() {
     // Install data without a language, or preset to a language it does not have, has no texts
     // to show anything with: refused like broken data.
     if (Data.languageCount == 0 || presetLanguage >= Data.languageCount) return 0;
-    if (!afterRestart && !PagesHaveFrames()) return 0;
     SelectLanguage(presetLanguage);
     if (usable) return 1;
     const char* text = GetText(TextsMessages, MsgInvalidData);

@@ -263,6 +263,19 @@ INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return HandleRichTextNotify(window, message, wParam, lParam);
 }
 
+// Every page that the wizard may show (each pack's sequence, the preset page) must be a page
+// kind with a PageFrame in the layout; without one the wizard cannot be shown.
+bool PagesHaveFrames() {
+    if (Data.presetPage != kNoPresetPage)
+        return Data.presetPage < kPageFrameSlots && Data.pageFrames[Data.presetPage] != nullptr;
+    for (int k = 0; k < Data.languageCount; ++k) {
+        const uint8_t* sequence = Data.slots[k].pack.PageSequence;
+        for (int p = 0; p < kPageSequenceSize && sequence[p] != kPageSequenceEnd; ++p)
+            if (sequence[p] >= kPageFrameSlots || !Data.pageFrames[sequence[p]]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ATOM RegisterBackgroundClass() {
@@ -322,7 +335,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool OpenSetupWindows() {
-    if (!Data.layout) return false;
+    if (!Data.layout || !PagesHaveFrames()) return false;
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     Wizard.fullScreen = (Data.layout->flags & LayoutFullScreen) != 0;
     DWORD style;
