@@ -3,8 +3,8 @@ decline, the information page's Next caption, the confirmation's folder, and the
 switching every text at once while the banner waits for the next page."""
 import unittest
 
-from wizard_support import (ACCEPT, BACK, BANNER_SUBTITLE, BANNER_TITLE, CANCEL, DECLINE, FIRST_LANGUAGE, NEXT,
-                            TEXT1, WizardTestCase)
+from wizard_support import (ACCEPT, BACK, BANNER_SUBTITLE, BANNER_TITLE, CANCEL, DECLINE, FIRST_LANGUAGE,
+                            NEXT, TEXT1, WizardTestCase)
 
 PAGES = '["welcome", "information", "agreement", "confirmation", "language", "finish"]'
 
@@ -108,14 +108,16 @@ class WizardPages(WizardTestCase):
         r = self.run_script(s)
 
         self.assertEqual(self.read(r, on_welcome), [(False, "< Back"), (True, "Next >"), (True, "Cancel")])
-        self.assertEqual(self.read(r, on_information), [(True, "< Back"), (True, "I have read it"), (True, "Cancel")])
+        self.assertEqual(self.read(r, on_information),
+                         [(True, "< Back"), (True, "I have read it"), (True, "Cancel")])
         self.assertEqual(r.value(back_on_welcome), "0", "Back is disabled again on the first page")
         self.assertEqual([r.value(h) for h in first_visit], ["0", "1", "0"])
         self.assertEqual([r.value(h) for h in second_visit], ["0", "1", "0"], "decline is chosen afresh")
         self.assertEqual(r.value(accept_caption), "I accept")
         self.assertEqual(r.value(folder_text), "Install into [C:\\Games] now")
         self.assertEqual(r.value(title), "Ready")
-        self.assertEqual(self.read(r, on_confirmation), [(True, "< Back"), (True, "Install"), (True, "Cancel")])
+        self.assertEqual(self.read(r, on_confirmation),
+                         [(True, "< Back"), (True, "Install"), (True, "Cancel")])
         self.assertEqual(self.read(r, on_language), [(True, "< Back"), (True, "Next >"), (True, "Cancel")])
         self.assertEqual(r.exit_code(code), 0)
 
@@ -179,7 +181,8 @@ class WizardPages(WizardTestCase):
         self.assertEqual([r.value(h) for h in english_checked], ["1", "0"])
         self.assertEqual([r.value(h) for h in names], ["English", "Deutsch"])
         self.assertEqual(r.value(caption), "Lauf-Installation")
-        self.assertEqual(self.read(r, buttons), [(True, "< Zurück"), (True, "Weiter >"), (True, "Abbrechen")])
+        self.assertEqual(self.read(r, buttons),
+                         [(True, "< Zurück"), (True, "Weiter >"), (True, "Abbrechen")])
         self.assertEqual([r.value(h) for h in banner], ["Language", "Choose a language"],
                          "the banner keeps its texts until the next page")
         self.assertEqual(r.value(confirmation_title), "Bereit")
