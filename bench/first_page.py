@@ -100,7 +100,8 @@ def main():
             warm_up, measured = times[0], times[1:]
             windows, pages = [w for w, _ in measured], [p for _, p in measured]
             print("%-14s %-32s %s" % (name, figures(windows), figures(pages)))
-            print("%-14s %-32s %s" % ("", "%7.1f  (warm-up run)" % warm_up[0], "%7.1f  (warm-up run)" % warm_up[1]))
+            warm = ["%7.1f  (warm-up run)" % ms for ms in warm_up]
+            print("%-14s %-32s %s" % ("", warm[0], warm[1]))
     return 0
 
 
