@@ -1,5 +1,6 @@
 #include "builder/build_command.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "builder/cli.h"
@@ -7,18 +8,7 @@
 #include "builder/file_data.h"
 #include "builder/file_sources.h"
 #include "builder/project.h"
-
-namespace {
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
-}  // namespace
+#include "builder/split_data.h"
 
 int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     if (!std::ifstream(options.project)) {
@@ -61,23 +51,43 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         return ExitIoError;
     }
 
-    std::vector<uint8_t> setup;
-    if (!WriteSetupFile(project, image, magicAt, files, &setup, &why)) {
+    std::vector<uint8_t> head;
+    if (!WriteSetupFile(project, image, magicAt, files, &head, &why)) {
         fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
         return ExitProjectError;
     }
+    std::vector<uint32_t> parts;
+    std::string key;
+    if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why, &key)) {
+        const SourceLocation& at =
+            key == "volume_size" ? project.setup.volumeSizeAt : project.setup.firstVolumeSizeAt;
+        fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), at.line, at.column, why.c_str());
+        return ExitProjectError;
+    }
+    SetAreaSize(&head, parts[0]);
+
     std::string output = options.output.empty() ? project.setup.output : options.output;
-    if (!WriteWholeFile(output, setup)) {
-        fprintf(err, "tovra-build: error: cannot write '%s'\n", output.c_str());
+    std::string partsFolder = project.setup.downloadFolder;
+    if (partsFolder.empty()) partsFolder = std::filesystem::path(output).parent_path().string();
+    if (partsFolder.empty()) partsFolder = ".";
+    if (!WriteSetupAndVolumes(output, head, files.area, parts, &why) ||
+        !WritePartFiles(partsFolder, files.parts, &why)) {
+        fprintf(err, "tovra-build: error: %s\n", why.c_str());
         return ExitIoError;
     }
     if (!options.quiet) {
         size_t entries = 0;
         for (const auto& table : files.tables) entries += table.size();
-        fprintf(out, "%s: %zu bytes, %zu language%s, %zu file entr%s, %zu bytes of file data\n",
-                output.c_str(), setup.size(), project.languages.size(),
-                project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies",
-                files.area.size());
+        fprintf(out, "%s: %zu bytes, %zu language%s, %zu file entr%s, %zu bytes of file data", output.c_str(),
+                head.size() + parts[0], project.languages.size(), project.languages.size() == 1 ? "" : "s",
+                entries, entries == 1 ? "y" : "ies", files.area.size());
+        if (parts.size() > 1)
+            fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
+                    parts.size() == 2 ? "" : "s");
+        if (!files.parts.empty())
+            fprintf(out, ", %zu download part%s in %s", files.parts.size(),
+                    files.parts.size() == 1 ? "" : "s", partsFolder.c_str());
+        fprintf(out, "\n");
     }
     return ExitOk;
 }

@@ -17,9 +17,12 @@ const char kHelp[] =
     "      Reads the project file and writes the setup program. Relative paths in the project\n"
     "      are taken from the project file's folder. The output defaults to [setup] output,\n"
     "      else <name>.exe beside the project file.\n"
-    "  tovra-build inspect SETUP.exe [--verify] [--json] [--texts]\n"
-    "      Lists the install data of a setup program: blocks, languages, texts, file entries.\n"
-    "      --verify decodes every block and file stream and checks sizes and checksums.\n"
+    "  tovra-build inspect SETUP.exe [--verify] [--json] [--texts] [--parts DIR]\n"
+    "      Lists the install data of a setup program: blocks, languages, texts, file entries,\n"
+    "      the data volumes beside it (SETUP.D01, ...) and the download parts it names.\n"
+    "      --verify decodes every block and file stream, across data volumes and from part\n"
+    "      files, and checks sizes and checksums; a missing volume or part fails.\n"
+    "      --parts DIR looks for the part files in DIR instead of beside the setup.\n"
     "      --json prints one JSON object instead of text.\n"
     "  tovra-build --help | --version\n"
     "\n"
@@ -69,6 +72,9 @@ int Inspect(const std::vector<std::string>& args, const CliStreams& streams) {
             options.json = true;
         } else if (arg == "--texts") {
             options.texts = true;
+        } else if (arg == "--parts") {
+            if (i + 1 >= args.size()) return Usage(streams, "option '--parts' needs a folder");
+            options.parts = args[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage(streams, "unknown option '" + arg + "' for inspect");
         } else if (options.setup.empty()) {

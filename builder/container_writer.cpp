@@ -81,6 +81,8 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         memcpy(preset.data(), &setup.preset, sizeof setup.preset);
         ok = ok && AppendBlock(&file, BlockStartPreset, preset, Compression::None);
     }
+    if (setup.hasUninstaller)
+        ok = ok && AppendBlock(&file, BlockUninstallerImage, setup.uninstallerImage, setup.compression);
     for (size_t k = 0; k < project.languages.size(); ++k) {
         const ProjectLanguage& language = project.languages[k];
         ok = ok && AppendBlock(&file, BlockLanguagePack, WriteLanguagePack(language), language.compression);
@@ -91,11 +93,15 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         return false;
     }
 
-    uint32_t areaSize = uint32_t(files.area.size());
-    DataBlockHeader area = {BlockAreaRecord, 0, areaSize};
-    file.Put(area);
-    file.U32(areaSize);
-    file.Raw(files.area.data(), files.area.size());
+    // The area record repeats the area size as its length; SetAreaSize fills in both.
+    file.Put(DataBlockHeader{BlockAreaRecord, 0, 0});
+    file.U32(0);
     *out = std::move(file.bytes);
     return true;
+}
+
+void SetAreaSize(std::vector<uint8_t>* head, uint32_t areaSize) {
+    size_t end = head->size();
+    memcpy(head->data() + end - 8, &areaSize, 4);  // the area record's length
+    memcpy(head->data() + end - 4, &areaSize, 4);  // the area size
 }

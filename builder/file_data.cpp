@@ -9,16 +9,41 @@
 
 namespace {
 
-// One distinct content (per compression method) and where its stream lies.
+// One distinct content (per compression method and place) and where its stream lies.
 struct StoredContent {
     const std::vector<uint8_t>* bytes;
     Compression method;
-    uint32_t checksum;
-    int language;  // first entry that uses it
+    bool download;  // in a part file of its own instead of the FileDataArea
+    int language;   // first entry that uses it
     uint32_t entry;
-    uint32_t offset = 0;
+    uint32_t offset = 0;  // in the FileDataArea, or the part number
     uint32_t packedLength = 0;
 };
+
+// The uninstaller entry's content: the records the uninstaller reads before the logs. The builder
+// makes none of its own, so this is only the closing record, which the first installation's file
+// section overwrites.
+std::vector<uint8_t> UninstallerRecords() {
+    ByteWriter records;
+    records.Put(DataBlockHeader{LogEnd, 0, 0});
+    return records.bytes;
+}
+
+// The first entry of every language's table when the setup carries an uninstaller. Its file is
+// the image followed by its records, and Length and Checksum describe that whole file.
+PlannedEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8_t>& records) {
+    PlannedEntry entry;
+    FileEntryHeader& h = entry.header;
+    h.kind = FileKindUninstaller;
+    h.flags = FileOsMaskBits;  // every system, or the run would pass it by
+    h.folderKind = FolderInstallRelative;
+    h.length = uint32_t(setup.uninstallerImage.size() + records.size());
+    h.checksum = RotSumUpdate(RotSumUpdate(0, setup.uninstallerImage.data(), setup.uninstallerImage.size()),
+                              records.data(), records.size());
+    entry.strings.assign(kFileStringsAlwaysStored, "");
+    entry.strings[FileStringPath] = setup.uninstallerDestination;
+    return entry;
+}
 
 void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
     out[0] = uint32_t(time);
@@ -30,6 +55,7 @@ void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
 bool BuildFileData(const Project& project, Progress* progress, FileData* data, std::string* error) {
     data->tables.assign(project.languages.size(), {});
     data->area.clear();
+    data->parts.clear();
 
     // Each source is read once, however many entries use it.
     std::map<std::string, std::vector<uint8_t>> contents;
@@ -46,11 +72,24 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
     }
 
     std::vector<StoredContent> stored;
-    std::map<std::tuple<int, uint32_t, size_t>, std::vector<size_t>> byKey;  // method, RotSum, size
+    // method, download, RotSum, size
+    std::map<std::tuple<int, bool, uint32_t, size_t>, std::vector<size_t>> byKey;
     // Where each entry's data comes from: index into `stored`, or -1 for entries without content.
     std::vector<std::vector<int>> storedOf(project.languages.size());
 
+    // Every language's uninstaller entry uses the stream of the first one.
+    const std::vector<uint8_t> uninstallerRecords = UninstallerRecords();
+    if (project.setup.hasUninstaller && !project.languages.empty())
+        stored.push_back(StoredContent{&uninstallerRecords, project.setup.compression, false, 0, 0});
+
     for (size_t lang = 0; lang < project.languages.size(); ++lang) {
+        if (project.setup.hasUninstaller) {
+            PlannedEntry entry = UninstallerEntry(project.setup, uninstallerRecords);
+            entry.header.dataEntry = 0;
+            entry.header.dataLanguage = 0;
+            data->tables[lang].push_back(entry);
+            storedOf[lang].push_back(0);
+        }
         for (const ProjectFile& file : project.files) {
             bool listed = false;
             for (int k : file.languages) listed = listed || size_t(k) == lang;
@@ -93,7 +132,8 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
             }
             if (bytes && FileHasContent(file)) {
                 Compression method = file.compression;
-                auto key = std::make_tuple(int(method), h.checksum, bytes->size());
+                if (file.download) h.flags |= FileInPartFile;
+                auto key = std::make_tuple(int(method), file.download, h.checksum, bytes->size());
                 for (size_t candidate : byKey[key])
                     if (*stored[candidate].bytes == *bytes) {
                         storedIndex = int(candidate);
@@ -102,7 +142,7 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
                 if (storedIndex < 0) {
                     storedIndex = int(stored.size());
                     byKey[key].push_back(stored.size());
-                    stored.push_back(StoredContent{bytes, method, h.checksum, int(lang), index});
+                    stored.push_back(StoredContent{bytes, method, file.download, int(lang), index});
                 } else {
                     h.dataEntry = stored[storedIndex].entry;
                     h.dataLanguage = uint16_t(stored[storedIndex].language);
@@ -128,13 +168,22 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
             *error = "compression failed";
             return false;
         }
-        if (data->area.size() + stream.size() > 0xFFFFFFFFull) {
-            *error = "the file data is larger than 4 GiB";
-            return false;
-        }
-        content.offset = uint32_t(data->area.size());
         content.packedLength = uint32_t(stream.size());
-        data->area.insert(data->area.end(), stream.begin(), stream.end());
+        if (content.download) {
+            if (stream.size() > 0xFFFFFFFFull) {
+                *error = "the stream of '" + name + "' is larger than 4 GiB";
+                return false;
+            }
+            data->parts.push_back(stream);
+            content.offset = uint32_t(data->parts.size());  // part files count from 1
+        } else {
+            if (data->area.size() + stream.size() > 0xFFFFFFFFull) {
+                *error = "the file data is larger than 4 GiB";
+                return false;
+            }
+            content.offset = uint32_t(data->area.size());
+            data->area.insert(data->area.end(), stream.begin(), stream.end());
+        }
         ProgressAdvance(progress, content.bytes->size(), name);
     }
 

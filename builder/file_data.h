@@ -1,5 +1,6 @@
-// The file tables and the FileDataArea: every file's content read, identical contents stored
-// once, streams laid out in the order of first use.
+// The file tables, the FileDataArea and the download parts: every file's content read, identical
+// contents stored once, streams laid out in the order of first use. With an uninstaller, every
+// table starts with its entry.
 #pragma once
 
 #include <stdint.h>
@@ -23,9 +24,11 @@ struct PlannedEntry {
 struct FileData {
     std::vector<std::vector<PlannedEntry>> tables;  // by language
     std::vector<uint8_t> area;                      // the FileDataArea
+    std::vector<std::vector<uint8_t>> parts;        // download part n ("n.bin") is parts[n - 1]
 };
 
-// Reads, deduplicates and compresses the project's files. False with a message in `error` when a
+// Reads, deduplicates and compresses the project's files; a file marked for download gets a part
+// of its own (shared by identical contents), numbered from 1. False with a message in `error` when a
 // source cannot be read (an I/O error) or the data grows past 4 GiB.
 bool BuildFileData(const Project& project, Progress* progress, FileData* data, std::string* error);
 

@@ -2,11 +2,15 @@
 
 #include <string.h>
 
+#include <filesystem>
+
 #include "builder/cli.h"
 #include "builder/codepage.h"
+#include "builder/data_files.h"
 #include "builder/json_writer.h"
 #include "builder/names.h"
 #include "builder/setup_reader.h"
+#include "builder/setup_verify.h"
 
 namespace {
 
@@ -96,6 +100,14 @@ const char* KindName(uint16_t kind) {
         default:
             return "(no window class)";
     }
+}
+
+// " (delta)", " (uninstaller)" or "" for a FileEntry's stored Kind.
+std::string KindText(uint16_t kind) {
+    std::string text;
+    if (kind & FileKindDelta) text += " delta";
+    if (kind & FileKindUninstaller) text += " uninstaller";
+    return text.empty() ? text : " (" + text.substr(1) + ")";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,8 +284,36 @@ void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) 
     json.EndObject();
 }
 
-void PrintJson(FILE* out, const std::string& path, const SetupContents& c, bool verified,
-               const std::vector<std::string>& failures) {
+void JsonDataFiles(JsonWriter& json, const DataFiles& files) {
+    json.Key("volumes");
+    json.BeginArray();
+    for (const DataVolumeFile& volume : files.volumes) {
+        json.BeginObject();
+        json.Member("number", volume.number);
+        json.Member("file", volume.path);
+        json.Member("base", volume.base);
+        json.Member("size", volume.size);
+        json.Member("file_size", volume.fileSize);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Member("parts_folder", files.partsFolder);
+    json.Key("parts");
+    json.BeginArray();
+    for (const PartFile& part : files.parts) {
+        json.BeginObject();
+        json.Member("number", part.number);
+        json.Member("file", part.path);
+        json.Key("present");
+        json.Bool(part.present);
+        json.Member("file_size", part.fileSize);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
+               bool verified, const std::vector<std::string>& failures) {
     JsonWriter json;
     json.BeginObject();
     json.Member("file", path);
@@ -382,10 +422,12 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, bool 
         json.Member("size_offset", c.areaSizePos);
         json.Member("start", c.areaStart);
         json.Member("size", c.areaSize);
+        json.Member("streams_end", StreamsEnd(c));
         json.EndObject();
     } else {
         json.Null();
     }
+    JsonDataFiles(json, files);
     json.Key("problems");
     JsonStrings(json, c.problems);
     json.Key("verify");
@@ -411,14 +453,16 @@ void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
     const char* folder = NameOf(kFolderKindNames, h.folderKind);
     fprintf(out, "    %zu: %s  [%s]\n", index, Utf8(entry.strings[FileStringPath]).c_str(),
             folder ? folder : std::to_string(h.folderKind).c_str());
-    fprintf(out, "       length %u, packed %u at %u, RotSum %s, data of entry %u in language %u\n", h.length,
-            h.packedLength, h.dataOffset, Hex(h.checksum, 8).c_str(), h.dataEntry, h.dataLanguage);
+    fprintf(out, "       length %u, packed %u %s %u, RotSum %s, data of entry %u in language %u\n", h.length,
+            h.packedLength, h.flags & FileInPartFile ? "in part" : "at", h.dataOffset,
+            Hex(h.checksum, 8).c_str(), h.dataEntry, h.dataLanguage);
     fprintf(out, "       flags %s (%s), systems %s", Hex(h.flags, 8).c_str(),
             Joined(FileFlagNames(h.flags)).c_str(), Joined(SystemNames(h.flags)).c_str());
     if (h.flags & FileRunStageMask)
         fprintf(out, ", run stage %u", (h.flags & FileRunStageMask) >> kRunStageShift);
-    fprintf(out, "\n       options %s (%s), kind %u, icon %u, record %u bytes\n", Hex(h.options, 8).c_str(),
-            Joined(BitNames(kFileOptionNames, h.options & ~0xFu)).c_str(), h.kind, h.iconIndex, h.recordSize);
+    fprintf(out, "\n       options %s (%s), kind %u%s, icon %u, record %u bytes\n", Hex(h.options, 8).c_str(),
+            Joined(BitNames(kFileOptionNames, h.options & ~0xFu)).c_str(), h.kind, KindText(h.kind).c_str(),
+            h.iconIndex, h.recordSize);
     if (entry.hasVersion)
         fprintf(out, "       version %s, language %s\n", VersionText(entry.version).c_str(),
                 Hex(entry.version.languageId, 4).c_str());
@@ -548,6 +592,39 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
                 c.areaRecordOffset, c.areaHeaderLength, c.areaSizePos, c.areaSize, c.areaStart);
 }
 
+void PrintDataFiles(FILE* out, const SetupContents& c, const DataFiles& files) {
+    if (!c.hasArea) return;
+    uint64_t end = StreamsEnd(c);
+    uint64_t held = c.areaSize;
+    for (const DataVolumeFile& volume : files.volumes) held = volume.base + volume.size;
+    if (!files.volumes.empty() || end > c.areaSize) {
+        fprintf(out,
+                "data volumes: the streams need %llu bytes of file data, the setup file and %zu volume%s "
+                "hold %llu\n",
+                (unsigned long long)end, files.volumes.size(), files.volumes.size() == 1 ? "" : "s",
+                (unsigned long long)held);
+        for (const DataVolumeFile& volume : files.volumes) {
+            fprintf(out, "  %u: %s, %u bytes from %llu", volume.number, volume.path.c_str(), volume.size,
+                    (unsigned long long)volume.base);
+            if (volume.fileSize != kVolumeHeaderSize + uint64_t(volume.size))
+                fprintf(out, " (the file has %llu bytes, not %llu)", (unsigned long long)volume.fileSize,
+                        (unsigned long long)(kVolumeHeaderSize + uint64_t(volume.size)));
+            fprintf(out, "\n");
+        }
+        if (held < end) fprintf(out, "  %s\n", files.nextVolume.c_str());
+    }
+    if (!files.parts.empty()) {
+        fprintf(out, "download parts in %s:\n", files.partsFolder.c_str());
+        for (const PartFile& part : files.parts) {
+            if (part.present)
+                fprintf(out, "  %u: %s, %llu bytes\n", part.number, part.path.c_str(),
+                        (unsigned long long)part.fileSize);
+            else
+                fprintf(out, "  %u: %s is missing\n", part.number, part.path.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
@@ -556,12 +633,18 @@ int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
         fprintf(err, "tovra-build: error: cannot read '%s'\n", options.setup.c_str());
         return ExitIoError;
     }
+    std::string partsFolder = options.parts;
+    if (partsFolder.empty()) partsFolder = std::filesystem::path(options.setup).parent_path().string();
+    if (partsFolder.empty()) partsFolder = ".";
+    DataFiles files;
+    FindDataFiles(options.setup, partsFolder, contents, &files);
     std::vector<std::string> failures;
-    if (options.verify) VerifySetup(contents, &failures);
+    if (options.verify) VerifySetup(contents, files, &failures);
     if (options.json) {
-        PrintJson(out, options.setup, contents, options.verify, failures);
+        PrintJson(out, options.setup, contents, files, options.verify, failures);
     } else {
         PrintText(out, options.setup, contents, options.texts);
+        PrintDataFiles(out, contents, files);
         if (options.verify && contents.problems.empty() && failures.empty())
             fprintf(out, "\nverify: all blocks and streams are sound\n");
     }

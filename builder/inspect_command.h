@@ -10,6 +10,7 @@ struct InspectOptions {
     bool verify = false;
     bool json = false;
     bool texts = false;  // list every text (always included in JSON)
+    std::string parts;   // folder of the download parts; empty = the setup file's folder
 };
 
 // Returns an ExitCode: 0, 3 when the file cannot be read, 4 when it is malformed or (with

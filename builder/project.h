@@ -55,6 +55,21 @@ struct ProjectSetup {
     bool hasMagicOffset = false;
     uint32_t magicOffset = 0;
     SourceLocation magicOffsetAt;
+
+    // Split data: file sizes, each counting everything in the file. 0 = no limit.
+    uint64_t volumeSize = 0;  // each data volume (setup.D01, ...), its size field included
+    bool hasFirstVolumeSize = false;
+    uint64_t firstVolumeSize = 0;                    // the setup file; 0 = none of the file data in it
+    SourceLocation volumeSizeAt, firstVolumeSizeAt;  // for errors found while building
+
+    // Download parts.
+    bool download = false;       // default of [[file]] download
+    std::string downloadFolder;  // where part files go (resolved); empty = beside the setup file
+
+    // The uninstaller image (block 5183) and the destination of its entry.
+    bool hasUninstaller = false;
+    std::vector<uint8_t> uninstallerImage;
+    std::string uninstallerDestination = "uninstall.exe";
 };
 
 struct ProjectLanguage {
@@ -90,6 +105,7 @@ struct ProjectFile {
     bool times = true;        // store the source's modification time as FileTimes
     bool hasVersion = false;  // version given in the project (else read from the file)
     VersionBlock version = {};
+    bool download = false;  // stored in a part file instead of the FileDataArea
 };
 
 struct Project {
@@ -103,6 +119,11 @@ struct Project {
 // True when the file carries stored content (not a folder, a file beside the setup, or one
 // copied from beside it).
 bool FileHasContent(const ProjectFile& file);
+
+// A size as a project writes it: a number of bytes with an optional unit B, KB, MB or GB (1024,
+// 1024 x 1024, ...; any case, decimals allowed: "1.44MB" is 1,509,949 bytes), or "floppy", the
+// 1,457,664 bytes that a formatted 3.5-inch 1.44 MB disk holds. False when it is none of these.
+bool ParseByteSize(const std::string& text, uint64_t* bytes);
 
 // Reads and checks a project file. Every problem found is appended to `errors` as
 // "path:line:column: error: message"; false when there is any.

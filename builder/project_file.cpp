@@ -1,7 +1,9 @@
 // Reading a project file (TOML) into a Project. Every check reports the file, line and column
 // of the value at fault and goes on, so one run shows all the mistakes it can.
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -271,6 +273,76 @@ void ReadLook(Context& ctx, const toml::table& table, ProjectSetup* setup) {
                &look.bannerPicture);
 }
 
+// A size of the project: a number of bytes, or a string such as "1.44MB" (see ParseByteSize).
+bool GetSize(Context& ctx, const toml::table& table, const char* key, uint64_t low, uint64_t high,
+             uint64_t* out) {
+    const toml::node* node = Find(table, key);
+    if (!node) return false;
+    uint64_t value = 0;
+    bool ok = false;
+    if (node->is_integer()) {
+        ok = node->as_integer()->get() >= 0;
+        value = uint64_t(node->as_integer()->get());
+    } else if (node->is_string()) {
+        ok = ParseByteSize(node->as_string()->get(), &value);
+    }
+    if (!ok) {
+        Error(ctx, node->source(),
+              std::string("'") + key +
+                  "' must be a number of bytes or a size such as \"1.44MB\", \"640KB\" or \"floppy\"");
+        return false;
+    }
+    if (value < low || value > high) {
+        Error(ctx, node->source(),
+              std::string("'") + key + "' must be from " + std::to_string(low) + " to " +
+                  std::to_string(high) + " bytes");
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// Split data volumes, download parts and the uninstaller.
+void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup) {
+    // A volume holds its u32 size field and at least one byte of data.
+    if (GetSize(ctx, table, "volume_size", kVolumeHeaderSize + 1, 0xFFFFFFFFu, &setup->volumeSize))
+        setup->volumeSizeAt = Location(Find(table, "volume_size")->source());
+    if (GetSize(ctx, table, "first_volume_size", 0, 0xFFFFFFFFu, &setup->firstVolumeSize)) {
+        setup->hasFirstVolumeSize = true;
+        setup->firstVolumeSizeAt = Location(Find(table, "first_volume_size")->source());
+    }
+
+    if (GetBool(ctx, table, "download", &setup->download) && setup->download && setup->downloadBase.empty())
+        Error(ctx, Find(table, "download")->source(), "downloaded files need [setup] 'download_base'");
+    std::string folder;
+    if (GetString(ctx, table, "download_folder", &folder)) setup->downloadFolder = Resolve(ctx, folder);
+
+    std::string uninstaller;
+    if (GetString(ctx, table, "uninstaller", &uninstaller)) {
+        const toml::node& at = *Find(table, "uninstaller");
+        std::error_code ec;
+        std::string path = Resolve(ctx, uninstaller);
+        if (uninstaller.empty() || !fs::is_regular_file(path, ec) ||
+            !ReadWholeFile(path, &setup->uninstallerImage))
+            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' cannot be read");
+        else if (setup->uninstallerImage.empty())
+            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' is empty");
+        else if (setup->uninstallerImage.size() > 0x7FFFFFFFu)
+            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' is larger than 2 GB");
+        else
+            setup->hasUninstaller = true;
+    }
+    if (GetText(ctx, table, "uninstaller_destination", &setup->uninstallerDestination)) {
+        const toml::node& at = *Find(table, "uninstaller_destination");
+        for (char& c : setup->uninstallerDestination)
+            if (c == '/') c = '\\';
+        if (!Find(table, "uninstaller"))
+            Error(ctx, at.source(), "'uninstaller_destination' needs 'uninstaller'");
+        else if (setup->uninstallerDestination.empty() || setup->uninstallerDestination.back() == '\\')
+            Error(ctx, at.source(), "'uninstaller_destination' must name a file");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // [setup]
 
@@ -290,7 +362,8 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "gradient", "start_maximized", "captioned_background", "background_colour",
                "gradient_end_colour", "page_colour", "page_text_colour", "edit_colour", "banner_colour",
                "banner_text_colour", "side_panel_colour", "button_bar_colour", "page_title_in_caption",
-               "side_picture", "banner_picture"},
+               "side_picture", "banner_picture", "volume_size", "first_volume_size", "download",
+               "download_folder", "uninstaller", "uninstaller_destination"},
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
@@ -321,6 +394,7 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     ReadLook(ctx, *table, &setup);
     GetText(ctx, *table, "required_path", &setup.requiredPath);
     GetText(ctx, *table, "download_base", &setup.downloadBase);
+    ReadDataOptions(ctx, *table, &setup);
 
     if (const toml::table* key = GetTable(ctx, *table, "installed_key")) {
         CheckKeys(ctx, *key, {"root", "path"}, "installed_key");
@@ -594,12 +668,13 @@ std::string Backslashes(std::string path) {
 
 void ReadFile(Context& ctx, const toml::table& table, const Project& project,
               std::vector<ProjectFile>* files) {
-    CheckKeys(ctx, table,
-              {"source",        "destination",      "folder",        "flags",           "options",
-               "languages",     "compression",      "times",         "systems",         "run_stage",
-               "icon_index",    "shortcut_folders", "shortcut_name", "shortcut_args",   "shortcut_icon",
-               "shortcut_show", "desktop_name",     "desktop_args",  "desktop_icon",    "desktop_show",
-               "run_args",      "custom_folder",    "version",       "version_language"},
+    CheckKeys(ctx, table, {"source",        "destination",   "folder",        "flags",
+                           "options",       "languages",     "compression",   "times",
+                           "systems",       "run_stage",     "icon_index",    "shortcut_folders",
+                           "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
+                           "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
+                           "run_args",      "custom_folder", "version",       "version_language",
+                           "download"},
               "[[file]]");
     ProjectFile file;
     file.at = Location(table.source());
@@ -621,6 +696,14 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         file.options |= show << 2;
     if (GetInteger(ctx, table, "icon_index", 0, 0xFFFF, &value)) file.iconIndex = uint16_t(value);
     GetBool(ctx, table, "times", &file.times);
+    file.download = project.setup.download && FileHasContent(file);
+    if (GetBool(ctx, table, "download", &file.download) && file.download) {
+        const toml::node& at = *Find(table, "download");
+        if (!FileHasContent(file))
+            Error(ctx, at.source(), "only a file whose content is stored can be downloaded");
+        else if (project.setup.downloadBase.empty())
+            Error(ctx, at.source(), "downloaded files need [setup] 'download_base'");
+    }
     GetName(ctx, table, "folder", kFolderKindNames, "folder", true, &file.folderKind);
 
     const char* stringKeys[] = {nullptr,         "shortcut_folders", "shortcut_name", "shortcut_args",
@@ -788,4 +871,43 @@ bool LoadProject(const std::string& path, Project* project, std::vector<std::str
         }
     }
     return errors->size() == errorsBefore;
+}
+
+bool ParseByteSize(const std::string& text, uint64_t* bytes) {
+    // The free space of a freshly formatted 3.5-inch 1.44 MB disk.
+    if (strcasecmp(text.c_str(), "floppy") == 0) {
+        *bytes = 1457664;
+        return true;
+    }
+    size_t at = 0;
+    uint64_t whole = 0, fraction = 0, scale = 1;
+    size_t digits = 0;
+    for (; at < text.size() && isdigit(uint8_t(text[at])); ++at, ++digits) {
+        whole = whole * 10 + uint64_t(text[at] - '0');
+        if (whole > (1ull << 33)) return false;  // far beyond any size, and no overflow below
+    }
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && isdigit(uint8_t(text[at])); ++at, ++digits) {
+            if (scale > 100000000) return false;  // nine decimals are plenty
+            fraction = fraction * 10 + uint64_t(text[at] - '0');
+            scale *= 10;
+        }
+    }
+    if (digits == 0) return false;
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::string unit = text.substr(at);
+    uint64_t factor;
+    if (unit.empty() || strcasecmp(unit.c_str(), "B") == 0)
+        factor = 1;
+    else if (strcasecmp(unit.c_str(), "KB") == 0)
+        factor = 1ull << 10;
+    else if (strcasecmp(unit.c_str(), "MB") == 0)
+        factor = 1ull << 20;
+    else if (strcasecmp(unit.c_str(), "GB") == 0)
+        factor = 1ull << 30;
+    else
+        return false;
+    if (factor == 1 && scale > 1) return false;  // no parts of a byte
+    *bytes = whole * factor + fraction * factor / scale;
+    return true;
 }

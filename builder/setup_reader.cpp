@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <map>
 
 #include "builder/compression.h"
 #include "builder/file_sources.h"
@@ -441,72 +440,4 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents) {
                            std::to_string(contents->preset.presetLanguage) + " of " +
                            std::to_string(contents->languages.size()));
     return true;
-}
-
-void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures) {
-    for (const ReadBlockInfo& block : contents.blocks) {
-        if (!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset) continue;
-        if (!block.decoded) {
-            if (!block.error.empty())
-                failures->push_back(BlockName(block.header.id) + At(block.offset) + ": " + block.error);
-            continue;
-        }
-        if (block.value.size() != block.unpackedSize)
-            failures->push_back(BlockName(block.header.id) + At(block.offset) + " unpacks to " +
-                                std::to_string(block.value.size()) + " bytes, not " +
-                                std::to_string(block.unpackedSize));
-    }
-    if (!contents.hasArea) return;
-
-    // Each stream is decoded once; entries that share it are checked against the result.
-    struct Decoded {
-        bool ok;
-        std::string error;
-        uint32_t length;
-        uint32_t checksum;
-    };
-    std::map<std::pair<uint32_t, uint32_t>, Decoded> streams;
-    for (size_t k = 0; k < contents.languages.size(); ++k) {
-        const std::vector<ReadFileEntry>& files = contents.languages[k].files;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const FileEntryHeader& h = files[i].header;
-            std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
-                                files[i].strings[FileStringPath] + ")";
-            if (h.flags & (FileFolderOnly | FileSourceReference | FileCopyFromSource | FileInPartFile))
-                continue;
-            if (h.dataLanguage >= contents.languages.size() ||
-                h.dataEntry >= contents.languages[h.dataLanguage].files.size()) {
-                failures->push_back(which + ": DataEntry/DataLanguage name no entry");
-            } else if (!(h.kind & FileKindDelta)) {
-                const FileEntryHeader& base = contents.languages[h.dataLanguage].files[h.dataEntry].header;
-                if (base.dataOffset != h.dataOffset || base.packedLength != h.packedLength ||
-                    base.length != h.length || base.checksum != h.checksum)
-                    failures->push_back(which + ": differs from the entry whose data it names");
-            }
-            uint64_t end = uint64_t(h.dataOffset) + h.packedLength;
-            if (h.packedLength == 0 || end > contents.areaSize) {
-                failures->push_back(which + ": stream lies outside the FileDataArea");
-                continue;
-            }
-            auto key = std::make_pair(h.dataOffset, h.packedLength);
-            auto found = streams.find(key);
-            if (found == streams.end()) {
-                Decoded decoded;
-                std::vector<uint8_t> out;
-                const uint8_t* stream = contents.bytes.data() + contents.areaStart + h.dataOffset;
-                decoded.ok = DecodeStream(stream, h.packedLength, size_t(h.length) + 1, &out, &decoded.error);
-                decoded.length = uint32_t(out.size());
-                decoded.checksum = RotSumUpdate(0, out.data(), out.size());
-                found = streams.emplace(key, decoded).first;
-            }
-            const Decoded& d = found->second;
-            if (!d.ok)
-                failures->push_back(which + ": stream fails: " + d.error);
-            else if (d.length != h.length)
-                failures->push_back(which + ": stream unpacks to " + std::to_string(d.length) +
-                                    " bytes, Length is " + std::to_string(h.length));
-            else if (d.checksum != h.checksum)
-                failures->push_back(which + ": RotSum mismatch");
-        }
-    }
 }

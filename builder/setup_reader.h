@@ -102,8 +102,3 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents);
 
 // Finds the magic as the engine does (bytes 1012 .. 199,999); -1 when it is not there.
 int64_t FindMagic(const std::vector<uint8_t>& bytes);
-
-// Checks what --verify adds: every compressed block unpacks to exactly its stated size, every
-// stored file stream decodes to its entry's Length and RotSum, shared entries agree with the
-// entry they name. Appends a line per failure.
-void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures);

@@ -441,3 +441,15 @@ inline uint32_t FileEntryStringsOffset(uint32_t flags) {
     if (flags & FileHasFileTimes) offset += sizeof(StoredFileTimes);
     return offset;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Uninstaller file: the image of block 5183, then records in the DataBlock framing, never
+// compressed. The uninstaller entry's stream holds the records made when building; the last of
+// them is a LogEnd with flags 0, which the first installation's file section overwrites.
+
+enum UninstallLogId : uint16_t {
+    LogUninstallerTexts = 4660,
+    LogFileSection = 4661,
+    LogShortcutSection = 4662,
+    LogEnd = 32639,  // length 0; flags BlockLogEnd once an installation has completed its log
+};

@@ -18,12 +18,21 @@ typedef void(WINAPI* InitCommonControlsFunction)();
 
 HMODULE commonControlsLibrary = nullptr;
 
-// True (and that window brought forward) when a window of TovraClass answers with our token.
+// The TovraClass window of a running copy of this setup file, or null. Every such window is
+// asked: with several different setups running, the first one found need not be ours.
+HWND FindRunningCopy() {
+    for (HWND window = FindWindowExA(nullptr, nullptr, kBackgroundClassName, nullptr); window;
+         window = FindWindowExA(nullptr, window, kBackgroundClassName, nullptr)) {
+        LRESULT answer = SendMessageA(window, kInstanceQueryMessage, kInstanceQueryWParam, kInstanceQueryLParam);
+        if (uint32_t(answer) == Run.instanceToken) return window;
+    }
+    return nullptr;
+}
+
+// True (and that window brought forward) when a running copy of this setup file answers.
 bool BringRunningCopyForward() {
-    HWND other = FindWindowA(kBackgroundClassName, nullptr);
-    if (!other) return false;
-    LRESULT answer = SendMessageA(other, kInstanceQueryMessage, kInstanceQueryWParam, kInstanceQueryLParam);
-    if (uint32_t(answer) != Run.instanceToken) return false;  // another setup file: both run
+    HWND other = FindRunningCopy();
+    if (!other) return false;  // no setup, or only other setup files: this one runs
     SetForegroundWindow(other);
     if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
     HWND popup = GetLastActivePopup(other);

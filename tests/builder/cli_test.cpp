@@ -13,6 +13,7 @@ TEST_F(BuilderTest, UsageErrorsExitWithTwo) {
         {"build", "a.toml", "--fast"},
         {"inspect"},
         {"inspect", "a.exe", "--deep"},
+        {"inspect", "a.exe", "--parts"},
     };
     for (const std::vector<std::string>& args : cases) {
         CommandResult result = Run(args);

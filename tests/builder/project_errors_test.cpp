@@ -73,6 +73,37 @@ const ErrorCase kErrorCases[] = {
      "banner_picture 'a.txt': not a BMP or PNG file"},
     {"UnknownDefaultTexts", "[[language]]\ndefault_texts = \"klingon\"\n", 2,
      "unknown default texts 'klingon' (expected one of English, German, French)"},
+    {"BadVolumeSizeUnit", "[setup]\nvolume_size = \"1.44XB\"\n[[language]]\n", 2,
+     "'volume_size' must be a number of bytes or a size such as \"1.44MB\""},
+    {"NegativeVolumeSize", "[setup]\nvolume_size = -1\n[[language]]\n", 2, "'volume_size' must be a number"},
+    {"VolumeWithoutRoomForData", "[setup]\nvolume_size = 4\n[[language]]\n", 2,
+     "'volume_size' must be from 5 to 4294967295 bytes"},
+    {"VolumeSizeBeyond4GB", "[setup]\nfirst_volume_size = \"4GB\"\n[[language]]\n", 2,
+     "'first_volume_size' must be from 0 to 4294967295 bytes"},
+    {"SetupFileLargerThanItsVolume", "[setup]\nvolume_size = 1000\n[[language]]\n", 2,
+     "more than volume_size (1000); set first_volume_size for the setup file"},
+    {"FirstVolumeSmallerThanTheInstallData",
+     "[setup]\nvolume_size = \"1MB\"\nfirst_volume_size = 2100\n[[language]]\n", 3,
+     "bytes before its file data, more than first_volume_size (2100)"},
+    {"DownloadWithoutBase", "[[language]]\n[[file]]\nsource = \"a.txt\"\ndownload = true\n", 4,
+     "downloaded files need [setup] 'download_base'"},
+    {"SetupWideDownloadWithoutBase", "[setup]\ndownload = true\n[[language]]\n", 2,
+     "downloaded files need [setup] 'download_base'"},
+    {"DownloadAFolder",
+     "[setup]\ndownload_base = \"x/\"\n[[language]]\n[[file]]\ndestination = \"logs\"\nflags = "
+     "[\"FolderOnly\"]\ndownload = true\n",
+     7, "only a file whose content is stored can be downloaded"},
+    {"UninstallerMissing", "[setup]\nuninstaller = \"tools/nowhere.exe\"\n[[language]]\n", 2,
+     "uninstaller 'tools/nowhere.exe' cannot be read"},
+    {"UninstallerIsAFolder", "[setup]\n\nuninstaller = \".\"\n[[language]]\n", 3,
+     "uninstaller '.' cannot be read"},
+    {"UninstallerEmpty", "[setup]\nuninstaller = \"empty.exe\"\n[[language]]\n", 2,
+     "uninstaller 'empty.exe' is empty"},
+    {"UninstallerDestinationAlone", "[setup]\nuninstaller_destination = \"x.exe\"\n[[language]]\n", 2,
+     "'uninstaller_destination' needs 'uninstaller'"},
+    {"UninstallerDestinationAFolder",
+     "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = \"bin/\"\n[[language]]\n", 3,
+     "'uninstaller_destination' must name a file"},
 };
 
 class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -80,6 +111,7 @@ class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterfac
 TEST_P(ProjectErrorTest, NamesFileAndLine) {
     const ErrorCase& c = GetParam();
     Write("a.txt", "a");
+    Write("empty.exe", "");
     CommandResult result = Build(c.project);
     EXPECT_EQ(result.code, 1) << result.err;
     std::string where = Path("project.toml") + ":" + std::to_string(c.line) + ":";

@@ -3,6 +3,7 @@
 
 #include "builder/compression.h"
 #include "builder/setup_reader.h"
+#include "builder/setup_verify.h"
 #include "builder_fixture.h"
 #include "model/language_pack.h"
 

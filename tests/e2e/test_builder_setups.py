@@ -25,6 +25,13 @@ messages = { 0 = "Einfaches Setup" }
 '''
 
 
+def layout_and_language_blocks(container):
+    """The ids of the layout and of the per-language blocks, in container order (pictures and
+    the preset, which the look and the project add, left out)."""
+    kept = (ck.SETUP_LAYOUT, ck.LANGUAGE_PACK, ck.FILE_TABLE)
+    return [b.id for b in container.blocks if b.id in kept]
+
+
 class BuiltSetups(SetupTestCase):
     session_name = "e2e-builder"
 
@@ -50,7 +57,8 @@ class BuiltSetups(SetupTestCase):
         container = ck.read_container(data)
         self.assertEqual(container.magic_offset, len(engine_image()), "the magic follows the image")
         self.assertLessEqual(container.magic_offset, ck.MAGIC_LAST_START)
-        self.assertEqual([b.id for b in container.blocks], [ck.SETUP_LAYOUT, ck.LANGUAGE_PACK, ck.FILE_TABLE])
+        self.assertEqual(layout_and_language_blocks(container),
+                         [ck.SETUP_LAYOUT, ck.LANGUAGE_PACK, ck.FILE_TABLE])
         self.assertEqual((container.area_start, container.area_size), (len(data), 0))
         pack = ck.LanguagePack(container.find(ck.LANGUAGE_PACK)[0].value)
         self.assertEqual((pack.title, pack.text(ck.MESSAGES, 0)), ("Plain Product", "Plain Setup"))
@@ -69,7 +77,7 @@ class BuiltSetups(SetupTestCase):
     def test_two_languages_and_a_preset_language(self):
         path, data = self.build("two-languages", "[setup]\n" + ENGLISH + GERMAN)
         container = ck.read_container(data)
-        self.assertEqual([b.id for b in container.blocks],
+        self.assertEqual(layout_and_language_blocks(container),
                          [ck.SETUP_LAYOUT, ck.LANGUAGE_PACK, ck.FILE_TABLE, ck.LANGUAGE_PACK, ck.FILE_TABLE])
         self.assertEqual(self.start_and_close(path), ("Plain Setup", 0))
 

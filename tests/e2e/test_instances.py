@@ -49,6 +49,25 @@ class SingleInstance(SetupTestCase):
         self.assertEqual(r.exit_code(second), 0)
         self.assertEqual(r.value(iconic), "0")
 
+    def test_second_start_finds_its_copy_behind_another_setup(self):
+        # Another setup file's window, started later, is the first TovraClass window found; the
+        # second start of the first file must still recognise its running copy.
+        mine = self.setup_file("behind\\setup.exe")
+        other = self.setup_file("in-front\\setup.exe")
+        s = uiauto.Script()
+        s.start("mine", mine)
+        s.wait_window("mine")
+        s.start("other", other)
+        s.wait_window("other")
+        s.wait_foreground("other")
+        s.start("again", mine)
+        again = s.wait_exit("again", no_windows=True)
+        s.wait_foreground("mine")
+        s.close("other")
+        s.close("mine")
+        r = self.run_script(s)
+        self.assertEqual(r.exit_code(again), 0)
+
     def test_copies_at_two_paths_both_run(self):
         a = self.setup_file("copy-a\\setup.exe")
         b = self.setup_file("copy-b\\setup.exe")

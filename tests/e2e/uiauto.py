@@ -10,6 +10,16 @@ handle, and the results are looked up by those handles after the run.
     results.check()
     results.value(caption), results.exit_code(code)
 
+Walking a wizard: controls are found by id anywhere inside the chosen window (the button bar's
+Back 1045, Next 1 and Cancel 2, the banner's title 1046, a page's controls from 1000). A click
+returns at once, so wait for what it changes:
+
+    script.wait_text("setup", 1046, "Destination folder")
+    script.set_text("setup", 1001, r"C:\Target")
+    script.click("setup", 1)
+    script.messagebox("setup", "yes")      # the folder does not exist: create it?
+    script.wait_text("setup", 1046, "Ready to install")
+
 Times are in milliseconds. A command that fails stops the script; uiauto then ends every program
 it started, so a run never outlives its script.
 """

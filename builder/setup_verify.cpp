@@ -1,0 +1,154 @@
+#include "builder/setup_verify.h"
+
+#include <string.h>
+
+#include <map>
+#include <tuple>
+
+#include "builder/compression.h"
+#include "builder/file_sources.h"
+#include "builder/names.h"
+
+namespace {
+
+std::string BlockLabel(const ReadBlockInfo& block) {
+    const char* name = NameOf(kBlockNames, block.header.id);
+    return (name ? std::string(name) : "block " + std::to_string(block.header.id)) + " at offset " +
+           std::to_string(block.offset);
+}
+
+void VerifyBlocks(const SetupContents& contents, std::vector<std::string>* failures) {
+    for (const ReadBlockInfo& block : contents.blocks) {
+        if (!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset) continue;
+        if (!block.decoded) {
+            if (!block.error.empty()) failures->push_back(BlockLabel(block) + ": " + block.error);
+            continue;
+        }
+        if (block.value.size() != block.unpackedSize)
+            failures->push_back(BlockLabel(block) + " unpacks to " + std::to_string(block.value.size()) +
+                                " bytes, not " + std::to_string(block.unpackedSize));
+    }
+}
+
+// The stored bytes of an entry's stream: from its part file, or from the FileDataArea.
+bool ReadStream(const SetupContents& contents, const DataFiles& files, const FileEntryHeader& h,
+                std::vector<uint8_t>* stream, std::string* error) {
+    if (!(h.flags & FileInPartFile))
+        return ReadAreaBytes(contents, files, h.dataOffset, h.packedLength, stream, error);
+    const PartFile* part = nullptr;
+    for (const PartFile& candidate : files.parts)
+        if (candidate.number == h.dataOffset) part = &candidate;
+    if (!part || !part->present) {
+        *error = "part file " + std::to_string(h.dataOffset) + ".bin is missing in " + files.partsFolder;
+        return false;
+    }
+    // A part holds exactly the one stream.
+    if (part->fileSize != h.packedLength) {
+        *error = part->path + " has " + std::to_string(part->fileSize) + " bytes, PackedLength is " +
+                 std::to_string(h.packedLength);
+        return false;
+    }
+    if (!ReadWholeFile(part->path, stream)) {
+        *error = "cannot read " + part->path;
+        return false;
+    }
+    return true;
+}
+
+bool EndsWithLogEnd(const std::vector<uint8_t>& records) {
+    DataBlockHeader end;
+    if (records.size() < sizeof end) return false;
+    memcpy(&end, records.data() + records.size() - sizeof end, sizeof end);
+    return end.id == LogEnd && end.flags == 0 && end.length == 0;
+}
+
+}  // namespace
+
+void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures) {
+    VerifyBlocks(contents, failures);
+    if (!contents.hasArea) return;
+
+    const std::vector<uint8_t>* image = nullptr;
+    for (const ReadBlockInfo& block : contents.blocks)
+        if (block.header.id == BlockUninstallerImage && block.decoded) image = &block.value;
+
+    // Each stream is decoded once; entries that share it are checked against the result.
+    struct Decoded {
+        bool ok;
+        std::string error;
+        uint32_t length;
+        uint32_t checksum;
+        std::vector<uint8_t> bytes;  // kept only for an uninstaller entry's records
+    };
+    std::map<std::tuple<bool, uint32_t, uint32_t>, Decoded> streams;
+    for (size_t k = 0; k < contents.languages.size(); ++k) {
+        const std::vector<ReadFileEntry>& entries = contents.languages[k].files;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const FileEntryHeader& h = entries[i].header;
+            std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
+                                entries[i].strings[FileStringPath] + ")";
+            if (h.flags & (FileFolderOnly | FileSourceReference | FileCopyFromSource)) continue;
+            bool inPart = h.flags & FileInPartFile;
+            bool uninstaller = h.kind & FileKindUninstaller;
+            if (h.dataLanguage >= contents.languages.size() ||
+                h.dataEntry >= contents.languages[h.dataLanguage].files.size()) {
+                failures->push_back(which + ": DataEntry/DataLanguage name no entry");
+            } else if (!(h.kind & FileKindDelta)) {
+                const FileEntryHeader& base = contents.languages[h.dataLanguage].files[h.dataEntry].header;
+                if (base.dataOffset != h.dataOffset || base.packedLength != h.packedLength ||
+                    base.length != h.length || base.checksum != h.checksum ||
+                    (base.flags & FileInPartFile) != (h.flags & FileInPartFile))
+                    failures->push_back(which + ": differs from the entry whose data it names");
+            }
+            if (uninstaller && inPart) {
+                failures->push_back(which +
+                                    ": the uninstaller's stream is in a part file, but the engine "
+                                    "reads it from the FileDataArea");
+                continue;
+            }
+            if (inPart && files.partsFolder.empty()) continue;
+            if (h.packedLength == 0) {
+                failures->push_back(which + ": PackedLength is 0");
+                continue;
+            }
+            auto key = std::make_tuple(inPart, h.dataOffset, h.packedLength);
+            auto found = streams.find(key);
+            if (found == streams.end() || uninstaller) {
+                Decoded decoded;
+                std::vector<uint8_t> stream;
+                decoded.ok = ReadStream(contents, files, h, &stream, &decoded.error) &&
+                             DecodeStream(stream.data(), stream.size(), size_t(h.length) + 1, &decoded.bytes,
+                                          &decoded.error);
+                decoded.length = uint32_t(decoded.bytes.size());
+                decoded.checksum = RotSumUpdate(0, decoded.bytes.data(), decoded.bytes.size());
+                if (!uninstaller) decoded.bytes.clear();
+                found = streams.insert_or_assign(key, std::move(decoded)).first;
+            }
+            const Decoded& d = found->second;
+            uint32_t length = d.length;
+            uint32_t checksum = d.checksum;
+            if (uninstaller && d.ok) {
+                // The file is the image followed by the records.
+                std::vector<uint8_t> file = image ? *image : std::vector<uint8_t>();
+                file.insert(file.end(), d.bytes.begin(), d.bytes.end());
+                length = uint32_t(file.size());
+                checksum = RotSumUpdate(0, file.data(), file.size());
+                if (!EndsWithLogEnd(d.bytes))
+                    failures->push_back(which +
+                                        ": the uninstaller's records do not end with a closing record");
+            }
+            if (!d.ok)
+                failures->push_back(which + ": stream fails: " + d.error);
+            else if (length != h.length)
+                failures->push_back(which +
+                                    (uninstaller ? ": image and records make " : ": stream unpacks to ") +
+                                    std::to_string(length) + " bytes, Length is " + std::to_string(h.length));
+            else if (checksum != h.checksum)
+                failures->push_back(which + ": RotSum mismatch");
+        }
+    }
+}
+
+void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures) {
+    VerifySetup(contents, DataFiles(), failures);
+}

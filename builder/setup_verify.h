@@ -1,0 +1,19 @@
+// inspect --verify: decodes what the engine would decode during an installation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder/data_files.h"
+#include "builder/setup_reader.h"
+
+// Checks that every compressed block unpacks to exactly its stated size and that every stored
+// file stream, in the setup file, its data volumes or a part file, decodes to its entry's Length
+// and RotSum; shared entries must agree with the entry they name, and an uninstaller entry's file
+// (the UninstallerImage and its records) must end with the closing record that the log replaces.
+// Appends a line per failure.
+void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures);
+
+// The same for a setup alone: streams past its own part of the FileDataArea fail, part files are
+// not looked for.
+void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures);
