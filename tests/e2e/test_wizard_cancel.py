@@ -3,7 +3,7 @@ the page; the finish page and a preset page end without a question; a preset pag
 wizard. Captions with and without PageTitleInCaption, windowed and full-screen."""
 import unittest
 
-from wizard_support import BACK, CANCEL, DIALOG_CLASS, NEXT, SETUP_CLASS, WizardTestCase
+from wizard_support import BACK, CANCEL, DIALOG_CLASS, NEXT, SETUP_CLASS, TEXT0, WizardTestCase
 
 # %(setup)s takes the [setup] options of a variant; the finish page has no title, so its caption
 # is the setup title alone.
@@ -47,7 +47,8 @@ class LeavingTheWizard(WizardTestCase):
             "preset-information": 'preset = { page = "information" }',
             "preset-finish": 'preset = { page = "finish" }',
         }
-        cls.setups = {name: cls.build(name, PROJECT % {"setup": options}) for name, options in variants.items()}
+        cls.setups = {name: cls.build(name, PROJECT % {"setup": options})
+                      for name, options in variants.items()}
 
     def on_information_page(self, setup, window_class=SETUP_CLASS):
         s = self.started(self.setups[setup], window_class, first_page="Welcome page")
@@ -81,7 +82,7 @@ class LeavingTheWizard(WizardTestCase):
                 declined = s.messagebox("setup", "no")
                 s.wait_window("setup", window_class)
                 s.wait_page("setup", "Information page")
-                stays = s.text("setup", 1000)
+                stays = s.text("setup", TEXT0)
                 leave(s)
                 confirmed = s.messagebox("setup", "yes")
                 informed = s.messagebox("setup", "ok")

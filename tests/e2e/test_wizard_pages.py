@@ -3,8 +3,8 @@ decline, the information page's Next caption, the confirmation's folder, and the
 switching every text at once while the banner waits for the next page."""
 import unittest
 
-from wizard_support import (ACCEPT, BACK, BANNER_SUBTITLE, BANNER_TITLE, CANCEL, DECLINE, FIRST_LANGUAGE, NEXT,
-                            TEXT1, WizardTestCase)
+from wizard_support import (ACCEPT, BACK, BANNER_SUBTITLE, BANNER_TITLE, CANCEL, DECLINE, FIRST_LANGUAGE,
+                            NEXT, TEXT1, WizardTestCase)
 
 PAGES = '["welcome", "information", "agreement", "confirmation", "language", "finish"]'
 
@@ -46,6 +46,27 @@ finish = { 2 = "Abschlussseite" }
 ''' % {"pages": PAGES}
 
 
+# Three languages, the second preset as the current one.
+THREE = '''
+[setup]
+name = "Three"
+preset = { language = 1 }
+%s
+''' % "".join('''
+[[language]]
+name = "%s"
+pages = ["language", "finish"]
+[language.texts]
+messages = { 0 = "%s" }
+buttons = { 0 = "%s", 1 = "%s", 2 = "%s" }
+language = { 0 = "%s", 2 = "%s" }
+''' % texts for texts in [
+    ("English", "Setup", "< Back", "Next >", "Cancel", "Language", "Language page"),
+    ("Deutsch", "Installation", "< Zurück", "Weiter >", "Abbrechen", "Sprache", "Sprachseite"),
+    ("Français", "Installation FR", "< Précédent", "Suivant >", "Annuler", "Langue", "Page de langue"),
+])
+
+
 class WizardPages(WizardTestCase):
     session_name = "e2e-wizard-pages"
 
@@ -53,6 +74,7 @@ class WizardPages(WizardTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.walk = cls.build("walk", WALK)
+        cls.three = cls.build("three", THREE)
 
     def buttons(self, s):
         """Handles of the states and captions of Back, Next and Cancel."""
@@ -108,14 +130,16 @@ class WizardPages(WizardTestCase):
         r = self.run_script(s)
 
         self.assertEqual(self.read(r, on_welcome), [(False, "< Back"), (True, "Next >"), (True, "Cancel")])
-        self.assertEqual(self.read(r, on_information), [(True, "< Back"), (True, "I have read it"), (True, "Cancel")])
+        self.assertEqual(self.read(r, on_information),
+                         [(True, "< Back"), (True, "I have read it"), (True, "Cancel")])
         self.assertEqual(r.value(back_on_welcome), "0", "Back is disabled again on the first page")
         self.assertEqual([r.value(h) for h in first_visit], ["0", "1", "0"])
         self.assertEqual([r.value(h) for h in second_visit], ["0", "1", "0"], "decline is chosen afresh")
         self.assertEqual(r.value(accept_caption), "I accept")
         self.assertEqual(r.value(folder_text), "Install into [C:\\Games] now")
         self.assertEqual(r.value(title), "Ready")
-        self.assertEqual(self.read(r, on_confirmation), [(True, "< Back"), (True, "Install"), (True, "Cancel")])
+        self.assertEqual(self.read(r, on_confirmation),
+                         [(True, "< Back"), (True, "Install"), (True, "Cancel")])
         self.assertEqual(self.read(r, on_language), [(True, "< Back"), (True, "Next >"), (True, "Cancel")])
         self.assertEqual(r.exit_code(code), 0)
 
@@ -179,7 +203,8 @@ class WizardPages(WizardTestCase):
         self.assertEqual([r.value(h) for h in english_checked], ["1", "0"])
         self.assertEqual([r.value(h) for h in names], ["English", "Deutsch"])
         self.assertEqual(r.value(caption), "Lauf-Installation")
-        self.assertEqual(self.read(r, buttons), [(True, "< Zurück"), (True, "Weiter >"), (True, "Abbrechen")])
+        self.assertEqual(self.read(r, buttons),
+                         [(True, "< Zurück"), (True, "Weiter >"), (True, "Abbrechen")])
         self.assertEqual([r.value(h) for h in banner], ["Language", "Choose a language"],
                          "the banner keeps its texts until the next page")
         self.assertEqual(r.value(confirmation_title), "Bereit")
@@ -190,6 +215,23 @@ class WizardPages(WizardTestCase):
         self.assertEqual(r.value(german_checked), "1")
         self.assertEqual(r.value(caption_back), "Walk Setup")
         self.assertEqual(r.value(folder_back), "Install into [C:\\Games] now")
+        self.assertEqual(r.exit_code(code), 0)
+
+    def test_the_current_language_is_chosen_and_any_other_can_be(self):
+        s = self.started(self.three, first_page="Sprachseite")
+        checked = [s.checked("setup", FIRST_LANGUAGE + i) for i in range(3)]
+        s.click("setup", FIRST_LANGUAGE + 2)
+        s.wait_page("setup", "Page de langue")
+        caption = s.caption("setup")
+        buttons = self.buttons(s)
+        banner = s.text("setup", BANNER_TITLE)
+        code = s.close("setup")
+        r = self.run_script(s)
+        self.assertEqual([r.value(h) for h in checked], ["0", "1", "0"])
+        self.assertEqual(r.value(caption), "Installation FR")
+        self.assertEqual(self.read(r, buttons),
+                         [(False, "< Précédent"), (True, "Suivant >"), (True, "Annuler")])
+        self.assertEqual(r.value(banner), "Sprache")
         self.assertEqual(r.exit_code(code), 0)
 
 

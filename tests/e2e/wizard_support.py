@@ -15,11 +15,10 @@ from e2e_support import SetupTestCase, build_setup, path_from_env
 # Button bar, banner and the page controls the page kinds use.
 BACK, NEXT, CANCEL = 1045, 1, 2
 BANNER_TITLE, BANNER_SUBTITLE = 1046, 1047
-TEXT0, TEXT1, TEXT2, TEXT3 = 1000, 1001, 1002, 1003
+TEXT0, TEXT1 = 1000, 1001
 ACCEPT, DECLINE = 1002, 1003
-FOLDER_EDIT = 1004
+CURRENT_FILE, PERCENT = 1008, 1010
 FIRST_LANGUAGE = 1021
-VIEW_BUTTON, LAUNCH_CHECK = 1014, 1015
 
 SETUP_CLASS = "TovraClass"
 DIALOG_CLASS = "#32770"  # the setup window of a full-screen setup is a top-level dialog

@@ -69,9 +69,9 @@ void ShortenPath(char* text, int maximum) {
     for (int current = first;;) {
         int next = current + 1;
         while (next < length && text[next] != '\\') ++next;
-        if (current + tail >= maximum || next >= last - 3) break;
-        current = next;
+        if (current + tail >= maximum || last - next < 4) break;
         keep = current;
+        current = next;
     }
     char rest[kPathSize];
     lstrcpynA(rest, text + last, kPathSize);
