@@ -135,6 +135,23 @@ class Script:
     def sleep(self, ms):
         return self._add("sleep", ms, wait=ms)
 
+    def rect(self, name, control_id):
+        """Value: "left,top,right,bottom" of the control in its parent's client area."""
+        return self._add("rect", name, control_id)
+
+    def style(self, name, control_id):
+        """Value: the control's window style as "0x%08X"."""
+        return self._add("style", name, control_id)
+
+    # -- files -------------------------------------------------------------------------------
+    def hold_file(self, path, share=None):
+        """Keeps the file open until release_file or the end of the script, as a program that
+        uses it would: no other program may open it, or with share="read" others may only read it."""
+        return self._add(*(["hold-file", path] + ([share] if share else [])))
+
+    def release_file(self, path):
+        return self._add("release-file", path)
+
 
 class Result:
     def __init__(self, number, ok, command, value, detail):

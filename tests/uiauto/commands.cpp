@@ -457,6 +457,57 @@ CommandResult Clock(const Words& w) {
     return Ok(text);
 }
 
+// A control's rectangle in its parent's client coordinates: "left,top,right,bottom".
+CommandResult Rect(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return Ok(std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+              std::to_string(r.bottom));
+}
+
+CommandResult Style(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    char text[16];
+    snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(GetWindowLongA(control, GWL_STYLE)));
+    return Ok(text);
+}
+
+// Files held open as a program that uses them would: without sharing, or with "read" letting
+// others only read them. Released by release-file or when uiauto ends.
+std::vector<std::pair<std::string, HANDLE>>& HeldFiles() {
+    static std::vector<std::pair<std::string, HANDLE>> held;
+    return held;
+}
+
+CommandResult HoldFile(const Words& w) {
+    if (w.size() < 2) return Fail("usage: hold-file PATH [read]");
+    DWORD share = Arg(w, 2) == "read" ? FILE_SHARE_READ : 0;
+    HANDLE file = CreateFileA(w[1].c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail("cannot open " + w[1] + " (error " + std::to_string(GetLastError()) + ")");
+    HeldFiles().push_back(std::make_pair(w[1], file));
+    return Ok();
+}
+
+CommandResult ReleaseFile(const Words& w) {
+    auto& held = HeldFiles();
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (lstrcmpiA(held[i].first.c_str(), Arg(w, 1).c_str()) != 0) continue;
+        CloseHandle(held[i].second);
+        held.erase(held.begin() + long(i));
+        return Ok();
+    }
+    return Fail(Arg(w, 1) + " is not held");
+}
+
 const struct {
     const char* name;
     CommandResult (*run)(const Words&);
@@ -499,6 +550,10 @@ const struct {
     {"screenshot", Screenshot,
      "screenshot NAME PATH [screen]        saves the chosen window (or the screen) as a BMP; detail: WxH"},
     {"clock", Clock, "clock NAME                           value: ms since NAME was started"},
+    {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
+    {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
+    {"hold-file", HoldFile, "hold-file PATH [read]                opens the file without sharing (or read only)"},
+    {"release-file", ReleaseFile, "release-file PATH                    closes a file of hold-file"},
 };
 
 }  // namespace
