@@ -119,6 +119,8 @@ std::vector<HWND> TopLevelWindows(const Target& target, bool visibleOnly) {
 void NoteWindowsSeen(Target& target) {
     for (HWND window : TopLevelWindows(target, true)) {
         std::string name = ClassOf(window);
+        // A window that went away between the enumeration and the question has no class left.
+        if (name.empty()) continue;
         if (std::find(target.seen.begin(), target.seen.end(), name) == target.seen.end())
             target.seen.push_back(name);
     }
