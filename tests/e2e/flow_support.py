@@ -135,6 +135,9 @@ class FlowTestCase(WizardTestCase):
         on; the session's own start-up has already run the real one. Returns the Unix path of the
         file the recorder writes."""
         recorder = path_from_env("TOVRA_RESTART_RECORDER")
+        # The session starts with the real wineboot (its services), and reg's output pipe must
+        # not be the first one its services inherit.
+        cls.session.run(["cmd", "/c", "exit"])
         system32 = cls.session.drive_c("windows", "system32")
         shutil.copyfile(recorder, os.path.join(system32, "wineboot.exe"))
         code, out = cls.session.reg("add", r"HKCU\Software\Wine\DllOverrides", "/v", "wineboot.exe", "/d", "native",
