@@ -3,6 +3,7 @@ launch check box (moved up when it stands alone without text 6/3, unticked by /N
 restart is pending), and the restart question that follows it (dialog 131). The system's restart
 is recorded instead of performed."""
 import os
+import time
 import unittest
 
 from flow_support import LAUNCH_CHECK, TEXT2, TEXT3, VIEW_BUTTON, FlowTestCase
@@ -94,7 +95,12 @@ class FinishPage(FlowTestCase):
         if os.path.exists(self.restarts):
             os.remove(self.restarts)
 
-    def restart_requests(self):
+    def restart_requests(self, expected=False):
+        """The arguments of every restart asked for. The system starts the restart without
+        waiting for it, so one that is expected may take a moment to be written down."""
+        deadline = time.time() + (10 if expected else 0)
+        while not os.path.exists(self.restarts) and time.time() < deadline:
+            time.sleep(0.1)
         if not os.path.exists(self.restarts):
             return []
         with open(self.restarts) as f:
@@ -139,7 +145,7 @@ class FinishPage(FlowTestCase):
                 self.assertEqual(page["launch"], "0", "hidden while a restart is pending")
                 self.assertEqual(page["question"], RESTART_TEXTS)
                 self.assertEqual(page["code"], -2)
-                self.assertEqual(self.restart_requests()[1:], requests, "a restart, not a shut-down")
+                self.assertEqual(self.restart_requests(bool(requests))[1:], requests, "a restart, not a shut-down")
 
     def test_a_file_in_use_makes_a_restart_pending(self):
         folder = self.session.drive_c("e2e", "finish", "run-held")
