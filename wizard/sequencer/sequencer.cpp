@@ -147,7 +147,9 @@ int ShowPage(DLGPROC procedure) {
             RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             redrawn = true;
         }
-        if (!InstallRunStep()) FinishInstallRun();  // the run is over
+        // The run is over, unless a Cancel confirmed inside the step (the decoder answers
+        // messages) aborted it: an aborted run has no finishing step.
+        if (!InstallRunStep() && RunActive) FinishInstallRun();
     }
     DestroyWindow(page);
     return Wizard.PageResult ? Wizard.PageResult : PageCancel;
