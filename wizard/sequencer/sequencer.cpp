@@ -151,6 +151,9 @@ int ShowPage(DLGPROC procedure) {
         // messages) aborted it: an aborted run has no finishing step.
         if (!InstallRunStep() && RunActive) FinishInstallRun();
     }
+    // Left while the run is still going (Cancel confirmed once a LockCancel file is placed, or
+    // the quit message): the run is aborted, so no deferred file stays beside its target.
+    if (RunActive) AbortInstallRun();
     DestroyWindow(page);
     return Wizard.PageResult ? Wizard.PageResult : PageCancel;
 }
