@@ -302,6 +302,19 @@ CommandResult WaitControl(const Words& w) {
                  : Fail("no visible control with id " + Arg(w, 2), DescribeWindows(*target));
 }
 
+// Waits until no visible control with the id is left in the chosen window (a page that went).
+CommandResult WaitGone(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    bool gone = WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        HWND control = FindControl(target->window, id);
+        return !control || !IsWindowVisible(control);
+    });
+    return gone ? Ok() : Fail("control " + Arg(w, 2) + " is still there", DescribeWindows(*target));
+}
+
 CommandResult PostClose(const Words& w) {
     CommandResult failure;
     Target* target = WithWindow(w, &failure);
@@ -533,6 +546,7 @@ const struct {
     {"wait-enabled", WaitEnabled,
      "wait-enabled NAME ID 1|0 MS          until the control is enabled (1) or disabled (0)"},
     {"wait-control", WaitControl, "wait-control NAME ID MS              until a visible control ID exists"},
+    {"wait-gone", WaitGone, "wait-gone NAME ID MS                 until no visible control ID is left"},
     {"post-close", PostClose,
      "post-close NAME                      posts WM_SYSCOMMAND/SC_CLOSE to the window"},
     {"messagebox", MessageBoxCommand,
