@@ -6,7 +6,7 @@ import random
 import shutil
 import unittest
 
-from flow_support import FlowTestCase
+from flow_support import FOLDER_EDIT, FlowTestCase
 from wizard_support import CANCEL, NEXT, PERCENT, TEXT0, WizardScript
 
 MB = 1048576
@@ -71,6 +71,8 @@ SLOW_SOURCES = {"files/slow/%02d.bin" % i: noise(MB // 2, 100 + i) for i in rang
 SLOW_SOURCES["files/shared.dll"] = b"new shared"
 SLOW_SOURCES["files/lock.txt"] = b"lock"
 SLOW = project("Slow", r"C:\e2e\fail\slow", [SHARED, 'source = "files/slow"\ndestination = ""'])
+BEFORE = project("Before", r"C:\e2e\fail\before", [SHARED, 'source = "files/slow"\ndestination = ""'],
+                 pages='["folder", "finish"]').replace("[language.texts]", 'flags2 = ["InstallBeforeFinish"]\n[language.texts]')
 LOCKED = project("Locked", r"C:\e2e\fail\locked", [
     'source = "files/lock.txt"\ndestination = "lock.txt"\nflags = ["LockCancel"]', SHARED,
     'source = "files/slow"\ndestination = ""'])
@@ -95,6 +97,7 @@ class InstallFailures(FlowTestCase):
         cls.full = cls.build_with_files("full", FULL, FULL_SOURCES)
         cls.slow = cls.build_with_files("slow", SLOW, SLOW_SOURCES)
         cls.locked = cls.build_with_files("locked", LOCKED, SLOW_SOURCES)
+        cls.before = cls.build_with_files("before", BEFORE, SLOW_SOURCES)
         cls.checked = {}
         for name, (setup, entry) in CHECKED.items():
             folder = r"T:\Checked" if name == "space" else "C:\\e2e\\fail\\" + name
@@ -186,16 +189,18 @@ class InstallFailures(FlowTestCase):
         self.assertEqual(self.temporaries(self.drive.path()), [])
 
     def test_cancel_on_the_progress_page(self):
-        # (setup, answer to the question, its text): No goes on; Yes stops the run, and once a
-        # LockCancel file is placed Cancel asks whether to leave the wizard instead.
+        # (setup, the close box or Cancel, answer to the question, its text): No goes on; Yes
+        # stops the run, and once a LockCancel file is placed Cancel asks whether to leave the
+        # wizard instead.
         cases = [
-            ("slow", "no", "Stop installing?"),
-            ("slow", "yes", "Stop installing?"),
-            ("locked", "yes", "Leave?"),
+            ("slow", "Cancel", "no", "Stop installing?"),
+            ("slow", "Cancel", "yes", "Stop installing?"),
+            ("slow", "the close box", "yes", "Stop installing?"),
+            ("locked", "Cancel", "yes", "Leave?"),
         ]
         last = "%02d.bin" % (SLOW_COUNT - 1)
-        for name, answer, asked in cases:
-            with self.subTest(setup=name, answer=answer):
+        for name, leave, answer, asked in cases:
+            with self.subTest(setup=name, leave=leave, answer=answer):
                 target = self.session.drive_c("e2e", "fail", name)
                 shutil.rmtree(target, ignore_errors=True)
                 self.write(os.path.join(target, last), b"old last")
@@ -207,7 +212,10 @@ class InstallFailures(FlowTestCase):
                 caption = s.text("setup", CANCEL)
                 if name == "locked":
                     s.wait_text("setup", PERCENT, "%")  # the LockCancel file is placed
-                s.click("setup", CANCEL)
+                if leave == "Cancel":
+                    s.click("setup", CANCEL)
+                else:
+                    s.post_close("setup")
                 question = s.messagebox("setup", answer)
                 if answer == "yes":
                     information = s.messagebox("setup", "ok")
@@ -236,6 +244,36 @@ class InstallFailures(FlowTestCase):
                     self.assertContent(self.shared_target(), b"old shared")
                     if name == "slow":
                         self.assertLess(len(placed), SLOW_COUNT - 1, "the run stopped before its end")
+
+    def test_cancel_while_installing_before_the_finish_page(self):
+        # Without a progress page the buttons of the folder page still answer: a confirmed Cancel
+        # stops the run and the finish page reports it with text 7/15 alone.
+        target = self.session.drive_c("e2e", "fail", "before")
+        self.write(self.shared_target(), b"old shared")
+        s = WizardScript()
+        s.start("setup", self.before)
+        s.wait_window("setup")
+        s.wait_page("setup", "Folder page")
+        s.click("setup", NEXT)
+        s.wait_gone("setup", FOLDER_EDIT)  # the folder page has gone: the run has begun
+        s.click("setup", CANCEL)
+        question = s.messagebox("setup", "yes")
+        information = s.messagebox("setup", "ok")
+        s.wait_text("setup", TEXT0, "Not completed.")
+        shown = s.text("setup", TEXT0)
+        s.click("setup", NEXT)
+        code = s.wait_exit("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.detail(question), "Leave?")
+        self.assertEqual(r.detail(information), "Not completed.")
+        self.assertEqual(r.value(shown), "Not completed.")
+        self.assertEqual(r.exit_code(code), 15)
+        self.assertEqual(self.temporaries(target, self.session.drive_c("windows")), [])
+        self.assertContent(self.shared_target(), b"old shared")
+        placed = sorted(os.listdir(target))
+        self.assertLess(len(placed), SLOW_COUNT, "the run stopped before its end")
+        for name in placed:
+            self.assertContent(os.path.join(target, name), SLOW_SOURCES["files/slow/" + name])
 
 if __name__ == "__main__":
     unittest.main()
