@@ -67,7 +67,7 @@ class FolderPage(FlowTestCase):
         cls.editable = cls.build_with_files("editable", project(), SOURCES)
         cls.fixed = cls.build_with_files("fixed", project(flags="[]"), SOURCES)
         cls.required = cls.build_with_files(
-            "required", project(required="required_path = '#InstallDir#\\\\*.key'"), SOURCES)
+            "required", project(required="required_path = '#InstallDir#\\*.key'"), SOURCES)
         cls.drive = cls.small_drive("s", SMALL_DRIVE_SIZE)
 
     def on_folder_page(self, setup, folder=""):

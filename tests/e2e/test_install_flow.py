@@ -11,7 +11,7 @@ from wizard_support import NEXT, TEXT0, TEXT1
 
 TEXTS = '''
 [language.texts]
-messages = { 0 = "Flow Setup", 6 = "Create the folder?", 31 = "Damaged data." }
+messages = { 0 = "Flow Setup", 6 = "Create the folder?", 31 = "Damaged data.", 35 = "Required file missing." }
 welcome = { 2 = "Welcome page" }
 folder = { 2 = "Folder page" }
 confirmation = { 2 = "Confirmation page" }
@@ -132,6 +132,9 @@ class InstallFlow(FlowTestCase):
             cls.short[name] = cls.build_with_files("short-" + name, SHORT.replace("FLAGS2", flags2),
                                                    SOURCES)
         cls.short["before-damaged"] = cls.damaged_copy("short-before", "short-before-damaged", "app.bin")
+        unstartable = SHORT.replace("FLAGS2", '["InstallBeforeFinish"]').replace('"folder", ', "")
+        unstartable = unstartable.replace('name = "Short"', "name = \"Short\"\nrequired_path = 'C:\\nowhere\\*.key'")
+        cls.unstartable = cls.build_with_files("short-unstartable", unstartable, SOURCES)
 
     def walk_to_folder_page(self, setup):
         s = self.started(setup, first_page="Welcome page")
@@ -216,6 +219,20 @@ class InstallFlow(FlowTestCase):
                 if name == "before-damaged":
                     self.assertFalse(os.path.exists(os.path.join(target, "app.bin")))
 
+
+    def test_install_before_finish_that_cannot_start(self):
+        # Welcome, finish: the run cannot begin (its required file is missing); the finish page
+        # still follows and reports why.
+        s = self.started(self.unstartable, first_page="Welcome page")
+        s.click("setup", NEXT)
+        s.wait_text("setup", TEXT0, "Failed")
+        shown = s.text("setup", TEXT0)
+        s.click("setup", NEXT)
+        code = s.wait_exit("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(shown), "Failed: Required file missing.")
+        self.assertEqual(r.exit_code(code), 35)
+        self.assertFalse(os.path.exists(self.session.drive_c("e2e", "short", "default")))
 
 if __name__ == "__main__":
     unittest.main()
