@@ -51,6 +51,19 @@ SOURCES = {
 
 SMALL_DRIVE_SIZE = 5 * MB
 
+# A file for Windows 95 only: counted in the space needed, left out of the check on Next.
+OTHER_WINDOWS = PROJECT.split("[[file]]")[0].replace("FLAGS", '["FolderEditable"]').replace("REQUIRED", "") + '''
+[[file]]
+source = "files/small.bin"
+destination = "small.bin"
+
+[[file]]
+source = "files/win95.bin"
+destination = "win95.bin"
+systems = ["win95"]
+'''
+OTHER_SOURCES = {"files/small.bin": bytes(MB - 4096), "files/win95.bin": bytes(3 * MB)}
+
 # What closing the wizard answers: the question 7/14 and the information 7/15.
 CLOSED = "Leave?\nLeft."
 
@@ -68,6 +81,7 @@ class FolderPage(FlowTestCase):
         cls.fixed = cls.build_with_files("fixed", project(flags="[]"), SOURCES)
         cls.required = cls.build_with_files(
             "required", project(required="required_path = '#InstallDir#\\*.key'"), SOURCES)
+        cls.other_windows = cls.build_with_files("other-windows", OTHER_WINDOWS, OTHER_SOURCES)
         cls.drive = cls.small_drive("s", SMALL_DRIVE_SIZE)
 
     def on_folder_page(self, setup, folder=""):
@@ -161,6 +175,19 @@ class FolderPage(FlowTestCase):
         self.assertRegex(r.value(on_c), r"^\d+ megabytes$")
         self.assertAlmostEqual(int(r.value(on_c).split()[0]), free_on_c / MB, delta=free_on_c / MB / 10 + 10)
         self.assertEqual(r.value(on_s), "5 megabytes")
+
+    def test_the_check_leaves_out_files_for_other_windows(self):
+        # 4 MB needed with the Windows 95 file; without it the 5 MB drive has room enough.
+        s = self.on_folder_page(self.other_windows)
+        needed = s.text("setup", NEEDED_AMOUNT)
+        s.set_text("setup", FOLDER_EDIT, r"S:\Fits")
+        s.click("setup", NEXT)
+        s.messagebox("setup", "yes")  # create S:\Fits
+        s.wait_page("setup", "Confirmation page")
+        closed = s.close("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(needed), "4 megabytes")
+        self.assertEqual(r.detail(closed), CLOSED, "no question about the space")
 
     def test_files_in_use_are_named_one_at_a_time(self):
         folder = self.session.drive_c("e2e", "folder", "inuse")

@@ -52,6 +52,8 @@ CORRUPT = project("Corrupt", r"C:\e2e\fail\corrupt", [
     'source = "files/three.txt"\ndestination = "three.txt"',
 ])
 
+CORRUPT_BZIP2 = CORRUPT.replace('destination = "two.bin"', 'destination = "two.bin"\ncompression = "bzip2"')
+
 MISSING = project("Missing", r"C:\e2e\fail\missing", [
     'source = "files/one.txt"\ndestination = "one.txt"',
     'destination = "beside.txt"\nflags = ["CopyFromSource"]',
@@ -92,7 +94,9 @@ class InstallFailures(FlowTestCase):
     @classmethod
     def prepare(cls):
         cls.corrupt = cls.build_with_files("corrupt", CORRUPT, CORRUPT_SOURCES)
-        cls.corrupt = cls.damaged_copy("corrupt", "corrupt-damaged", "two.bin")
+        cls.build_with_files("corrupt-bzip2", CORRUPT_BZIP2, CORRUPT_SOURCES)
+        cls.corrupt = {"zlib": cls.damaged_copy("corrupt", "corrupt-damaged", "two.bin"),
+                       "bzip2": cls.damaged_copy("corrupt-bzip2", "corrupt-bzip2-damaged", "two.bin")}
         cls.missing = cls.build_with_files("missing", MISSING, CORRUPT_SOURCES)
         cls.full = cls.build_with_files("full", FULL, FULL_SOURCES)
         cls.slow = cls.build_with_files("slow", SLOW, SLOW_SOURCES)
@@ -124,18 +128,23 @@ class InstallFailures(FlowTestCase):
         return self.session.drive_c("windows", "system32", "flowshared.dll")
 
     def test_a_damaged_stream_stops_the_run(self):
+        # The decoder's own code follows the reason: zlib's and bzip2's data errors (-3, -4) while
+        # decoding into a file.
         target = self.session.drive_c("e2e", "fail", "corrupt")
-        self.write(os.path.join(target, "two.bin"), b"old two")
-        self.write(os.path.join(target, "three.txt"), b"old three")
-        self.write(self.shared_target(), b"old shared")
-        shown, code = self.run_to_finish(self.corrupt)
-        self.assertEqual(shown, "Failed: two.bin: Damaged data. (error 11FD)")
-        self.assertEqual(code, 31)
-        self.assertContent(os.path.join(target, "one.txt"), b"one")
-        self.assertContent(os.path.join(target, "two.bin"), b"old two")
-        self.assertContent(os.path.join(target, "three.txt"), b"old three")
-        self.assertContent(self.shared_target(), b"old shared")
-        self.assertEqual(self.temporaries(target, self.session.drive_c("windows")), [])
+        for method, error in [("zlib", "11FD"), ("bzip2", "21FC")]:
+            with self.subTest(method):
+                shutil.rmtree(target, ignore_errors=True)
+                self.write(os.path.join(target, "two.bin"), b"old two")
+                self.write(os.path.join(target, "three.txt"), b"old three")
+                self.write(self.shared_target(), b"old shared")
+                shown, code = self.run_to_finish(self.corrupt[method])
+                self.assertEqual(shown, "Failed: two.bin: Damaged data. (error %s)" % error)
+                self.assertEqual(code, 31)
+                self.assertContent(os.path.join(target, "one.txt"), b"one")
+                self.assertContent(os.path.join(target, "two.bin"), b"old two")
+                self.assertContent(os.path.join(target, "three.txt"), b"old three")
+                self.assertContent(self.shared_target(), b"old shared")
+                self.assertEqual(self.temporaries(target, self.session.drive_c("windows")), [])
 
     def test_the_run_checks_the_folder_without_a_folder_page(self):
         used = self.session.drive_c("e2e", "fail", "in-use", "used.txt")
