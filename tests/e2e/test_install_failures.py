@@ -74,7 +74,8 @@ SLOW_SOURCES["files/shared.dll"] = b"new shared"
 SLOW_SOURCES["files/lock.txt"] = b"lock"
 SLOW = project("Slow", r"C:\e2e\fail\slow", [SHARED, 'source = "files/slow"\ndestination = ""'])
 BEFORE = project("Before", r"C:\e2e\fail\before", [SHARED, 'source = "files/slow"\ndestination = ""'],
-                 pages='["folder", "finish"]').replace("[language.texts]", 'flags2 = ["InstallBeforeFinish"]\n[language.texts]')
+                 pages='["folder", "finish"]')
+BEFORE = BEFORE.replace("[language.texts]", 'flags2 = ["InstallBeforeFinish"]\n[language.texts]')
 LOCKED = project("Locked", r"C:\e2e\fail\locked", [
     'source = "files/lock.txt"\ndestination = "lock.txt"\nflags = ["LockCancel"]', SHARED,
     'source = "files/slow"\ndestination = ""'])
@@ -84,7 +85,8 @@ CHECKED_SOURCES = {"files/used.txt": b"used", "files/big.bin": bytes(2 * MB)}
 CHECKED = {
     "in-use": ('[setup]', 'source = "files/used.txt"\ndestination = "used.txt"\nflags = ["CheckInUse"]'),
     "space": ('[setup]', 'source = "files/big.bin"\ndestination = "big.bin"'),
-    "required": ("[setup]\nrequired_path = 'C:\\e2e\\nowhere\\*.key'", 'source = "files/used.txt"\ndestination = "used.txt"'),
+    "required": ("[setup]\nrequired_path = 'C:\\e2e\\nowhere\\*.key'",
+                 'source = "files/used.txt"\ndestination = "used.txt"'),
 }
 
 

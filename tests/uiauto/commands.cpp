@@ -503,7 +503,8 @@ std::vector<std::pair<std::string, HANDLE>>& HeldFiles() {
 CommandResult HoldFile(const Words& w) {
     if (w.size() < 2) return Fail("usage: hold-file PATH [read]");
     DWORD share = Arg(w, 2) == "read" ? FILE_SHARE_READ : 0;
-    HANDLE file = CreateFileA(w[1].c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(w[1].c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return Fail("cannot open " + w[1] + " (error " + std::to_string(GetLastError()) + ")");
     HeldFiles().push_back(std::make_pair(w[1], file));
@@ -566,7 +567,8 @@ const struct {
     {"clock", Clock, "clock NAME                           value: ms since NAME was started"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
-    {"hold-file", HoldFile, "hold-file PATH [read]                opens the file without sharing (or read only)"},
+    {"hold-file", HoldFile,
+     "hold-file PATH [read]                opens the file without sharing (or read only)"},
     {"release-file", ReleaseFile, "release-file PATH                    closes a file of hold-file"},
 };
 

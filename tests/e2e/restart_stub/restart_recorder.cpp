@@ -10,8 +10,8 @@ int main() {
     UINT length = GetWindowsDirectoryA(path, MAX_PATH - 32);
     if (length == 0 || length >= MAX_PATH - 32) return 1;
     lstrcatA(path, "\\restart-requests.txt");
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     const char* line = GetCommandLineA();
     DWORD written;
