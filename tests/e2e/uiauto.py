@@ -132,6 +132,10 @@ class Script:
     def wait_control(self, name, control_id, timeout=WINDOW_TIMEOUT):
         return self._add("wait-control", name, control_id, timeout, wait=timeout)
 
+    def wait_gone(self, name, control_id, timeout=WINDOW_TIMEOUT):
+        """Waits until no visible control with the id is left (the page that held it went)."""
+        return self._add("wait-gone", name, control_id, timeout, wait=timeout)
+
     def sleep(self, ms):
         return self._add("sleep", ms, wait=ms)
 

@@ -36,21 +36,40 @@ def _wine_env(prefix, display=None):
     return env
 
 
+# Marks a finished template; its name changes whenever the way templates are made changes, so
+# that an older cached template is made afresh.
+TEMPLATE_READY = ".ready-2"
+
+
 def template_prefix():
     """Path of the ready-made template prefix, creating it on first use (under a file lock)."""
     base = cache_dir()
     template = os.path.join(base, "template")
     with open(os.path.join(base, "lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(os.path.join(template, ".ready")):
+        if not os.path.exists(os.path.join(template, TEMPLATE_READY)):
             shutil.rmtree(template, ignore_errors=True)
             env = _wine_env(template)
             env.pop("DISPLAY", None)
             subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=300)
             subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-            open(os.path.join(template, ".ready"), "w").close()
+            _keep_user_folders_inside(template)
+            open(os.path.join(template, TEMPLATE_READY), "w").close()
     return template
+
+
+def _keep_user_folders_inside(prefix):
+    """wineboot links the user's Desktop, Documents and the like to the Unix home folder; a test
+    that installs there would write outside its prefix. They become plain folders of the prefix."""
+    users = os.path.join(prefix, "drive_c", "users")
+    for user in os.listdir(users) if os.path.isdir(users) else []:
+        home = os.path.join(users, user)
+        for name in os.listdir(home):
+            path = os.path.join(home, name)
+            if os.path.islink(path):
+                os.unlink(path)
+                os.makedirs(path)
 
 
 def _free_display():

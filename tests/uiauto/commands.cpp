@@ -302,6 +302,19 @@ CommandResult WaitControl(const Words& w) {
                  : Fail("no visible control with id " + Arg(w, 2), DescribeWindows(*target));
 }
 
+// Waits until no visible control with the id is left in the chosen window (a page that went).
+CommandResult WaitGone(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    bool gone = WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        HWND control = FindControl(target->window, id);
+        return !control || !IsWindowVisible(control);
+    });
+    return gone ? Ok() : Fail("control " + Arg(w, 2) + " is still there", DescribeWindows(*target));
+}
+
 CommandResult PostClose(const Words& w) {
     CommandResult failure;
     Target* target = WithWindow(w, &failure);
@@ -490,7 +503,8 @@ std::vector<std::pair<std::string, HANDLE>>& HeldFiles() {
 CommandResult HoldFile(const Words& w) {
     if (w.size() < 2) return Fail("usage: hold-file PATH [read]");
     DWORD share = Arg(w, 2) == "read" ? FILE_SHARE_READ : 0;
-    HANDLE file = CreateFileA(w[1].c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(w[1].c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return Fail("cannot open " + w[1] + " (error " + std::to_string(GetLastError()) + ")");
     HeldFiles().push_back(std::make_pair(w[1], file));
@@ -533,6 +547,7 @@ const struct {
     {"wait-enabled", WaitEnabled,
      "wait-enabled NAME ID 1|0 MS          until the control is enabled (1) or disabled (0)"},
     {"wait-control", WaitControl, "wait-control NAME ID MS              until a visible control ID exists"},
+    {"wait-gone", WaitGone, "wait-gone NAME ID MS                 until no visible control ID is left"},
     {"post-close", PostClose,
      "post-close NAME                      posts WM_SYSCOMMAND/SC_CLOSE to the window"},
     {"messagebox", MessageBoxCommand,
@@ -552,7 +567,8 @@ const struct {
     {"clock", Clock, "clock NAME                           value: ms since NAME was started"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
-    {"hold-file", HoldFile, "hold-file PATH [read]                opens the file without sharing (or read only)"},
+    {"hold-file", HoldFile,
+     "hold-file PATH [read]                opens the file without sharing (or read only)"},
     {"release-file", ReleaseFile, "release-file PATH                    closes a file of hold-file"},
 };
 

@@ -147,8 +147,13 @@ int ShowPage(DLGPROC procedure) {
             RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             redrawn = true;
         }
-        if (!InstallRunStep()) FinishInstallRun();  // the run is over
+        // The run is over, unless a Cancel confirmed inside the step (the decoder answers
+        // messages) aborted it: an aborted run has no finishing step.
+        if (!InstallRunStep() && RunActive) FinishInstallRun();
     }
+    // Left while the run is still going (Cancel confirmed once a LockCancel file is placed, or
+    // the quit message): the run is aborted, so no deferred file stays beside its target.
+    if (RunActive) AbortInstallRun();
     DestroyWindow(page);
     return Wizard.PageResult ? Wizard.PageResult : PageCancel;
 }
