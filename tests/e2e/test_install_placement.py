@@ -2,6 +2,7 @@
 versions and other languages asked about, read-only targets, targets in use, temporary names
 that are taken, checksum mismatches, folders, references, copies from beside the setup, entries
 for other Windows versions, SharedDLLs use counts and shared files deferred to the end."""
+import contextlib
 import os
 import shutil
 import struct
@@ -29,6 +30,15 @@ class Placement(InstallTestCase):
 
     def system_file(self, *parts):
         return self.session.drive_c("windows", *parts)
+
+    @contextlib.contextmanager
+    def windows_version(self, version):
+        """The Windows version that Wine reports to the programs started meanwhile."""
+        self.assertEqual(self.reg("add", WINE_VERSION_KEY, "/v", "Version", "/d", version, "/f")[0], 0)
+        try:
+            yield
+        finally:
+            self.reg("delete", WINE_VERSION_KEY, "/v", "Version", "/f")
 
     def shared_count(self, windows_path):
         """The SharedDLLs use count of a file, or None when it has no value."""
@@ -147,32 +157,47 @@ class Placement(InstallTestCase):
 
     def test_target_in_use_with_other_content_waits_for_the_restart(self):
         # busy.dll is in use; taken.dll is not, but its first temporary name is taken. Both
-        # targets have a file beside them with that name, which must survive.
-        setup = self.build("in-use-other", files={"new.dll": NEW}, entries=[
-            {"source": "new.dll", "destination": "busy.dll"},
-            {"source": "new.dll", "destination": "taken.dll"},
-        ])
-        stale = b"a stale temporary file of someone else\n"
-        for name in ["busy", "taken"]:
-            self.write(setup.installed(name + ".dll"), OLD)
-            self.write(setup.installed(name + ".$$A"), stale)
-        s = uiauto.Script()
-        s.hold_file(setup.installed_windows("busy.dll"), "read")
-        result = self.install(setup, script=s, restart="cancel",
-                              after=lambda s: s.release_file(setup.installed_windows("busy.dll")))
-        self.assertEqual((result.finish, result.exit_code), ("END: ok", -2))
-        self.assertIsNotNone(result.restart_question, "the restart is asked about")
-        self.assertContent(setup.installed("busy.dll"), OLD)
-        self.assertContent(setup.installed("busy.$$B"), NEW, "the new file waits under the next free name")
-        self.assertContent(setup.installed("taken.dll"), NEW)
-        self.assertEqual(self.temporaries(setup.target), ["busy.$$A", "busy.$$B", "taken.$$A"])
-        for name in ["busy", "taken"]:
-            self.assertContent(setup.installed(name + ".$$A"), stale)
+        # targets have a file beside them with that name, which must survive. On NT the system
+        # keeps the pending rename; Windows 9x reads it from WININIT.INI at its next start.
+        wininit = self.system_file("WININIT.INI")
+        for version in ["win10", "win98"]:
+            with self.subTest(version), self.windows_version(version):
+                setup = self.build("in-use-other-" + version, files={"new.dll": NEW}, entries=[
+                    {"source": "new.dll", "destination": "busy.dll"},
+                    {"source": "new.dll", "destination": "taken.dll"},
+                ])
+                stale = b"a stale temporary file of someone else\n"
+                for name in ["busy", "taken"]:
+                    self.write(setup.installed(name + ".dll"), OLD)
+                    self.write(setup.installed(name + ".$$A"), stale)
+                s = uiauto.Script()
+                s.hold_file(setup.installed_windows("busy.dll"), "read")
+                result = self.install(setup, script=s, restart="cancel",
+                                      after=lambda s: s.release_file(setup.installed_windows("busy.dll")))
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", -2))
+                self.assertIsNotNone(result.restart_question, "the restart is asked about")
+                self.assertContent(setup.installed("busy.dll"), OLD)
+                self.assertContent(setup.installed("busy.$$B"), NEW, "the new file waits under the next free name")
+                self.assertContent(setup.installed("taken.dll"), NEW)
+                self.assertEqual(self.temporaries(setup.target), ["busy.$$A", "busy.$$B", "taken.$$A"])
+                for name in ["busy", "taken"]:
+                    self.assertContent(setup.installed(name + ".$$A"), stale)
+                if version == "win98":
+                    with open(wininit, encoding="latin-1") as f:
+                        lines = [line.strip().lower() for line in f if line.strip()]
+                    self.assertEqual(len(lines), 2, lines)
+                    self.assertEqual(lines[0], "[rename]")
+                    new_path, existing = lines[1].split("=")
+                    self.assertTrue(new_path.endswith("\\busy.dll") and existing.endswith("\\busy.$$b"), lines)
+                else:
+                    self.assertFalse(os.path.exists(wininit))
 
-        # The system's next start performs the pending rename.
-        self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
-        self.assertContent(setup.installed("busy.dll"), NEW)
-        self.assertEqual(self.temporaries(setup.target), ["busy.$$A", "taken.$$A"])
+                # The system's next start performs the pending rename.
+                self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
+                self.assertContent(setup.installed("busy.dll"), NEW)
+                self.assertEqual(self.temporaries(setup.target), ["busy.$$A", "taken.$$A"])
+                if os.path.exists(wininit):
+                    os.remove(wininit)
 
     # -- damaged data -----------------------------------------------------------------------
 
@@ -267,17 +292,12 @@ class Placement(InstallTestCase):
             {"source": "new.txt", "destination": "nt.txt", "systems": ["nt4", "win2000", "winxp", "vista"]},
         ])
         cases = [("win98", ["every.txt", "win98.txt"]), ("win10", ["every.txt", "nt.txt", "vista.txt"])]
-        try:
-            for version, installed in cases:
-                with self.subTest(version):
-                    self.assertEqual(self.reg("add", WINE_VERSION_KEY, "/v", "Version", "/d", version,
-                                                      "/f")[0], 0)
-                    setup.clear_target()
-                    result = self.install(setup)
-                    self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-                    self.assertEqual(sorted(os.listdir(setup.target)), installed)
-        finally:
-            self.reg("delete", WINE_VERSION_KEY, "/v", "Version", "/f")
+        for version, installed in cases:
+            with self.subTest(version), self.windows_version(version):
+                setup.clear_target()
+                result = self.install(setup)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertEqual(sorted(os.listdir(setup.target)), installed)
 
     # -- shared files -----------------------------------------------------------------------
 
