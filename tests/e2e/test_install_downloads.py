@@ -6,6 +6,7 @@ import glob
 import http.server
 import os
 import random
+import shutil
 import socket
 import subprocess
 import threading
@@ -15,7 +16,8 @@ import unittest
 import uiauto
 from install_support import CANCEL, TEXT1, InstallTestCase
 
-MESSAGES = {16: "Cannot fetch %s", 13: "Stop installing?", 15: "Stopped."}
+MESSAGES = {16: "Cannot fetch %s", 13: "Stop installing?", 15: "Stopped.", 18: "Cannot read %s",
+            31: "Damaged data."}
 PROGRESS = {"progress": {5: "Fetching parts"}}
 
 
@@ -123,6 +125,12 @@ class TrickleServer:
 class Downloads(InstallTestCase):
     session_name = "e2e-downloads"
 
+    def temp_folder(self):
+        """The Unix path of the session's temporary folder (the user's)."""
+        folders = [f for f in glob.glob(self.session.drive_c("users", "*", "Temp")) if "/Public/" not in f]
+        self.assertEqual(len(folders), 1, folders)
+        return folders[0]
+
     def download_folders(self):
         """The download folders (qztmp...) in the session's temporary folders."""
         return glob.glob(self.session.drive_c("users", "*", "Temp", "qztmp*")) + \
@@ -145,21 +153,29 @@ class Downloads(InstallTestCase):
         try:
             setup = self.build_downloading("http", "http://127.0.0.1:%d/" % server.port, parts)
             self.assertEqual(sorted(os.listdir(parts)), ["1.bin", "2.bin"], "two parts for three entries")
+            # Someone else's folder with the first name stays as it is.
+            taken = os.path.join(self.temp_folder(), "qztmp1")
+            self.write(os.path.join(taken, "1.bin"), b"not a part of this setup")
             result = self.install(setup)
             self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
             self.assertInstalled(setup)
             self.assertEqual(sorted(server.requests()), ["GET /1.bin HTTP/1.1", "GET /2.bin HTTP/1.1"])
         finally:
             server.stop()
-        self.assertEqual(self.download_folders(), [], "the download folder is removed at the end")
+        self.assertEqual(self.download_folders(), [taken], "the download folder is removed at the end")
+        self.assertContent(os.path.join(taken, "1.bin"), b"not a part of this setup")
+        shutil.rmtree(taken)
 
     def test_parts_from_a_file_location(self):
         parts = self.session.drive_c("e2e", self.session_name, "file-parts")
-        setup = self.build_downloading("file", "file:///C:/e2e/%s/file-parts/" % self.session_name, parts)
-        result = self.install(setup)
-        self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        self.assertInstalled(setup)
-        self.assertEqual(self.download_folders(), [])
+        # The scheme's letters may be in either case.
+        for base in ["file:///C:/e2e/%s/file-parts/", "FILE:///c:/e2e/%s/file-parts/"]:
+            with self.subTest(base):
+                setup = self.build_downloading("file", base % self.session_name, parts)
+                result = self.install(setup)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertInstalled(setup)
+                self.assertEqual(self.download_folders(), [])
 
     def test_a_part_that_cannot_be_fetched(self):
         closed_port = free_port()  # nothing listens there
@@ -175,6 +191,31 @@ class Downloads(InstallTestCase):
                                  ("END: Cannot fetch %s1.bin" % base, 16, []))
                 self.assertFalse(os.path.exists(setup.target) and os.listdir(setup.target))
                 self.assertEqual(self.download_folders(), [])
+
+    def test_parts_that_arrive_damaged(self):
+        # What arrives is not checked against the expected length: a part cut short fails to be
+        # read when it is decoded, and the page of a server that has no such part is no stream.
+        parts = os.path.join(self.session.root, "damaged-parts")
+        cut = self.session.drive_c("e2e", self.session_name, "cut-parts")
+        empty = os.path.join(self.session.root, "empty-folder")
+        os.makedirs(empty)
+        server = FileServer(empty, os.path.join(self.session.root, "damaged-server.log"))
+        try:
+            cases = [("cut short", "file:///C:/e2e/%s/cut-parts/" % self.session_name, "END: Cannot read a.bin", 18),
+                     ("not on the server", "http://127.0.0.1:%d/" % server.port, "END: a.bin: Damaged data.", 31)]
+            for case, base, finish, code in cases:
+                with self.subTest(case):
+                    setup = self.build_downloading("damaged-" + case.replace(" ", "-"), base, parts)
+                    for name in os.listdir(parts):
+                        with open(os.path.join(parts, name), "rb") as f:
+                            data = f.read()
+                        self.write(os.path.join(cut, name), data[:len(data) // 2])
+                    result = self.install(setup)
+                    self.assertEqual((result.finish, result.exit_code, result.messages), (finish, code, []))
+                    self.assertFalse(os.path.exists(setup.target) and os.listdir(setup.target))
+                    self.assertEqual(self.download_folders(), [])
+        finally:
+            server.stop()
 
     def test_cancel_during_a_download(self):
         big = noise(200000, 3)
