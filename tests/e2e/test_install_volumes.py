@@ -27,17 +27,17 @@ MESSAGES = {18: "Cannot read %s", 28: "Insert disk %d", 13: "Give up?", 15: "Giv
 class Volumes(InstallTestCase):
     session_name = "e2e-volumes"
 
-    def split_setup(self, name, volumes):
+    def split_setup(self, name, volumes, entries=ENTRIES):
         """Builds the setup once whole, to learn where its file data starts and how long each
         stored stream is, then split: `volumes` (stream length) gives the part of the file data
         in the setup file and the size of each volume. Returns the setup, the stream length and
         the volumes as (base, size)."""
-        info = self.inspect(self.build(name, ENTRIES, files=FILES, messages=MESSAGES))
+        info = self.inspect(self.build(name, entries, files=FILES, messages=MESSAGES))
         lengths = {f["packed_length"] for f in info["languages"][0]["files"]}
-        self.assertEqual(len(lengths), 1, "the three streams have the same length")
+        self.assertEqual(len(lengths), 1, "the streams have the same length")
         length = lengths.pop()
         in_setup, volume_size = volumes(length)
-        setup = self.build(name, ENTRIES, files=FILES, messages=MESSAGES,
+        setup = self.build(name, entries, files=FILES, messages=MESSAGES,
                            setup={"first_volume_size": info["area"]["start"] + in_setup, "volume_size": volume_size})
         found = [(v["base"], v["size"]) for v in self.inspect(setup)["volumes"]]
         return setup, length, found
@@ -72,6 +72,19 @@ class Volumes(InstallTestCase):
                 self.assertContent(setup.installed("b.bin"), FILES["b.bin"])
                 self.assertFalse(os.path.exists(setup.installed("c.bin")))
                 self.assertEqual(self.temporaries(setup.target), [])
+
+    # The run reads the file data forward only (a temporary copy could not ask for an earlier
+    # disk), but the builder stores a repeated content once, so an entry late in the table may
+    # name a stream in an earlier volume: the run then fails with 31 on it. Fixed when the
+    # builder stores such a content again, in the volume the run has reached.
+    @unittest.expectedFailure
+    def test_a_repeated_content_after_a_volume_boundary(self):
+        entries = ENTRIES + [{"source": "a.bin", "destination": "a-again.bin"}]
+        setup, length, volumes = self.split_setup("repeated", lambda length: (length, length + 4), entries)
+        self.assertEqual(volumes[:2], [(length, length), (2 * length, length)])
+        result = self.install(setup)
+        self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+        self.assertContent(setup.installed("a-again.bin"), FILES["a.bin"])
 
     def test_a_temporary_copy_asks_for_the_disk(self):
         setup, length, volumes = self.split_setup("disk-request", lambda length: (length, length + 4))
