@@ -101,6 +101,10 @@ class Placement(InstallTestCase):
              {"flags": ["CompareLanguage"], "version_language": 1031}, {30: language_text}, ["yes"], NEW),
             ("another language asked about, No keeps it", versioned,
              {"flags": ["CompareLanguage"], "version_language": 1031}, {30: language_text}, ["no"], versioned),
+            # The language question, unlike the version question, has no fixed rule for an
+            # empty text; this setup keeps the file without asking, as for the version.
+            ("another language with an empty text 30 is kept without a question", versioned,
+             {"flags": ["CompareLanguage"], "version_language": 1031}, {30: ""}, [], versioned),
             ("the same language is overwritten without a question", versioned,
              {"flags": ["CompareLanguage"], "version_language": 1033}, {30: language_text}, [], NEW),
             ("a file without version information is overwritten", OLD,
@@ -276,9 +280,8 @@ class Placement(InstallTestCase):
         setup.clear_target()
         os.remove(beside)
         result = self.install(setup)
-        self.assertEqual(result.exit_code, 1000)
-        self.assertTrue(result.finish.startswith("END: extra.txt: "), result.finish)
-        self.assertGreater(len(result.finish), len("END: extra.txt: "), "the system's text follows")
+        # The name, then the system's own text for ERROR_FILE_NOT_FOUND (Wine's wording).
+        self.assertEqual((result.finish, result.exit_code), ("END: extra.txt: File not found.\n", 1000))
         self.assertFalse(os.path.exists(setup.installed("extra.txt")))
         self.assertEqual(self.temporaries(setup.target), [])
 
