@@ -10,7 +10,7 @@ import time
 import unittest
 
 import uiauto
-from install_support import InstallTestCase
+from install_support import SOURCE_TIME, InstallTestCase
 
 SHARED_DLLS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 WINE_VERSION_KEY = r"HKCU\Software\Wine"
@@ -72,6 +72,7 @@ class Placement(InstallTestCase):
         self.assertContent(kept, OLD)
         self.assertEqual(os.stat(kept).st_mtime, 1000000000, "the kept file is not even touched")
         self.assertContent(setup.installed("absent.txt"), NEW, "KeepExisting without a file installs it")
+        self.assertEqual(os.stat(setup.installed("absent.txt")).st_mtime, SOURCE_TIME, "the source's file time")
         self.assertContent(shared, OLD)
         self.assertEqual(self.shared_count(r"C:\windows\e2e-keep.dll"), 1)
         self.assertEqual(self.temporaries(setup.target), [])
@@ -139,6 +140,7 @@ class Placement(InstallTestCase):
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
         self.assertContent(protected, NEW)
         self.assertReadOnly(protected)
+        self.assertEqual(os.stat(protected).st_mtime, SOURCE_TIME, "the replacement has the source's file time")
         self.assertContent(setup.installed("made.txt"), NEW)
         self.assertReadOnly(setup.installed("made.txt"))
         self.assertEqual(self.temporaries(setup.target), [])
@@ -271,11 +273,13 @@ class Placement(InstallTestCase):
             {"source": "extra.txt", "destination": "extra.txt", "flags": ["CopyFromSource"]}])
         beside = setup.beside("extra.txt")
 
-        # The copy is not checked against the entry's length and sum.
+        # The copy is not checked against the entry's length and sum, and keeps its own time.
         self.write(beside, OLD)
+        os.utime(beside, (1500000000, 1500000000))
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
         self.assertContent(setup.installed("extra.txt"), OLD)
+        self.assertEqual(os.stat(setup.installed("extra.txt")).st_mtime, 1500000000)
 
         setup.clear_target()
         os.remove(beside)
