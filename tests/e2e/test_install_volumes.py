@@ -20,7 +20,10 @@ def noise(size, seed):
 
 
 FILES = {name: noise(SIZE, seed) for seed, name in enumerate(NAMES)}
-ENTRIES = [{"source": name} for name in NAMES]
+# a-again.bin repeats a.bin: its stream is read a second time, from the volume the run is in.
+ENTRIES = [{"source": "a.bin"}, {"source": "a.bin", "destination": "a-again.bin"}, {"source": "b.bin"},
+           {"source": "c.bin"}]
+INSTALLED = dict(FILES, **{"a-again.bin": FILES["a.bin"]})
 MESSAGES = {18: "Cannot read %s", 28: "Insert disk %d", 13: "Give up?", 15: "Given up."}
 
 
@@ -58,7 +61,7 @@ class Volumes(InstallTestCase):
             with self.subTest(name):
                 result = self.install(setup)
                 self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-                for file_name, data in FILES.items():
+                for file_name, data in INSTALLED.items():
                     self.assertContent(setup.installed(file_name), data)
 
                 # Without .D02 the run stops where it needs it, without asking for a disk: the
@@ -68,8 +71,8 @@ class Volumes(InstallTestCase):
                 result = self.install(setup)
                 self.assertEqual((result.finish, result.exit_code, result.messages),
                                  ("END: Cannot read " + failing_subject, 18, []))
-                self.assertContent(setup.installed("a.bin"), FILES["a.bin"])
-                self.assertContent(setup.installed("b.bin"), FILES["b.bin"])
+                for file_name in ["a.bin", "a-again.bin", "b.bin"]:
+                    self.assertContent(setup.installed(file_name), INSTALLED[file_name])
                 self.assertFalse(os.path.exists(setup.installed("c.bin")))
                 self.assertEqual(self.temporaries(setup.target), [])
 
@@ -79,12 +82,12 @@ class Volumes(InstallTestCase):
     # builder stores such a content again, in the volume the run has reached.
     @unittest.expectedFailure
     def test_a_repeated_content_after_a_volume_boundary(self):
-        entries = ENTRIES + [{"source": "a.bin", "destination": "a-again.bin"}]
+        entries = ENTRIES + [{"source": "a.bin", "destination": "a-late.bin"}]
         setup, length, volumes = self.split_setup("repeated", lambda length: (length, length + 4), entries)
         self.assertEqual(volumes[:2], [(length, length), (2 * length, length)])
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        self.assertContent(setup.installed("a-again.bin"), FILES["a.bin"])
+        self.assertContent(setup.installed("a-late.bin"), FILES["a.bin"])
 
     def test_a_temporary_copy_asks_for_the_disk(self):
         setup, length, volumes = self.split_setup("disk-request", lambda length: (length, length + 4))
@@ -109,7 +112,7 @@ class Volumes(InstallTestCase):
         r = self.run_script(s)
         self.assertEqual((r.value(request), r.detail(request)), ("E2E Setup", "Insert disk 3"))
         self.assertEqual((r.value(finish), r.exit_code(code)), ("END: ok", 0))
-        for file_name, data in FILES.items():
+        for file_name, data in INSTALLED.items():
             self.assertContent(setup.installed(file_name), data)
 
         # Cancel, then No to giving up, asks again; Cancel and Yes end the run as cancelled.
