@@ -4,9 +4,7 @@ that are taken, checksum mismatches, folders, references, copies from beside the
 for other Windows versions, SharedDLLs use counts and shared files deferred to the end."""
 import contextlib
 import os
-import shutil
 import struct
-import time
 import unittest
 
 import uiauto
