@@ -177,7 +177,9 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
         if (Wizard.PageResult != PageWaiting || failed) break;  // cancelled: the partial file stays
     }
     FileClose(&file);
-    internet.closeHandle(address);
+    // A Cancel confirmed during the transfer has closed the connection (and the address with
+    // it) and unloaded the library: nothing is left to close then.
+    if (internet.closeHandle) internet.closeHandle(address);
     BufferFree(&buffer);
     return result;
 }

@@ -109,8 +109,11 @@ bool IsAccessDenied(const char* path) {
 
 // Puts the new file in place of the target without ever leaving neither: where the system can
 // replace a file in one step the old target goes only when the new one takes its place.
+// Windows 9x renames only onto a free name, so there the target goes first; a target that
+// cannot be deleted (in use) stays, and the caller treats it as locked.
 bool ReplaceTarget(const char* tempPath) {
     if (Run.isNT) return MoveFileExA(tempPath, Run.TargetPath, MOVEFILE_REPLACE_EXISTING) != 0;
+    if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(Run.TargetPath)) return false;
     return MoveFileA(tempPath, Run.TargetPath) != 0;
 }
 

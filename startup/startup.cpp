@@ -5,6 +5,7 @@
 
 #include "container/download.h"
 #include "container/files.h"
+#include "engine/install_run.h"
 #include "format/install_data.h"
 #include "startup/os_version.h"
 #include "startup/run_state.h"
@@ -95,7 +96,7 @@ StartUpResult StartUp() {
 
 void ShutDown() {
     RemoveDownloadFolder();
-    // The download list of the install run is released here once it exists.
+    ReleasePartFileQueue();
     BufferFree(&Run.sourcePath);
     BufferFree(&Run.TargetPath);
     for (char** buffer : kRunBuffers) BufferFree(buffer);

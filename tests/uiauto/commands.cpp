@@ -470,6 +470,46 @@ CommandResult Clock(const Words& w) {
     return Ok(text);
 }
 
+// How long the chosen window takes to answer: WM_NULL every 10 ms, each allowed 2 s, until control
+// 1000 shows TEXT (the last page) or MS pass. Value: the longest answer in ms; detail: how many
+// answers, how many were not given within 2 s, and whether TEXT showed.
+CommandResult Responsiveness(const Words& w) {
+    if (w.size() < 4) return Fail("usage: responsiveness NAME MS TEXT");
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    const UINT kAnswerTimeout = 2000;
+    std::string wanted = Arg(w, 3);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double longest = 0;
+    long answers = 0, unanswered = 0;
+    bool shown = false;
+    WaitUntil(*target, Number(Arg(w, 2)), [&] {
+        if (!IsWindow(target->window)) return true;
+        LARGE_INTEGER before, after;
+        DWORD_PTR result = 0;
+        QueryPerformanceCounter(&before);
+        LRESULT answered =
+            SendMessageTimeoutA(target->window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeout, &result);
+        QueryPerformanceCounter(&after);
+        double ms = double(after.QuadPart - before.QuadPart) * 1000.0 / double(frequency.QuadPart);
+        if (ms > longest) longest = ms;
+        ++answers;
+        if (!answered) ++unanswered;
+        HWND control = FindControl(target->window, 1000);
+        shown = control && TextOf(control).find(wanted) != std::string::npos;
+        return shown;
+    });
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", longest);
+    std::string detail = std::to_string(answers) + " answers, " + std::to_string(unanswered) +
+                         " not within 2000 ms, " + (shown ? "page shown" : "page not shown");
+    if (!shown)
+        return Fail("control 1000 did not show \"" + wanted + "\" (longest answer " + text + " ms)", detail);
+    return Ok(text, detail);
+}
+
 // A control's rectangle in its parent's client coordinates: "left,top,right,bottom".
 CommandResult Rect(const Words& w) {
     CommandResult failure;
@@ -565,6 +605,9 @@ const struct {
     {"screenshot", Screenshot,
      "screenshot NAME PATH [screen]        saves the chosen window (or the screen) as a BMP; detail: WxH"},
     {"clock", Clock, "clock NAME                           value: ms since NAME was started"},
+    {"responsiveness", Responsiveness,
+     "responsiveness NAME MS TEXT          WM_NULL every 10 ms until control 1000 shows TEXT; "
+     "value: the longest answer in ms"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
     {"hold-file", HoldFile,
