@@ -41,28 +41,39 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         return ExitProjectError;
     }
 
-    Progress progress;
-    ProgressStart(&progress, err, options.quiet, 0);
+    // With data volumes the install reads forward only: an entry that would share a stream lying
+    // in a volume already left gets a copy of its own, and the data is laid out again.
+    EntriesStoredApart storedApart;
     FileData files;
-    bool built = BuildFileData(project, &progress, &files, &why);
-    ProgressEnd(&progress);
-    if (!built) {
-        fprintf(err, "tovra-build: error: %s\n", why.c_str());
-        return ExitIoError;
-    }
-
     std::vector<uint8_t> head;
-    if (!WriteSetupFile(project, image, magicAt, files, &head, &why)) {
-        fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
-        return ExitProjectError;
-    }
     std::vector<uint32_t> parts;
-    std::string key;
-    if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why, &key)) {
-        const SourceLocation& at =
-            key == "volume_size" ? project.setup.volumeSizeAt : project.setup.firstVolumeSizeAt;
-        fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), at.line, at.column, why.c_str());
-        return ExitProjectError;
+    for (;;) {
+        Progress progress;
+        ProgressStart(&progress, err, options.quiet, 0);
+        files = FileData();
+        bool built = BuildFileData(project, storedApart, &progress, &files, &why);
+        ProgressEnd(&progress);
+        if (!built) {
+            fprintf(err, "tovra-build: error: %s\n", why.c_str());
+            return ExitIoError;
+        }
+        head.clear();
+        if (!WriteSetupFile(project, image, magicAt, files, &head, &why)) {
+            fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
+            return ExitProjectError;
+        }
+        parts.clear();
+        std::string key;
+        if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why, &key)) {
+            const SourceLocation& at =
+                key == "volume_size" ? project.setup.volumeSizeAt : project.setup.firstVolumeSizeAt;
+            fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), at.line, at.column, why.c_str());
+            return ExitProjectError;
+        }
+        EntriesStoredApart backwards = EntriesReadingBackwards(files, parts);
+        size_t before = storedApart.size();
+        storedApart.insert(backwards.begin(), backwards.end());
+        if (storedApart.size() == before) break;  // every entry reads forward
     }
     SetAreaSize(&head, parts[0]);
 

@@ -52,7 +52,8 @@ void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
 
 }  // namespace
 
-bool BuildFileData(const Project& project, Progress* progress, FileData* data, std::string* error) {
+bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, Progress* progress,
+                   FileData* data, std::string* error) {
     data->tables.assign(project.languages.size(), {});
     data->area.clear();
     data->parts.clear();
@@ -134,9 +135,12 @@ bool BuildFileData(const Project& project, Progress* progress, FileData* data, s
                 Compression method = file.compression;
                 if (file.download) h.flags |= FileInPartFile;
                 auto key = std::make_tuple(int(method), file.download, h.checksum, bytes->size());
-                for (size_t candidate : byKey[key])
-                    if (*stored[candidate].bytes == *bytes) {
-                        storedIndex = int(candidate);
+                // The latest copy is the one nearest to where the install will be reading.
+                const std::vector<size_t>& candidates = byKey[key];
+                bool apart = storedApart.count({lang, index}) != 0;
+                for (auto c = candidates.rbegin(); !apart && c != candidates.rend(); ++c)
+                    if (*stored[*c].bytes == *bytes) {
+                        storedIndex = int(*c);
                         break;
                     }
                 if (storedIndex < 0) {
@@ -211,4 +215,30 @@ std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries) {
         table.PatchU32(start, table.Size() - start);  // RecordSize
     }
     return table.bytes;
+}
+
+EntriesStoredApart EntriesReadingBackwards(const FileData& data, const std::vector<uint32_t>& parts) {
+    // Volume n holds the area offsets [ends[n - 1], ends[n]).
+    std::vector<uint64_t> ends;
+    uint64_t end = 0;
+    for (uint32_t size : parts) ends.push_back(end += size);
+    auto volumeOf = [&](uint64_t offset) {
+        size_t v = 0;
+        while (v + 1 < ends.size() && offset >= ends[v]) ++v;
+        return v;
+    };
+    EntriesStoredApart backwards;
+    for (size_t lang = 0; lang < data.tables.size(); ++lang) {
+        size_t current = 0;  // the volume the install reads in
+        for (uint32_t i = 0; i < data.tables[lang].size(); ++i) {
+            const FileEntryHeader& h = data.tables[lang][i].header;
+            if (h.packedLength == 0 || (h.flags & FileInPartFile)) continue;  // nothing read from the area
+            if (volumeOf(h.dataOffset) < current) {
+                backwards.insert({lang, i});
+                continue;
+            }
+            current = volumeOf(uint64_t(h.dataOffset) + h.packedLength - 1);
+        }
+    }
+    return backwards;
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "builder/data_files.h"
+#include "builder/file_data.h"
 #include "builder/project.h"
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
@@ -67,6 +68,33 @@ TEST(ByteSizeTest, Table) {
         EXPECT_EQ(ParseByteSize(c.text, &bytes), c.ok) << c.text;
         if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
     }
+}
+
+// An entry whose shared stream lies in a volume the install has already left must be stored
+// again: each table is read in order and the volumes only forward.
+TEST(EntriesReadingBackwardsTest, SharedStreamsBehindTheReadingVolume) {
+    auto entry = [](uint32_t offset, uint32_t length, uint32_t flags = 0) {
+        PlannedEntry e;
+        e.header.dataOffset = offset;
+        e.header.packedLength = length;
+        e.header.flags = flags;
+        return e;
+    };
+    FileData data;
+    // Parts of 100 bytes: the setup file [0, 100), .D01 [100, 200), .D02 [200, 300).
+    const std::vector<uint32_t> parts = {100, 100, 100};
+    data.tables = {
+        {entry(0, 50), entry(100, 50), entry(200, 50), entry(0, 50),    // back to the setup file
+         entry(210, 10), entry(0, 0), entry(7, 20, FileInPartFile)},   // same volume; no area data
+        {entry(150, 10), entry(120, 10), entry(90, 20), entry(105, 10)},  // 90 is back in the setup file
+    };
+    EntriesStoredApart backwards = EntriesReadingBackwards(data, parts);
+    EXPECT_EQ(backwards, (EntriesStoredApart{{0, 3}, {1, 2}}));
+    // A stream that ends in the next volume leaves the install there.
+    data.tables = {{entry(90, 20), entry(50, 10)}};
+    EXPECT_EQ(EntriesReadingBackwards(data, parts), (EntriesStoredApart{{0, 1}}));
+    // Without volumes nothing reads backwards.
+    EXPECT_TRUE(EntriesReadingBackwards(data, {300}).empty());
 }
 
 TEST(SplitAreaTest, Table) {

@@ -77,14 +77,14 @@ class Volumes(InstallTestCase):
                 self.assertEqual(self.temporaries(setup.target), [])
 
     # The run reads the file data forward only (a temporary copy could not ask for an earlier
-    # disk), but the builder stores a repeated content once, so an entry late in the table may
-    # name a stream in an earlier volume: the run then fails with 31 on it. Fixed when the
-    # builder stores such a content again, in the volume the run has reached.
-    @unittest.expectedFailure
+    # disk): a content repeated after a volume boundary is stored again by the builder, in the
+    # volume the run has reached, instead of naming the stream in an earlier volume.
     def test_a_repeated_content_after_a_volume_boundary(self):
         entries = ENTRIES + [{"source": "a.bin", "destination": "a-late.bin"}]
         setup, length, volumes = self.split_setup("repeated", lambda length: (length, length + 4), entries)
-        self.assertEqual(volumes[:2], [(length, length), (2 * length, length)])
+        # a.bin in the setup file, b.bin and c.bin in .D01 and .D02 (the file table's compressed
+        # size moves the boundaries by a few bytes against the whole build, so only the count).
+        self.assertGreaterEqual(len(volumes), 2)
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
         self.assertContent(setup.installed("a-late.bin"), FILES["a.bin"])
