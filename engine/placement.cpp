@@ -56,20 +56,7 @@ bool LoadVersionFunctions(VersionFunctions* f) {
 
 // Asks a question of section 7 about TargetPath with No as the default; true for Yes.
 bool AskAboutTarget(unsigned index, char* buffer) {
-    lstrcpynA(buffer, GetText(TextsMessages, index), kQuestionSize);
-    char* place = nullptr;
-    for (char* p = buffer; *p; ++p)
-        if (p[0] == '%' && p[1] == 's') {
-            place = p;
-            break;
-        }
-    if (place) {
-        char rest[kQuestionSize];
-        lstrcpynA(rest, place + 2, kQuestionSize);
-        lstrcpynA(place, Run.TargetPath, kQuestionSize - int(place - buffer));
-        int used = lstrlenA(buffer);
-        lstrcpynA(buffer + used, rest, kQuestionSize - used);
-    }
+    FormatStringText(buffer, kQuestionSize, GetText(TextsMessages, index), Run.TargetPath);
     return ShowMessage(buffer, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 

@@ -24,27 +24,13 @@ void SetErrorDetail(const char* path) {
     if (Run.ErrorDetail) lstrcpynA(Run.ErrorDetail, path ? path : "", kPathSize);
 }
 
-void FormatStatusText(char* destination, unsigned code) {
-    const char* text = GetText(TextsMessages, code);
-    const char* place = nullptr;
-    for (const char* p = text; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            place = p;
-            break;
-        }
-    }
-    if (!place) {
-        lstrcpynA(destination, text, kStatusTextSize);
-        return;
-    }
-    // Formatted like wsprintf with one string argument, but only the first "%s" takes it and
-    // "%%" becomes "%"; any other sequence is copied as it stands, so a stray "%d" in a
-    // translated text can never read an argument that is not there.
-    const char* detail = Run.ErrorDetail ? Run.ErrorDetail : "";
+void FormatStringText(char* destination, int size, const char* format, const char* argument) {
     int at = 0;
-    for (const char* p = text; *p && at < kStatusTextSize - 1;) {
-        if (p == place) {
-            for (const char* d = detail; *d && at < kStatusTextSize - 1; ++d) destination[at++] = *d;
+    bool used = false;
+    for (const char* p = format; *p && at < size - 1;) {
+        if (!used && p[0] == '%' && p[1] == 's') {
+            for (const char* a = argument; *a && at < size - 1; ++a) destination[at++] = *a;
+            used = true;
             p += 2;
         } else if (p[0] == '%' && p[1] == '%') {
             destination[at++] = '%';
@@ -54,6 +40,17 @@ void FormatStatusText(char* destination, unsigned code) {
         }
     }
     destination[at] = 0;
+}
+
+void FormatStatusText(char* destination, unsigned code) {
+    const char* text = GetText(TextsMessages, code);
+    bool hasArgument = false;
+    for (const char* p = text; *p && !hasArgument; ++p) hasArgument = (p[0] == '%' && p[1] == 's');
+    if (!hasArgument) {
+        lstrcpynA(destination, text, kStatusTextSize);  // copied byte for byte
+        return;
+    }
+    FormatStringText(destination, kStatusTextSize, text, Run.ErrorDetail ? Run.ErrorDetail : "");
 }
 
 HKEY RootKeyFromIndex(uint32_t index) {

@@ -29,6 +29,12 @@ void SetErrorDetail(const char* path);
 // which holds at least kStatusTextSize characters.
 void FormatStatusText(char* destination, unsigned code);
 
+// Formats a text of the install data that takes one string (such as "Install into %s") into
+// `destination` (`size` characters): only the first "%s" takes the argument and "%%" becomes "%";
+// any other sequence is copied as it stands, so a stray "%d" in a translation can never read an
+// argument that is not there.
+void FormatStringText(char* destination, int size, const char* format, const char* argument);
+
 // Root key of a root-key index: 0 HKCR, 1 HKCU, 2 and 4 HKLM, 3 HKU, anything else HKCU.
 HKEY RootKeyFromIndex(uint32_t index);
 

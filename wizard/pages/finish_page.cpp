@@ -90,23 +90,7 @@ void ShowFailure(HWND page) {
     char* reason = buffer;
     char* text = buffer + kReportHalf;
     BuildReason(reason);
-    // Text 6/5 takes the reason as its one "%s".
-    const char* format = GetText(TextsFinish, 5);
-    int at = 0;
-    bool used = false;
-    for (const char* p = format; *p && at < kReportHalf - 1;) {
-        if (!used && p[0] == '%' && p[1] == 's') {
-            for (const char* r = reason; *r && at < kReportHalf - 1; ++r) text[at++] = *r;
-            used = true;
-            p += 2;
-        } else if (p[0] == '%' && p[1] == '%') {
-            text[at++] = '%';
-            p += 2;
-        } else {
-            text[at++] = *p++;
-        }
-    }
-    text[at] = 0;
+    FormatStringText(text, kReportHalf, GetText(TextsFinish, 5), reason);  // 6/5 takes the reason
     RenderMarkup(report, text);
     BufferFree(&buffer);
 }

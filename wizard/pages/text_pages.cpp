@@ -33,23 +33,7 @@ void ShowConfirmationFolder(HWND page) {
     lstrcpynA(folder, Run.currentFolder, kPathSize);
     int length = lstrlenA(folder);
     if (length > 3 && folder[length - 1] == '\\') folder[length - 1] = 0;
-    // Only the "%s" is taken, like FormatStatusText; the result is cut at 1023 characters.
-    const char* format = GetText(TextsConfirmation, 3);
-    int at = 0;
-    bool used = false;
-    for (const char* p = format; *p && at < kConfirmationTextSize - 1;) {
-        if (!used && p[0] == '%' && p[1] == 's') {
-            for (const char* f = folder; *f && at < kConfirmationTextSize - 1; ++f) text[at++] = *f;
-            used = true;
-            p += 2;
-        } else if (p[0] == '%' && p[1] == '%') {
-            text[at++] = '%';
-            p += 2;
-        } else {
-            text[at++] = *p++;
-        }
-    }
-    text[at] = 0;
+    FormatStringText(text, kConfirmationTextSize, GetText(TextsConfirmation, 3), folder);  // cut at 1023
     RenderMarkup(GetDlgItem(page, IdPageText0 + 1), text);
     BufferFree(&text);
 }
