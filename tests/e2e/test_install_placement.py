@@ -249,6 +249,20 @@ class Placement(InstallTestCase):
 
     # -- entries without content of their own -------------------------------------------------
 
+    def test_uninstaller_entry_is_the_image_and_its_stream(self):
+        # The uninstaller's file is the image of block 5183 followed by the entry's own stream:
+        # the builder stores the closing record of an uninstall log there (id 32639, flags 0).
+        image = b"MZ" + bytes(range(256)) * 8
+        closing = struct.pack("<HHI", 32639, 0, 0)
+        setup = self.build("uninstaller", files={"uninstall-image.exe": image, "a.txt": NEW}, entries=[
+            {"source": "a.txt", "destination": "a.txt"},
+        ], setup={"uninstaller": "uninstall-image.exe", "uninstaller_destination": "uninst.exe"})
+        result = self.install(setup)
+        self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+        self.assertContent(setup.installed("uninst.exe"), image + closing)
+        self.assertContent(setup.installed("a.txt"), NEW)
+        self.assertEqual(self.temporaries(setup.target), [])
+
     def test_folder_only_and_source_reference(self):
         setup = self.build("folders", files={"beside.txt": NEW}, entries=[
             {"destination": "made/by/folder-only/", "flags": ["FolderOnly"]},
