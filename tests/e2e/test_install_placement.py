@@ -263,6 +263,26 @@ class Placement(InstallTestCase):
         self.assertContent(setup.installed("a.txt"), NEW)
         self.assertEqual(self.temporaries(setup.target), [])
 
+    def test_an_uninstaller_with_a_finished_log_stays_with_append_to_existing_log(self):
+        image = b"MZ" + b"new uninstaller" * 16
+        finished = b"MZ old uninstaller and its log" + struct.pack("<HHI", 32639, 2, 0)
+        unfinished = b"MZ old uninstaller" + struct.pack("<HHI", 32639, 0, 0)
+        cases = [  # (existing file, AppendToExistingLog, kept)
+            (finished, True, True),
+            (unfinished, True, False),  # only a log closed with flags 2 counts
+            (finished, False, False),
+        ]
+        for existing, append, kept in cases:
+            with self.subTest(append=append, existing=existing[-8:]):
+                setup = self.build("append", files={"image.exe": image}, entries=[],
+                                   setup={"uninstaller": "image.exe", "uninstaller_destination": "uninst.exe"},
+                                   language={"flags": ["AppendToExistingLog"] if append else []})
+                self.write(setup.installed("uninst.exe"), existing)
+                result = self.install(setup)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                expected = existing if kept else image + struct.pack("<HHI", 32639, 0, 0)
+                self.assertContent(setup.installed("uninst.exe"), expected)
+
     def test_folder_only_and_source_reference(self):
         setup = self.build("folders", files={"beside.txt": NEW}, entries=[
             {"destination": "made/by/folder-only/", "flags": ["FolderOnly"]},
