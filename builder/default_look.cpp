@@ -16,11 +16,11 @@ const uint32_t PBS_SMOOTH = 0x1;
 
 const uint32_t kInputLike = 0x1;  // ControlRecord options bit 0
 
-// PageFrame flags.
-const uint32_t kSidePanelEdge = 0x10;
-const uint32_t kBannerEdge = 0x100;
-const uint32_t kBannerPictureCentredVertically = 0x200;
-const uint32_t kBannerPictureRight = 0x800;
+// PageFrame flags (format/install_data.h).
+const uint32_t kSidePanelEdge = FrameSideEdge;
+const uint32_t kBannerEdge = FrameBannerEdge;
+const uint32_t kBannerPictureCentredVertically = FrameBannerCentred;
+const uint32_t kBannerPictureRight = FrameBannerRight;
 
 const uint32_t kWhite = 0x00FFFFFF;
 const uint32_t kDialogColour = 0x00F0F0F0;  // what Windows and Wine usually show as COLOR_BTNFACE

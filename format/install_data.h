@@ -231,6 +231,16 @@ enum FrameFlagBits : uint32_t {
     FrameKeepVisualStyles = 0x2,
 };
 
+enum PageFrameFlagBits : uint32_t {
+    FrameSideEdge = 0x10,          // etched line along the right edge of the side panel
+    FrameSideCentred = 0x20,       // side picture centred in the panel
+    FrameSideSunken = 0x40,        // sunken frame around the side picture
+    FrameBannerEdge = 0x100,       // etched line along the bottom edge of the banner
+    FrameBannerCentred = 0x200,    // banner picture centred vertically, left margin = top margin
+    FrameBannerSunken = 0x400,     // sunken frame around the banner picture
+    FrameBannerRight = 0x800,      // banner picture right-aligned (same margin)
+};
+
 enum ControlKind : uint16_t {
     ControlStatic = 1,
     ControlEdit = 2,

@@ -168,6 +168,51 @@ INT_PTR CALLBACK ButtonBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return HandleRichTextNotify(window, message, wParam, lParam);
 }
 
+// Where a picture goes in a strip of this client size.
+typedef RECT (*PicturePlaceFunction)(const Picture& picture, int clientWidth, int clientHeight,
+                                     const PageFrameRecord* frame);
+
+RECT BannerPicturePlace(const Picture& picture, int cw, int ch, const PageFrameRecord* frame) {
+    int m = 0, x = 0;
+    if (frame->flags & FrameBannerCentred) {
+        m = (ch - picture.height) / 2;
+        if (m > 0) x = m;
+    }
+    if (frame->flags & FrameBannerRight) x = cw - picture.width - x;
+    return {x, m, x + picture.width, m + picture.height};
+}
+
+RECT SidePicturePlace(const Picture& picture, int cw, int ch, const PageFrameRecord* frame) {
+    if (frame->flags & FrameSideCentred) {
+        int dx = (cw - picture.width) / 2, dy = (ch - picture.height) / 2;
+        return {dx, dy, dx + picture.width, dy + picture.height};
+    }
+    return {0, 0, picture.width < cw ? picture.width : cw, picture.height < ch ? picture.height : ch};
+}
+
+// Paints a strip's picture and its etched edge (the right 2 columns or the bottom 2 rows).
+// False when there is neither, so the dialog paints itself.
+bool PaintStrip(HWND window, uint32_t pictureIndex, PicturePlaceFunction place, bool withEdge, bool edgeOnRight,
+                COLORREF colour, bool sunken, const PageFrameRecord* frame) {
+    RECT client;
+    GetClientRect(window, &client);
+    RECT edge = client;
+    if (edgeOnRight)
+        edge.left = edge.right - 2;
+    else
+        edge.top = edge.bottom - 2;
+    Picture picture;
+    bool hasPicture = GetPicture(pictureIndex, &picture);
+    if (!hasPicture && !withEdge) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT where = {0, 0, 0, 0};
+    if (hasPicture) where = place(picture, client.right, client.bottom, frame);
+    PaintPanel(dc, hasPicture ? &picture : nullptr, where, withEdge ? &edge : nullptr, colour, hasPicture && sunken);
+    EndPaint(window, &ps);
+    return true;
+}
+
 INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const PageFrameRecord* frame = CurrentPageFrame();
     switch (message) {
@@ -175,34 +220,11 @@ INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Wizard.banner = window;
         ShowWindow(window, SW_HIDE);
         return TRUE;
-    case WM_PAINT: {
-        if (!frame) break;
-        RECT client;
-        GetClientRect(window, &client);
-        RECT edge = client;
-        edge.top = edge.bottom - 2;
-        const RECT* edgeRect = (frame->flags & 0x100) ? &edge : nullptr;
-        Picture picture;
-        bool hasPicture = GetPicture(frame->bannerPicture, &picture);
-        if (!hasPicture && !edgeRect) break;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        RECT place = {0, 0, 0, 0};
-        if (hasPicture) {
-            int cw = client.right, ch = client.bottom;
-            int m = 0, x = 0;
-            if (frame->flags & 0x200) {
-                m = (ch - picture.height) / 2;
-                if (m > 0) x = m;
-            }
-            if (frame->flags & 0x800) x = cw - picture.width - x;
-            place = {x, m, x + picture.width, m + picture.height};
-        }
-        PaintPanel(dc, hasPicture ? &picture : nullptr, place, edgeRect, frame->bannerColour,
-                   hasPicture && (frame->flags & 0x400));
-        EndPaint(window, &ps);
-        return TRUE;
-    }
+    case WM_PAINT:
+        if (frame && PaintStrip(window, frame->bannerPicture, BannerPicturePlace, frame->flags & FrameBannerEdge,
+                                false, frame->bannerColour, frame->flags & FrameBannerSunken, frame))
+            return TRUE;
+        break;
     case WM_NCDESTROY:
         DeleteGdiObject(&Wizard.bannerBrush);
         Wizard.banner = nullptr;
@@ -225,32 +247,11 @@ INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         Wizard.sidePanel = window;
         ShowWindow(window, SW_HIDE);
         return TRUE;
-    case WM_PAINT: {
-        if (!frame) break;
-        RECT client;
-        GetClientRect(window, &client);
-        RECT edge = client;
-        edge.left = edge.right - 2;
-        const RECT* edgeRect = (frame->flags & 0x10) ? &edge : nullptr;
-        Picture picture;
-        bool hasPicture = GetPicture(frame->sidePanelPicture, &picture);
-        if (!hasPicture && !edgeRect) break;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        RECT place = {0, 0, 0, 0};
-        if (hasPicture) {
-            int cw = client.right, ch = client.bottom;
-            place = {0, 0, picture.width < cw ? picture.width : cw, picture.height < ch ? picture.height : ch};
-            if (frame->flags & 0x20) {
-                int dx = (cw - picture.width) / 2, dy = (ch - picture.height) / 2;
-                place = {dx, dy, dx + picture.width, dy + picture.height};
-            }
-        }
-        PaintPanel(dc, hasPicture ? &picture : nullptr, place, edgeRect, frame->sidePanelColour,
-                   hasPicture && (frame->flags & 0x40));
-        EndPaint(window, &ps);
-        return TRUE;
-    }
+    case WM_PAINT:
+        if (frame && PaintStrip(window, frame->sidePanelPicture, SidePicturePlace, frame->flags & FrameSideEdge,
+                                true, frame->sidePanelColour, frame->flags & FrameSideSunken, frame))
+            return TRUE;
+        break;
     case WM_NCDESTROY:
         DeleteGdiObject(&Wizard.sideBrush);
         Wizard.sidePanel = nullptr;
