@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "container/block_loader.h"
+#include "startup/run_state.h"
 
 FileTableView CurrentFiles = {0, nullptr};
 
@@ -56,3 +57,5 @@ uint8_t* EntryOfLanguage(int language, uint32_t index) {
     for (uint32_t i = 0; i < index; ++i) entry = NextEntry(entry);
     return entry;
 }
+
+bool AppliesToThisWindows(const FileEntryHeader* h) { return (h->flags & Run.OsMask) != 0; }

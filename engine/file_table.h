@@ -28,6 +28,9 @@ inline const FileEntryHeader* EntryHeader(const uint8_t* entry) {
 // The entry after `entry`.
 inline uint8_t* NextEntry(uint8_t* entry) { return entry + EntryHeader(entry)->recordSize; }
 
+// True when the entry applies to the running Windows (its OsMask bits meet ours).
+bool AppliesToThisWindows(const FileEntryHeader* h);
+
 // String `index` of an entry (0 .. 8, and 9 for FolderFromString9); "" beyond its strings.
 const char* EntryString(const uint8_t* entry, int index);
 

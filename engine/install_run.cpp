@@ -48,8 +48,6 @@ const DWORD kUninstallerWaitMs = 3000;
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
 
-bool AppliesToThisWindows(const FileEntryHeader* h) { return (h->flags & Run.OsMask) != 0; }
-
 bool CanOpenForReading(const char* path) {
     HANDLE file = FileOpenRead(path);
     bool ok = file != INVALID_HANDLE_VALUE;

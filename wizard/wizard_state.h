@@ -65,6 +65,17 @@ extern WizardState Wizard;
 // The PageFrame of the current PageType, or null.
 const PageFrameRecord* CurrentPageFrame();
 
+// The colour messages whose answer is a panel's brush (controls, dialogs, message boxes).
+inline bool IsColourMessage(UINT message) {
+    return message == WM_CTLCOLORMSGBOX || message == WM_CTLCOLORBTN || message == WM_CTLCOLORDLG ||
+           message == WM_CTLCOLORSTATIC;
+}
+
+// A brush of `colour`, or of the system colour `systemColour` when it is kDefaultColour.
+inline HBRUSH SolidBrushOr(COLORREF colour, int systemColour) {
+    return CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(systemColour));
+}
+
 // Deletes a GDI object held in a variable and sets it to null.
 template <typename T>
 void DeleteGdiObject(T* object) {

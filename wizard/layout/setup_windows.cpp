@@ -28,15 +28,6 @@ int LayoutWidth() { return Data.layout->width; }
 int LayoutHeight() { return Data.layout->height; }
 int ButtonBarHeight() { return Data.layout->buttonBarHeight; }
 
-bool IsColourMessage(UINT message) {
-    return message == WM_CTLCOLORMSGBOX || message == WM_CTLCOLORBTN || message == WM_CTLCOLORDLG ||
-           message == WM_CTLCOLORSTATIC;
-}
-
-HBRUSH SolidBrushOr(COLORREF colour, int systemColour) {
-    return CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(systemColour));
-}
-
 // Sets a dialog procedure's message result and returns TRUE.
 INT_PTR DialogResult(HWND dialog, LRESULT result) {
     SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);

@@ -25,8 +25,6 @@ bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
 
 uint64_t RoundUp(uint64_t value, uint64_t unit) { return unit ? (value + unit - 1) / unit * unit : value; }
 
-bool AppliesToThisWindows(const FileEntryHeader* h) { return (h->flags & Run.OsMask) != 0; }
-
 }  // namespace
 
 bool CheckRequiredPath() {

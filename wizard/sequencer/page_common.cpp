@@ -19,11 +19,6 @@ const int kCaptionSize = 1024;
 const int kLinkTextSize = 500;
 const int kPageTextCount = 4;  // texts 2..5 go to controls 1000..1003
 
-bool IsColourMessage(UINT message) {
-    return message == WM_CTLCOLORMSGBOX || message == WM_CTLCOLORBTN || message == WM_CTLCOLORDLG ||
-           message == WM_CTLCOLORSTATIC;
-}
-
 // The windowed caption under PageTitleInCaption: caption + " - " + title, cut to fit.
 void SetJoinedCaption(const char* caption, const char* title) {
     char* joined = nullptr;
@@ -66,8 +61,8 @@ INT_PTR PageCommonProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
         COLORREF pageColour = frame ? frame->pageColour : kDefaultColour;
         COLORREF editColour = frame ? frame->editColour : kDefaultColour;
-        Wizard.pageBrush = CreateSolidBrush(pageColour != kDefaultColour ? pageColour : GetSysColor(COLOR_BTNFACE));
-        Wizard.editBrush = CreateSolidBrush(editColour != kDefaultColour ? editColour : GetSysColor(COLOR_WINDOW));
+        Wizard.pageBrush = SolidBrushOr(pageColour, COLOR_BTNFACE);
+        Wizard.editBrush = SolidBrushOr(editColour, COLOR_WINDOW);
         Wizard.pageDialog = page;
         if (frame)
             CreateLayoutControls(page, frame->pageControlCount,

@@ -62,7 +62,7 @@ void ShowBanner(const PageFrameRecord* frame) {
         return;
     }
     COLORREF colour = frame->bannerColour;
-    Wizard.bannerBrush = CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(COLOR_BTNFACE));
+    Wizard.bannerBrush = SolidBrushOr(colour, COLOR_BTNFACE);
     CreateLayoutControls(Wizard.banner, frame->bannerControlCount,
                          reinterpret_cast<const ControlRecord*>(reinterpret_cast<const uint8_t*>(frame) +
                                                                 frame->bannerControls),
@@ -96,7 +96,7 @@ void ShowSidePanel(const PageFrameRecord* frame) {
         return;
     }
     COLORREF colour = frame->sidePanelColour;
-    Wizard.sideBrush = CreateSolidBrush(colour != kDefaultColour ? colour : GetSysColor(COLOR_BTNFACE));
+    Wizard.sideBrush = SolidBrushOr(colour, COLOR_BTNFACE);
     SetWindowPos(Wizard.sidePanel, nullptr, 0, 0, width, Data.layout->height - Data.layout->buttonBarHeight,
                  SWP_NOZORDER);
     ShowWindow(Wizard.sidePanel, SW_SHOW);
