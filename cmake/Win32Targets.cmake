@@ -12,6 +12,10 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 set(ENGINE_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -ffunction-sections -fdata-sections -Wall -Wextra -Wno-cast-function-type)
 set(ENGINE_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+# The engine image also goes without the C runtime's start-up code (its entry point is its own,
+# see program_entry.cpp) and without unwind tables: it has no global constructors, no main() and no
+# exceptions, and msvcrt.dll initialises itself when it is loaded.
+set(ENGINE_IMAGE_LINK_OPTIONS -nostartfiles -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)
 
 add_library(bz2 STATIC
     ${BZIP2_SOURCE_DIR}/blocksort.c ${BZIP2_SOURCE_DIR}/huffman.c ${BZIP2_SOURCE_DIR}/crctable.c
@@ -39,7 +43,8 @@ file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/wizard/*/*.cpp
     ${PROJECT_SOURCE_DIR}/engine/*.cpp
     ${PROJECT_SOURCE_DIR}/integration/*.cpp)
-list(REMOVE_ITEM ENGINE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp)
+list(REMOVE_ITEM ENGINE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
+    ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp)
 
 add_library(engine_core STATIC ${ENGINE_CORE_SOURCES})
 target_include_directories(engine_core PUBLIC ${PROJECT_SOURCE_DIR})
@@ -49,14 +54,17 @@ target_compile_definitions(engine_core PUBLIC WIN32_LEAN_AND_MEAN _WIN32_WINNT=0
 # (common controls, rich text, themes, version, internet) are loaded at run time.
 target_link_libraries(engine_core PUBLIC bz2 z user32 gdi32 advapi32 shell32 ole32 kernel32)
 
+# zlib_crc32.cpp is an object of the image itself, so that it is linked before zlib's own.
 add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
+    ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp
     ${PROJECT_SOURCE_DIR}/resources/engine.rc)
 target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
-target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} -mwindows)
+target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
 # bz2_decode comes right after engine_core, so the engine's bzip2 calls resolve there and the
 # full library (which the test programs use for making fixtures) is never pulled into the image.
 target_link_libraries(setup-engine PRIVATE engine_core bz2_decode)
 set_target_properties(setup-engine PROPERTIES OUTPUT_NAME "setup-engine" SUFFIX ".exe")
+set_target_properties(setup-engine PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/engine.rc PROPERTIES
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/setup.ico;${PROJECT_SOURCE_DIR}/resources/engine.manifest;${PROJECT_SOURCE_DIR}/resources/resource_ids.h")
 

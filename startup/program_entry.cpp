@@ -144,3 +144,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
     return RunSetup();
 }
+
+// The image's entry point, in place of the C runtime's start-up code (the engine needs none of it:
+// no global constructors, no arguments vector, no exit handlers).
+extern "C" void WinMainCRTStartup() {
+    STARTUPINFOA startup;
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    ExitProcess(UINT(WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), show)));
+}
