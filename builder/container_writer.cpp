@@ -87,6 +87,9 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         const ProjectLanguage& language = project.languages[k];
         ok = ok && AppendBlock(&file, BlockLanguagePack, WriteLanguagePack(language), language.compression);
         ok = ok && AppendBlock(&file, BlockFileTable, WriteFileTable(files.tables[k]), language.compression);
+        if (!language.uninstallRecords.empty())
+            ok = ok &&
+                 AppendBlock(&file, BlockUninstallRecords, language.uninstallRecords, language.compression);
     }
     if (!ok) {
         *error = "compression failed";

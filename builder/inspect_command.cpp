@@ -1,7 +1,9 @@
 #include "builder/inspect_command.h"
 
 #include <string.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "builder/cli.h"
@@ -223,6 +225,108 @@ void JsonPageFrame(JsonWriter& json, const ReadPageFrame& read) {
     json.EndObject();
 }
 
+// The shortcuts a language's entries ask for, as the engine makes them: one per ';'-separated
+// folder specification of string 1 when string 2 names a link, and a desktop link for string 5.
+struct ShortcutView {
+    size_t entry = 0;
+    bool desktop = false;
+    std::string specification, folder, subPath;  // folder: the shell folder the specification names
+    int depth = 0;                               // backslashes in the sub-path
+    bool allUsers = false, logged = false;
+    std::string name, arguments, icon;
+    unsigned iconIndex = 0, show = 0;
+};
+
+const char* const kShowNames[] = {"normal", "minimized", "maximized", "normal"};
+
+bool StartsWithKeyword(const std::string& text, const char* keyword) {
+    size_t length = strlen(keyword);
+    return text.size() >= length && strncasecmp(text.c_str(), keyword, length) == 0;
+}
+
+ShortcutView Place(const std::string& specification) {
+    ShortcutView view;
+    view.specification = specification;
+    view.folder = "programs";
+    view.subPath = specification;
+    static const struct {
+        const char* keyword;
+        const char* folder;
+        bool whole;
+    } kKeywords[] = {{"#Start Menu#", "start-menu", false},
+                     {"#Startup#", "startup", true},
+                     {"#QuickLaunch#", "quick-launch", true},
+                     {"#Desktop#", "desktop", false}};
+    for (const auto& k : kKeywords) {
+        size_t length = strlen(k.keyword);
+        if (StartsWithKeyword(specification, k.keyword) && (!k.whole || specification.size() == length)) {
+            view.folder = k.folder;
+            view.subPath = specification.substr(length);
+            if (!view.subPath.empty() && view.subPath[0] == '\\') view.subPath.erase(0, 1);
+            break;
+        }
+    }
+    view.depth = int(std::count(view.subPath.begin(), view.subPath.end(), '\\'));
+    return view;
+}
+
+std::vector<ShortcutView> ShortcutsOf(const ReadLanguage& language) {
+    std::vector<ShortcutView> list;
+    for (size_t i = 0; i < language.files.size(); ++i) {
+        const ReadFileEntry& entry = language.files[i];
+        const FileEntryHeader& h = entry.header;
+        bool logged = !(h.flags & FileNoUninstall);
+        if (!entry.strings[FileStringShortcutName].empty()) {
+            const std::string& specs = entry.strings[FileStringShortcutFolders];
+            size_t at = 0;
+            for (;;) {
+                size_t end = specs.find(';', at);
+                ShortcutView view =
+                    Place(specs.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                view.entry = i;
+                view.allUsers = (h.flags & FileShortcutAllUsers) != 0;
+                view.logged = logged;
+                view.name = entry.strings[FileStringShortcutName];
+                view.arguments = entry.strings[FileStringShortcutArguments];
+                view.icon = entry.strings[FileStringShortcutIcon];
+                view.iconIndex = h.iconIndex;
+                view.show = h.options & OptionShortcutShowMask;
+                list.push_back(view);
+                if (end == std::string::npos || end + 1 == specs.size()) break;
+                at = end + 1;
+            }
+        }
+        if (!entry.strings[FileStringDesktopName].empty()) {
+            ShortcutView view = Place("#Desktop#");
+            view.entry = i;
+            view.desktop = true;
+            view.allUsers = (h.flags & FileDesktopShortcutAllUsers) != 0;
+            view.logged = logged;
+            view.name = entry.strings[FileStringDesktopName];
+            view.arguments = entry.strings[FileStringDesktopArguments];
+            view.icon = entry.strings[FileStringDesktopIcon];
+            view.show = (h.options & OptionDesktopShowMask) >> 2;
+            list.push_back(view);
+        }
+    }
+    return list;
+}
+
+// The records of an UninstallRecords payload: (id, flags, length); false when the framing
+// breaks off.
+bool RecordsOf(const std::vector<uint8_t>& bytes, std::vector<DataBlockHeader>* records) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        DataBlockHeader h;
+        if (bytes.size() - at < sizeof h) return false;
+        memcpy(&h, bytes.data() + at, sizeof h);
+        if (h.length > bytes.size() - at - sizeof h) return false;
+        records->push_back(h);
+        at += sizeof h + h.length;
+    }
+    return true;
+}
+
 void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) {
     json.BeginObject();
     json.Member("index", uint64_t(index));
@@ -281,6 +385,47 @@ void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) 
     json.BeginArray();
     for (size_t i = 0; i < language.files.size(); ++i) JsonFileEntry(json, i, language.files[i]);
     json.EndArray();
+    json.Key("shortcuts");
+    json.BeginArray();
+    for (const ShortcutView& v : ShortcutsOf(language)) {
+        json.BeginObject();
+        json.Member("entry", uint64_t(v.entry));
+        JsonText(json, "target", language.files[v.entry].strings[FileStringPath]);
+        json.Key("desktop");
+        json.Bool(v.desktop);
+        JsonText(json, "specification", v.specification);
+        json.Member("folder", v.folder);
+        JsonText(json, "sub_path", v.subPath);
+        json.Member("depth", uint64_t(v.depth));
+        json.Key("all_users");
+        json.Bool(v.allUsers);
+        JsonText(json, "name", v.name);
+        JsonText(json, "arguments", v.arguments);
+        JsonText(json, "icon", v.icon);
+        json.Member("icon_index", uint64_t(v.iconIndex));
+        json.Member("show", std::string(kShowNames[v.show]));
+        json.Key("logged");
+        json.Bool(v.logged);
+        json.Key("systems");
+        JsonStrings(json, SystemNames(language.files[v.entry].header.flags));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("uninstall_records");
+    std::vector<DataBlockHeader> records;
+    if (!language.hasUninstallRecords || !RecordsOf(language.uninstallRecords, &records)) {
+        json.Null();
+    } else {
+        json.BeginArray();
+        for (const DataBlockHeader& r : records) {
+            json.BeginObject();
+            json.Member("id", uint64_t(r.id));
+            json.Member("flags", uint64_t(r.flags));
+            json.Member("length", uint64_t(r.length));
+            json.EndObject();
+        }
+        json.EndArray();
+    }
     json.EndObject();
 }
 
@@ -585,6 +730,26 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
         fprintf(out, "  files: %zu%s\n", language.files.size(),
                 language.hasFileTable ? "" : " (no FileTable)");
         for (size_t i = 0; i < language.files.size(); ++i) PrintFileEntry(out, i, language.files[i]);
+        std::vector<ShortcutView> shortcuts = ShortcutsOf(language);
+        if (!shortcuts.empty()) fprintf(out, "  shortcuts: %zu\n", shortcuts.size());
+        for (const ShortcutView& v : shortcuts) {
+            std::string where = v.folder + (v.allUsers ? " (all users)" : "");
+            if (!v.subPath.empty()) where += "\\" + Utf8(v.subPath);
+            fprintf(out, "    %s\\%s -> entry %zu (%s)", where.c_str(), Utf8(v.name).c_str(), v.entry,
+                    Utf8(language.files[v.entry].strings[FileStringPath]).c_str());
+            if (!v.arguments.empty()) fprintf(out, ", arguments %s", Utf8(v.arguments).c_str());
+            if (!v.icon.empty() || v.iconIndex)
+                fprintf(out, ", icon %s,%u", Utf8(v.icon).c_str(), v.iconIndex);
+            fprintf(out, ", %s%s\n", kShowNames[v.show], v.logged ? "" : ", not logged (NoUninstall)");
+        }
+        if (language.hasUninstallRecords) {
+            std::vector<DataBlockHeader> records;
+            bool whole = RecordsOf(language.uninstallRecords, &records);
+            fprintf(out, "  uninstall records: %zu bytes%s\n", language.uninstallRecords.size(),
+                    whole ? "" : " (not whole records)");
+            for (const DataBlockHeader& r : records)
+                fprintf(out, "    id %u, flags %u, %u bytes\n", r.id, r.flags, r.length);
+        }
     }
     if (c.hasArea)
         fprintf(out,

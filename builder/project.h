@@ -87,6 +87,8 @@ struct ProjectLanguage {
     uint32_t packFlags2 = 0;
     Compression compression = Compression::Zlib;  // of this language's blocks
     std::vector<std::string> texts[kTextSectionCount];
+    std::vector<uint8_t>
+        uninstallRecords;  // payload of block 5189 (records for the uninstaller); empty = none
 };
 
 // One file of the file table (a folder or pattern in the project gives one per match).

@@ -537,12 +537,106 @@ void ReadTexts(Context& ctx, const toml::table& texts,
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Uninstall records (block 5189): what the uninstaller removes besides the logged files. The
+// engine copies them unchanged after the language's log, so they must be whole records in the
+// log's framing, uncompressed, and none of the records the engine writes itself.
+
+bool ReservedLogId(uint32_t id) { return id == LogFileSection || id == LogShortcutSection || id == LogEnd; }
+
+void AppendRecord(std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& payload) {
+    DataBlockHeader header = {id, 0, uint32_t(payload.size())};
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&header);
+    out->insert(out->end(), raw, raw + sizeof header);
+    out->insert(out->end(), payload.begin(), payload.end());
+}
+
+// A file of records as the uninstaller reads them: every header whole, every payload inside.
+bool CheckRecordsFile(const std::vector<uint8_t>& bytes, std::string* why) {
+    if (bytes.empty()) {
+        *why = "holds no record";
+        return false;
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+        DataBlockHeader h;
+        if (bytes.size() - at < sizeof h) {
+            *why = "ends inside a record header at byte " + std::to_string(at);
+            return false;
+        }
+        memcpy(&h, bytes.data() + at, sizeof h);
+        if (h.length > bytes.size() - at - sizeof h) {
+            *why = "record " + std::to_string(h.id) + " at byte " + std::to_string(at) +
+                   " is longer than the file";
+            return false;
+        }
+        if (h.flags & BlockCompressed) {
+            *why = "record " + std::to_string(h.id) + " at byte " + std::to_string(at) +
+                   " is marked compressed; log records are stored as they are";
+            return false;
+        }
+        if (ReservedLogId(h.id)) {
+            *why = "record " + std::to_string(h.id) + " at byte " + std::to_string(at) +
+                   " is one the setup writes itself";
+            return false;
+        }
+        at += sizeof h + h.length;
+    }
+    return true;
+}
+
+void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectSetup& setup,
+                          ProjectLanguage* language) {
+    const toml::node* node = Find(table, "uninstall_records");
+    if (!node) return;
+    if (!setup.hasUninstaller) Error(ctx, node->source(), "'uninstall_records' needs [setup] 'uninstaller'");
+    std::vector<uint8_t>& out = language->uninstallRecords;
+    if (node->is_string()) {
+        std::string file = node->as_string()->get();
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, file), &out))
+            Error(ctx, node->source(), "cannot read uninstall records file '" + file + "'");
+        else if (!CheckRecordsFile(out, &why))
+            Error(ctx, node->source(), "uninstall records file '" + file + "' " + why);
+        return;
+    }
+    const toml::array* list = node->as_array();
+    if (!list || list->empty() || !list->is_array_of_tables()) {
+        Error(ctx, node->source(),
+              "'uninstall_records' must be a records file or a list of { id, text } or { id, file } tables");
+        return;
+    }
+    for (const toml::node& item : *list) {
+        const toml::table& record = *item.as_table();
+        CheckKeys(ctx, record, {"id", "text", "file"}, "an uninstall record");
+        int64_t id = 0;
+        if (!GetInteger(ctx, record, "id", 1, 0xFFFF, &id)) {
+            if (!Find(record, "id")) Error(ctx, record.source(), "an uninstall record needs an 'id'");
+            continue;
+        }
+        if (ReservedLogId(uint32_t(id)))
+            Error(ctx, Find(record, "id")->source(),
+                  "record id " + std::to_string(id) + " is one the setup writes itself (4661, 4662, 32639)");
+        std::vector<uint8_t> payload;
+        std::string text, file;
+        bool hasText = Find(record, "text") != nullptr, hasFile = Find(record, "file") != nullptr;
+        if (hasText == hasFile) {
+            Error(ctx, record.source(), "an uninstall record needs either 'text' or 'file'");
+        } else if (hasText) {
+            if (GetText(ctx, record, "text", &text)) payload.assign(text.begin(), text.end());
+        } else if (GetString(ctx, record, "file", &file) && !ReadWholeFile(Resolve(ctx, file), &payload)) {
+            Error(ctx, Find(record, "file")->source(), "cannot read '" + file + "'");
+        }
+        AppendRecord(&out, uint16_t(id), payload);
+    }
+}
+
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
                   ProjectLanguage* language) {
     const std::string& projectName = setup.name;
     CheckKeys(ctx, table,
               {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
-               "compression", "texts", "default_texts"},
+               "compression", "texts", "default_texts", "uninstall_records"},
               "[[language]]");
     // The default texts: the set named by `default_texts`, else the one the language's name
     // names ("German", "Deutsch"), else English.
@@ -634,6 +728,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
             language->texts[s].push_back(ansi);
         }
     }
+    ReadUninstallRecords(ctx, table, setup, language);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -664,6 +759,34 @@ std::string Backslashes(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+// The keys of a shortcut do nothing without its name, and the name is the link's file name: a
+// mistake in either would be silently ignored by the setup, so both are errors.
+void CheckShortcutKeys(Context& ctx, const toml::table& table, const char* nameKey,
+                       std::initializer_list<const char*> keys, bool allUsersFlag, const char* flagName) {
+    if (const toml::node* node = Find(table, nameKey)) {
+        const toml::value<std::string>* value = node->as_string();
+        if (!value) return;  // reported as not a string
+        const std::string& name = value->get();
+        std::string lower = name;
+        for (char& c : lower) c = char(tolower(uint8_t(c)));
+        bool link = lower.size() > 4 && (lower.compare(lower.size() - 4, 4, ".lnk") == 0 ||
+                                         lower.compare(lower.size() - 4, 4, ".pif") == 0);
+        if (name.find_first_of("\\/:*?\"<>|") != std::string::npos)
+            Error(
+                ctx, node->source(),
+                std::string("'") + nameKey + "' is a file name: no folders and none of \\ / : * ? \" < > |");
+        else if (!link)
+            Error(ctx, node->source(),
+                  std::string("'") + nameKey + "' must end with .lnk (the link's file name)");
+        return;
+    }
+    for (const char* key : keys)
+        if (const toml::node* node = Find(table, key))
+            Error(ctx, node->source(), std::string("'") + key + "' needs '" + nameKey + "'");
+    if (allUsersFlag)
+        Error(ctx, Find(table, "flags")->source(), std::string(flagName) + " needs '" + nameKey + "'");
 }
 
 void ReadFile(Context& ctx, const toml::table& table, const Project& project,
@@ -710,6 +833,11 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                                 "shortcut_icon", "desktop_name",     "desktop_args",  "desktop_icon",
                                 "run_args",      "custom_folder"};
     for (int s = 1; s <= kFileStringsAlwaysStored; ++s) GetText(ctx, table, stringKeys[s], &file.strings[s]);
+    CheckShortcutKeys(ctx, table, "shortcut_name",
+                      {"shortcut_folders", "shortcut_args", "shortcut_icon", "shortcut_show", "icon_index"},
+                      file.flags & FileShortcutAllUsers, "ShortcutAllUsers");
+    CheckShortcutKeys(ctx, table, "desktop_name", {"desktop_args", "desktop_icon", "desktop_show"},
+                      file.flags & FileDesktopShortcutAllUsers, "DesktopShortcutAllUsers");
     if (file.folderKind == FolderFromString9 && !Find(table, "custom_folder"))
         Error(ctx, table.source(), "folder \"custom\" needs a 'custom_folder'");
     if (file.folderKind != FolderFromString9 && Find(table, "custom_folder"))

@@ -418,6 +418,10 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents) {
                     break;
                 }
                 block.language = slot;
+                if (h.id == BlockUninstallRecords && slot < kMaxLanguages) {
+                    contents->languages[slot].hasUninstallRecords = true;
+                    contents->languages[slot].uninstallRecords = value;
+                }
                 if (h.id == BlockFileTable && slot < kMaxLanguages) {
                     ReadLanguage& language = contents->languages[slot];
                     language.hasFileTable = true;

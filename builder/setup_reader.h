@@ -40,6 +40,8 @@ struct ReadLanguage {
     std::vector<std::string> texts[kTextSectionCount];
     bool hasFileTable = false;
     std::vector<ReadFileEntry> files;
+    bool hasUninstallRecords = false;
+    std::vector<uint8_t> uninstallRecords;  // the payload of block 5189, as the engine copies it
 };
 
 struct ReadPageFrame {

@@ -4,6 +4,7 @@
 #include "container/files.h"
 #include "engine/file_table.h"
 #include "model/language_pack.h"
+#include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
@@ -60,7 +61,7 @@ bool OpenInternet() {
 }
 
 bool StartsWithFileScheme(const char* text) {
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, 7, "file://", 7) == CSTR_EQUAL;
+    return StartsWithIgnoringCase(text, "file://");
 }
 
 // file:///E:/parts/7.bin -> copies E:\parts\7.bin.

@@ -28,13 +28,6 @@ VerFindFileFunction LoadVerFindFile() {
     return function;
 }
 
-const char* NamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\') name = p + 1;
-    return name;
-}
-
 // The shared-file folder that the system proposes for `name`; the system folder otherwise.
 // Returns 1 when the system reports the existing file in use.
 int SharedFileFolder(const char* name, char* folder) {
@@ -61,6 +54,13 @@ void AppendToTarget(const char* part) {
 }
 
 }  // namespace
+
+const char* NamePart(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\') name = p + 1;
+    return name;
+}
 
 int ResolveDestination(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);

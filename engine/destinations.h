@@ -3,6 +3,9 @@
 
 #include <stdint.h>
 
+// The part of a path after its last backslash (the whole path when it has none).
+const char* NamePart(const char* path);
+
 // Writes the destination of `entry` into TargetPath. Returns TargetInUse: 1 when the target (of a
 // shared-system or font entry) is in use or cannot be opened for writing, else 0.
 int ResolveDestination(const uint8_t* entry);

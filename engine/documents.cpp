@@ -3,17 +3,12 @@
 
 #include "container/files.h"
 #include "engine/programs.h"
+#include "model/macros.h"
 
 namespace {
 
 const int kCommandSize = 520;
 const int kClassValueSize = 260;
-
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-    int length = lstrlenA(prefix);
-    return lstrlenA(text) >= length &&
-           CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, length, prefix, length) == CSTR_EQUAL;
-}
 
 char* FindText(char* text, const char* what) {
     int length = lstrlenA(what);

@@ -11,6 +11,7 @@
 #include "engine/programs.h"
 #include "engine/registration.h"
 #include "integration/finish_run.h"
+#include "integration/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -43,7 +44,6 @@ const int kRequiredMissing = 35;
 const int kWriteFailed = 19;
 const int kDiskFull = 20;
 const char kTempSuffix[] = ".$$A";
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const DWORD kUninstallerWaitMs = 3000;
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
@@ -463,13 +463,14 @@ void RunInstallUnattended() {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        // The buttons of the page just left still answer: a confirmed Cancel stops the run as
-        // it would on the progress page, and the finish page then reports it.
-        if (Wizard.PageResult == PageCancel && !CancelLocked) {
-            AbortInstallRun();
-            Run.RunError = 15;
-            break;
-        }
+        if (Wizard.PageResult == PageCancel && !CancelLocked) break;
+    }
+    // The buttons of the page just left still answer: a confirmed Cancel stops the run as it
+    // would on the progress page, and the finish page then reports it. A Cancel confirmed while
+    // a file was decoded has ended the step early, and so the loop, just the same.
+    if (Wizard.PageResult == PageCancel && !CancelLocked) {
+        AbortInstallRun();
+        Run.RunError = 15;
     }
     FinishInstallRun();
 }
@@ -498,12 +499,8 @@ void RemoveOtherLanguageInstalls() {
         FileTableView table;
         SelectFileTable(slot.fileTable, slot.fileTableSize, &table);
         if (table.count == 0 || !(EntryHeader(table.firstEntry)->kind & FileKindUninstaller)) continue;
-        const char* title = slot.pack.Title;
-        if (!title || !title[0]) continue;
-        char keyPath[kPathSize * 2];
-        if (lstrlenA(kUninstallKey) + lstrlenA(title) >= int(sizeof keyPath)) continue;
-        lstrcpyA(keyPath, kUninstallKey);
-        lstrcatA(keyPath, title);
+        char keyPath[kTargetPathSize];
+        if (!UninstallKeyPath(keyPath, slot.pack.Title)) continue;
         HKEY key;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS &&
             RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)

@@ -6,9 +6,57 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
+#include "integration/shortcuts.h"
+#include "integration/uninstall_log.h"
+#include "model/language_pack.h"
 #include "model/macros.h"
+#include "model/messages.h"
 #include "startup/run_state.h"
 #include "wizard/sequencer/sequencer.h"
+
+namespace {
+
+// Remembers the install folder (without its trailing backslash) where the next run's
+// previous-folder lookup reads it back.
+void RememberInstallFolder() {
+    const LanguagePack* pack = CurrentPack;
+    const char* folder = Run.currentFolder;
+    if ((pack->PackFlags & SaveFolderToRegistry) && pack->FolderRegKey) {
+        // With root index 4 the value holds "hklmName\hkcuName"; the stored text stays as it is.
+        char names[kPathSize];
+        lstrcpynA(names, pack->FolderRegValue ? pack->FolderRegValue : "", kPathSize);
+        const char* userName = names;
+        bool userFallback = pack->FolderRegRoot == RootLocalMachineThenUser;
+        for (char* p = names; userFallback && *p; ++p) {
+            if (*p == '\\') {
+                *p = 0;
+                userName = p + 1;
+                break;
+            }
+        }
+        const BYTE* data = reinterpret_cast<const BYTE*>(folder);
+        DWORD size = lstrlenA(folder) + 1;
+        HKEY key;
+        if (RegCreateKeyExA(RootKeyFromIndex(pack->FolderRegRoot), pack->FolderRegKey, 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(key, names, 0, REG_SZ, data, size);
+            RegCloseKey(key);
+        } else if (userFallback &&
+                   RegCreateKeyA(HKEY_CURRENT_USER, pack->FolderRegKey, &key) == ERROR_SUCCESS) {
+            RegSetValueExA(key, userName, 0, REG_SZ, data, size);
+            RegCloseKey(key);
+        }
+    }
+    if ((pack->PackFlags & SaveFolderToIni) && pack->FolderIniFile && pack->FolderIniSection &&
+        pack->FolderIniKey) {
+        WritePrivateProfileStringA(pack->FolderIniSection, pack->FolderIniKey, folder, pack->FolderIniFile);
+        // Flushes the system's cache of the file (9x writes INI files lazily).
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, pack->FolderIniFile);
+    }
+}
+
+}  // namespace
 
 void FinishInstallRun() {
     if (Run.RunError != 0 || !RunActive)
@@ -17,9 +65,19 @@ void FinishInstallRun() {
         CommitPendingFiles();
     CloseDataStream();
     CloseDownloadConnection();
-    if (Run.RunError == 0) {
-        // The uninstall log, shortcuts, uninstall registration, the remembered folder and the
-        // INI, registry and file-patch lists come with the system-integration work.
+    // A run that was aborted (RunActive cleared) records nothing, like one that failed.
+    if (Run.RunError == 0 && RunActive) {
+        if (Run.UninstallerPath[0])
+            WriteUninstallLog();
+        else
+            CreateShortcuts(INVALID_HANDLE_VALUE);
+        if (!Data.presetFlag) {
+            RemoveBackslash(Run.currentFolder);
+            RememberInstallFolder();
+            // The INI, registry and file-patch lists of the language go here, while the install
+            // folder has no trailing backslash.
+            AddBackslash(Run.currentFolder);
+        }
         RunStagePrograms(1, StageAllEntries, false);
     }
     if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);

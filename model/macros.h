@@ -20,5 +20,8 @@ void AddBackslash(char* path);
 // Removes a final backslash from a path longer than three characters (a drive root keeps it).
 void RemoveBackslash(char* path);
 
+// True when `text` begins with `prefix`, ASCII letters compared without regard to case.
+bool StartsWithIgnoringCase(const char* text, const char* prefix);
+
 // 1 when the file exists but cannot be opened for reading and writing.
 int IsFileLocked(const char* path);

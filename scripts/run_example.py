@@ -5,8 +5,8 @@ The setup runs in a private Wine prefix, on the display named by $DISPLAY when t
 a headless Xvfb display otherwise. The wizard is walked page by page as a user would: English on
 the language page, Next through welcome and information, the agreement accepted, the proposed
 folder created, Install on the confirmation page, then the progress page until the finish page
-closes Setup. The script reports the pages it saw, a screenshot of each, the exit code and the
-files installed.
+closes Setup. The script reports the pages it saw, a screenshot of each, the exit code, the
+files installed and the shortcuts made.
 """
 import argparse
 import json
@@ -138,6 +138,12 @@ def main():
         for path in sorted(installed):
             print("  %s (%d bytes)" % ("C:\\" + os.path.relpath(path, session.drive_c()).replace("/", "\\"),
                                        os.path.getsize(path)))
+        links = []
+        for base, _, files in os.walk(session.drive_c("users")):
+            links += [os.path.join(base, f) for f in files if f.lower().endswith(".lnk")]
+        print("shortcuts: %d" % len(links))
+        for path in sorted(links):
+            print("  C:\\" + os.path.relpath(path, session.drive_c()).replace("/", "\\"))
         return 0 if results.exit_code(walk.exit_code) == 0 else 1
 
 

@@ -104,6 +104,32 @@ const ErrorCase kErrorCases[] = {
     {"UninstallerDestinationAFolder",
      "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = \"bin/\"\n[[language]]\n", 3,
      "'uninstaller_destination' must name a file"},
+    // Shortcut keys the setup would ignore, and names it could not save as links.
+    {"ShortcutArgumentsWithoutName", "[[language]]\n[[file]]\nsource = \"a.txt\"\nshortcut_args = \"/x\"\n",
+     4, "'shortcut_args' needs 'shortcut_name'"},
+    {"IconIndexWithoutName", "[[language]]\n[[file]]\nsource = \"a.txt\"\nicon_index = 2\n", 4,
+     "'icon_index' needs 'shortcut_name'"},
+    {"DesktopShowWithoutName", "[[language]]\n[[file]]\nsource = \"a.txt\"\ndesktop_show = \"maximized\"\n",
+     4, "'desktop_show' needs 'desktop_name'"},
+    {"AllUsersWithoutName",
+     "[[language]]\n[[file]]\nsource = \"a.txt\"\nflags = [\"DesktopShortcutAllUsers\"]\n", 4,
+     "DesktopShortcutAllUsers needs 'desktop_name'"},
+    {"LinkNameWithoutExtension", "[[language]]\n[[file]]\nsource = \"a.txt\"\nshortcut_name = \"App\"\n", 4,
+     "'shortcut_name' must end with .lnk"},
+    {"LinkNameWithAFolder", "[[language]]\n[[file]]\nsource = \"a.txt\"\ndesktop_name = 'Sub\\App.lnk'\n", 4,
+     "'desktop_name' is a file name"},
+    // Uninstall records: only with an uninstaller, whole records, none of the setup's own.
+    {"RecordsWithoutUninstaller", "[[language]]\nuninstall_records = [{ id = 4700, text = \"x\" }]\n", 2,
+     "'uninstall_records' needs [setup] 'uninstaller'"},
+    {"RecordWithTheSetupsOwnId",
+     "[setup]\nuninstaller = \"a.txt\"\n[[language]]\nuninstall_records = [{ id = 32639, text = \"x\" }]\n",
+     4, "record id 32639 is one the setup writes itself"},
+    {"RecordWithoutPayload",
+     "[setup]\nuninstaller = \"a.txt\"\n[[language]]\nuninstall_records = [{ id = 4700 }]\n", 4,
+     "needs either 'text' or 'file'"},
+    {"RecordsFileNotWholeRecords",
+     "[setup]\nuninstaller = \"a.txt\"\n[[language]]\nuninstall_records = \"a.txt\"\n", 4,
+     "uninstall records file 'a.txt' ends inside a record header"},
 };
 
 class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};

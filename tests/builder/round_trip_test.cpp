@@ -68,7 +68,7 @@ version_language = 1033
 run_stage = 2
 systems = ["winxp", "vista"]
 shortcut_folders = 'Programs\Demo'
-shortcut_name = "Demo Tool"
+shortcut_name = "Demo Tool.lnk"
 options = ["MakeReadOnly"]
 shortcut_show = "maximized"
 )";
@@ -252,7 +252,7 @@ TEST_F(RoundTripTest, FileEntries) {
     EXPECT_EQ(tool.version.languageId, 1033u);
     ASSERT_EQ(tool.strings.size(), 10u);
     EXPECT_EQ(tool.strings[FileStringShortcutFolders], "Programs\\Demo");
-    EXPECT_EQ(tool.strings[FileStringShortcutName], "Demo Tool");
+    EXPECT_EQ(tool.strings[FileStringShortcutName], "Demo Tool.lnk");
     EXPECT_EQ(tool.strings[FileStringFolder], "#System#");
     EXPECT_EQ(tool.offset - english[2].offset, english[2].header.recordSize);
 

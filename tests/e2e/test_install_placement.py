@@ -247,6 +247,15 @@ class Placement(InstallTestCase):
                     self.assertFalse(os.path.exists(target))
                 self.assertEqual(self.temporaries(setup.target), [])
 
+    def assertLogged(self, path, before):
+        """The uninstaller file holds `before`, then a log: its file section written over the
+        closing record that ended it, and a closing record with flags 2 at the end."""
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:len(before)], before)
+        self.assertEqual(struct.unpack_from("<HH", data, len(before)), (4661, 0))
+        self.assertEqual(data[-8:], struct.pack("<HHI", 32639, 2, 0))
+
     # -- entries without content of their own -------------------------------------------------
 
     def test_uninstaller_entry_is_the_image_and_its_stream(self):
@@ -259,7 +268,8 @@ class Placement(InstallTestCase):
         ], setup={"uninstaller": "uninstall-image.exe", "uninstaller_destination": "uninst.exe"})
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        self.assertContent(setup.installed("uninst.exe"), image + closing)
+        # The end of the run then writes its log over that closing record.
+        self.assertLogged(setup.installed("uninst.exe"), image)
         self.assertContent(setup.installed("a.txt"), NEW)
         self.assertEqual(self.temporaries(setup.target), [])
 
@@ -280,8 +290,11 @@ class Placement(InstallTestCase):
                 self.write(setup.installed("uninst.exe"), existing)
                 result = self.install(setup)
                 self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-                expected = existing if kept else image + struct.pack("<HHI", 32639, 0, 0)
-                self.assertContent(setup.installed("uninst.exe"), expected)
+                if append and not kept:
+                    # Written afresh, but with no log to append to: none at all.
+                    self.assertContent(setup.installed("uninst.exe"), image + struct.pack("<HHI", 32639, 0, 0))
+                else:
+                    self.assertLogged(setup.installed("uninst.exe"), existing[:-8] if kept else image)
 
     def test_folder_only_and_source_reference(self):
         setup = self.build("folders", files={"beside.txt": NEW}, entries=[
