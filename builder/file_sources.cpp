@@ -1,17 +1,35 @@
 #include "builder/file_sources.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// "a folder", "a device", ... for what `mode` describes other than a regular file.
+const char* KindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string CannotRead(int error) {
+    return std::string("cannot be read (") +
+           (error == ENOENT || error == ENOTDIR ? "no such file" : strerror(error)) + ")";
+}
+
+std::string NotAFile(mode_t mode) { return std::string("is ") + KindName(mode) + ", not a file"; }
 
 // Every regular file below `folder`, with its path relative to it.
 void CollectFiles(const fs::path& folder, std::vector<SourceMatch>* matches) {
@@ -79,21 +97,24 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
     matches->clear();
     std::error_code ec;
     if (!HasWildcard(source)) {
-        fs::file_status status = fs::status(source, ec);
-        if (ec || !fs::exists(status)) {
-            *error = "no such file or folder";
+        struct stat info;
+        if (stat(source.c_str(), &info) != 0) {
+            *error = errno == ENOENT || errno == ENOTDIR ? "no such file or folder" : CannotRead(errno);
             return false;
         }
-        if (fs::is_directory(status)) {
+        if (S_ISDIR(info.st_mode)) {
             *kind = SourceKind::Folder;
             CollectFiles(source, matches);
             if (matches->empty()) {
                 *error = "the folder holds no files";
                 return false;
             }
-        } else {
+        } else if (S_ISREG(info.st_mode)) {
             *kind = SourceKind::File;
             matches->push_back({source, fs::path(source).filename().string()});
+        } else {
+            *error = NotAFile(info.st_mode);
+            return false;
         }
         std::sort(matches->begin(), matches->end(), ByRelativePath);
         return true;
@@ -122,16 +143,57 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    contents->resize(size_t(size));
-    if (size > 0) in.read(reinterpret_cast<char*>(contents->data()), size);
-    return bool(in);
+std::string NotARegularFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return CannotRead(errno);
+    return S_ISREG(info.st_mode) ? "" : NotAFile(info.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents, std::string* why) {
+    std::string unused;
+    if (!why) why = &unused;
+    *why = NotARegularFile(path);
+    if (!why->empty()) return false;
+    // Checked again on the open file, which may have been replaced meanwhile; O_NONBLOCK keeps
+    // such a replacement FIFO from waiting for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = CannotRead(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        *why = NotAFile(info.st_mode);
+        ok = false;
+    } else if (ok && uint64_t(info.st_size) > 0xFFFFFFFFull) {
+        *why = "is larger than 4 GiB";
+        ok = false;
+    }
+    if (ok) {
+        // Read to the end rather than trusting the size: files of /proc report none.
+        contents->clear();
+        contents->reserve(size_t(info.st_size));
+        uint8_t buffer[65536];
+        for (;;) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                *why = CannotRead(errno);
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            if (contents->size() + size_t(got) > 0xFFFFFFFFull) {
+                *why = "is larger than 4 GiB";
+                ok = false;
+                break;
+            }
+            contents->insert(contents->end(), buffer, buffer + got);
+        }
+    }
+    close(fd);
+    return ok;
 }
 
 bool FileModificationTime(const std::string& path, uint64_t* fileTime) {

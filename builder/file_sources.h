@@ -27,8 +27,14 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
 // True when `path` ("/"-separated) matches `pattern` as ExpandSource describes.
 bool GlobMatch(std::string_view pattern, std::string_view path);
 
-// Reads a whole file. False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents);
+// "" when `path` is a regular file or a link to one; else why it cannot be read as a file's
+// contents: "cannot be read (no such file)", "is a folder, not a file", "is a device, not a
+// file", "is a FIFO, not a file", "is a socket, not a file".
+std::string NotARegularFile(const std::string& path);
+
+// Reads a whole regular file. False with `why` (as NotARegularFile, or "cannot be read
+// (reason)") when it cannot be read; a device or FIFO is never opened.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents, std::string* why = nullptr);
 
 // The file's modification time as a Windows FILETIME (100 ns units since 1601). False when the
 // file cannot be examined.

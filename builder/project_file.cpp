@@ -320,11 +320,9 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     std::string uninstaller;
     if (GetString(ctx, table, "uninstaller", &uninstaller)) {
         const toml::node& at = *Find(table, "uninstaller");
-        std::error_code ec;
-        std::string path = Resolve(ctx, uninstaller);
-        if (uninstaller.empty() || !fs::is_regular_file(path, ec) ||
-            !ReadWholeFile(path, &setup->uninstallerImage))
-            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' cannot be read");
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, uninstaller), &setup->uninstallerImage, &why))
+            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' " + why);
         else if (setup->uninstallerImage.empty())
             Error(ctx, at.source(), "uninstaller '" + uninstaller + "' is empty");
         else if (setup->uninstallerImage.size() > 0x7FFFFFFFu)
@@ -367,11 +365,12 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
-    if (GetString(ctx, *table, "engine", &setup.engine)) {
-        setup.engine = Resolve(ctx, setup.engine);
-        std::error_code ec;
-        if (!fs::is_regular_file(setup.engine, ec))
-            Error(ctx, Find(*table, "engine")->source(), "engine image '" + setup.engine + "' not found");
+    std::string engine;
+    if (GetString(ctx, *table, "engine", &engine)) {
+        setup.engine = Resolve(ctx, engine);
+        std::string why = NotARegularFile(setup.engine);
+        if (!why.empty())
+            Error(ctx, Find(*table, "engine")->source(), "engine image '" + engine + "' " + why);
     }
     std::string output;
     setup.output = Resolve(ctx, GetString(ctx, *table, "output", &output) ? output : setup.name + ".exe");
@@ -474,8 +473,9 @@ bool ReadTextValue(Context& ctx, const toml::node& node, std::string* utf8) {
             return false;
         }
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(Resolve(ctx, file), &bytes)) {
-            Error(ctx, Find(*table, "file")->source(), "cannot read text file '" + file + "'");
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, file), &bytes, &why)) {
+            Error(ctx, Find(*table, "file")->source(), "text file '" + file + "' " + why);
             return false;
         }
         utf8->assign(bytes.begin(), bytes.end());
@@ -774,9 +774,9 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         file.strings[0] = destination;
         if (hasSource) {
             file.source = Resolve(ctx, source);
-            std::error_code ec;
-            if (!fs::is_regular_file(file.source, ec)) {
-                Error(ctx, sourceNode->source(), "source '" + source + "' is not a file");
+            std::string why = NotARegularFile(file.source);
+            if (!why.empty()) {
+                Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
                 return;
             }
         }
@@ -824,8 +824,9 @@ bool LoadProject(const std::string& path, Project* project, std::vector<std::str
     size_t errorsBefore = errors->size();
 
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        errors->push_back(path + ": error: cannot read the project file");
+    std::string why;
+    if (!ReadWholeFile(path, &bytes, &why)) {
+        errors->push_back(path + ": error: the project file " + why);
         return false;
     }
     std::string document(bytes.begin(), bytes.end());
