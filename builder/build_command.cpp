@@ -17,7 +17,9 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     }
     Project project;
     std::vector<std::string> errors;
-    if (!LoadProject(options.project, &project, &errors)) {
+    bool loaded = LoadProject(options.project, &project, &errors);
+    for (const std::string& warning : project.warnings) fprintf(err, "%s\n", warning.c_str());
+    if (!loaded) {
         for (const std::string& error : errors) fprintf(err, "%s\n", error.c_str());
         return ExitProjectError;
     }

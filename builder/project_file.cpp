@@ -27,12 +27,21 @@ struct Context {
     std::string path;    // as the user named it
     std::string folder;  // base of relative paths
     std::vector<std::string>* errors;
+    std::vector<std::string>* warnings;
 };
 
-void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
+std::string Where(const Context& ctx, const toml::source_region& at) {
     std::ostringstream text;
-    text << ctx.path << ":" << at.begin.line << ":" << at.begin.column << ": error: " << message;
-    ctx.errors->push_back(text.str());
+    text << ctx.path << ":" << at.begin.line << ":" << at.begin.column << ": ";
+    return text.str();
+}
+
+void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
+    ctx.errors->push_back(Where(ctx, at) + "error: " + message);
+}
+
+void Warning(Context& ctx, const toml::source_region& at, const std::string& message) {
+    ctx.warnings->push_back(Where(ctx, at) + "warning: " + message);
 }
 
 SourceLocation Location(const toml::source_region& at) {
@@ -789,11 +798,15 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     }
     SourceKind kind;
     std::vector<SourceMatch> matches;
+    std::vector<SourceSkip> skipped;
     std::string why;
-    if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &why)) {
+    if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &skipped, &why)) {
         Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
         return;
     }
+    for (const SourceSkip& skip : skipped)
+        Warning(ctx, sourceNode->source(),
+                "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
     for (const SourceMatch& match : matches) {
         ProjectFile one = file;
         one.source = match.path;
@@ -818,7 +831,7 @@ bool FileHasContent(const ProjectFile& file) {
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;
-    Context ctx{path, fs::path(path).parent_path().string(), errors};
+    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings};
     if (ctx.folder.empty()) ctx.folder = ".";
     project->folder = ctx.folder;
     size_t errorsBefore = errors->size();
