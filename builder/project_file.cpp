@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "builder/codepage.h"
@@ -28,6 +29,7 @@ struct Context {
     std::string folder;  // base of relative paths
     std::vector<std::string>* errors;
     std::vector<std::string>* warnings;
+    std::set<std::string> reported;  // a text used in many places is at fault only once
 };
 
 std::string Where(const Context& ctx, const toml::source_region& at) {
@@ -36,12 +38,16 @@ std::string Where(const Context& ctx, const toml::source_region& at) {
     return text.str();
 }
 
+void Report(Context& ctx, std::vector<std::string>* list, const std::string& text) {
+    if (ctx.reported.insert(text).second) list->push_back(text);
+}
+
 void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
-    ctx.errors->push_back(Where(ctx, at) + "error: " + message);
+    Report(ctx, ctx.errors, Where(ctx, at) + "error: " + message);
 }
 
 void Warning(Context& ctx, const toml::source_region& at, const std::string& message) {
-    ctx.warnings->push_back(Where(ctx, at) + "warning: " + message);
+    Report(ctx, ctx.warnings, Where(ctx, at) + "warning: " + message);
 }
 
 SourceLocation Location(const toml::source_region& at) {
@@ -575,7 +581,8 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     else
         ToAnsi(ctx, table, title, &language->title);
     if (!GetText(ctx, table, "default_folder", &language->defaultFolder) && !Find(table, "default_folder"))
-        ToAnsi(ctx, table, "#Program Files#\\" + title, &language->defaultFolder);
+        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, "#Program Files#\\" + title,
+               &language->defaultFolder);
 
     if (const toml::table* reg = GetTable(ctx, table, "folder_registry")) {
         CheckKeys(ctx, *reg, {"root", "key", "value"}, "folder_registry");
@@ -630,7 +637,12 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         for (size_t i = 0; i < sections[s].size(); ++i) {
             PendingText& text = sections[s][i];
             const toml::node* titleNode = Find(table, "title");
-            const toml::node& at = text.node ? *text.node : titleNode ? *titleNode : table;
+            const toml::node& titleAt = titleNode ? *titleNode : table;
+            const toml::node& at = text.node ? *text.node : titleAt;
+            // A character that only the title brings in is the title's mistake, not the text's.
+            std::string ansi;
+            bool ownTextConverts =
+                Utf8ToAnsi(text.utf8, &ansi, nullptr) && ansi.find('\0') == std::string::npos;
             ReplaceAll(&text.utf8, "{title}", title);
             char conversion = FormatOf(s, i);
             if (conversion && !FormatIsSafe(text.utf8, conversion)) {
@@ -638,8 +650,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
                       "text " + std::to_string(s) + "/" + std::to_string(i) +
                           (conversion == 's' ? " may hold at most one '%s'" : " may not hold '%s'"));
             }
-            std::string ansi;
-            ToAnsi(ctx, at, text.utf8, &ansi);
+            ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
             language->texts[s].push_back(ansi);
         }
     }
@@ -810,8 +821,14 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     for (const SourceMatch& match : matches) {
         ProjectFile one = file;
         one.source = match.path;
-        std::string relative;
-        if (!ToAnsi(ctx, *sourceNode, Backslashes(match.relative), &relative)) continue;
+        std::string relative, bad;
+        if (!Utf8ToAnsi(Backslashes(match.relative), &relative, &bad)) {
+            Error(ctx, sourceNode->source(),
+                  "source '" + source + "': the name '" + match.relative + "' " +
+                      (bad == "invalid UTF-8" ? "is not valid UTF-8"
+                                              : "has a character '" + bad + "' with no Windows-1252 code"));
+            continue;
+        }
         if (kind == SourceKind::File)
             one.strings[0] = hasDestination ? destination : relative;
         else

@@ -148,4 +148,30 @@ TEST_F(BuilderTest, EveryMistakeIsReportedInOneRun) {
     EXPECT_NE(result.err.find(":5:"), std::string::npos) << result.err;
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(BuilderTest, EachDistinctErrorIsReportedOnce) {
+    // The title goes into the default folder and into many default texts: one mistake.
+    CommandResult title = Build(
+        "[[language]]\ntitle = \"\xE6\x97\xA5\"\n[language.texts]\nwelcome = { 2 = \"Welcome to {title}\" "
+        "}\n");
+    EXPECT_EQ(title.code, 1);
+    EXPECT_EQ(Count(title.err, "error:"), 1u) << title.err;
+    EXPECT_NE(title.err.find(":2:9: error: character '\xE6\x97\xA5' has no Windows-1252 code"),
+              std::string::npos)
+        << title.err;
+    // Two file names with the same character are two mistakes, each naming its file.
+    Write("files/\xE6\x97\xA5.txt", "1");
+    Write("files/sub/\xE6\x97\xA5.txt", "2");
+    Write("files/plain.txt", "3");
+    CommandResult names = Build("[[language]]\n[[file]]\nsource = \"files\"\n");
+    EXPECT_EQ(names.code, 1);
+    EXPECT_EQ(Count(names.err, "error:"), 2u) << names.err;
+    EXPECT_NE(names.err.find("'sub/\xE6\x97\xA5.txt'"), std::string::npos) << names.err;
+}
+
 }  // namespace
