@@ -19,6 +19,7 @@
 #include "builder/names.h"
 #include "builder/picture_files.h"
 #include "builder/project.h"
+#include "format/install_path.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +95,55 @@ bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::
 }
 
 const toml::node* Find(const toml::table& table, const char* key) { return table.get(key); }
+
+// A path of the install data as the project wrote it, with control characters made visible.
+std::string ShowPath(const std::string& ansi) {
+    std::string shown;
+    for (char c : AnsiToUtf8(ansi)) {
+        if (uint8_t(c) >= 0x20) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\x%02X", unsigned(c));
+        shown += escape;
+    }
+    return shown;
+}
+
+// Why Windows cannot create the destination `ansi` (a folder with `folder`), as a message that
+// starts with `label`; "" when it can.
+std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder) {
+    InstallPathCheck check =
+        CheckInstallPath(ansi.data(), uint32_t(std::min<size_t>(ansi.size(), 0xFFFFFFFFu)), folder);
+    if (check.problem == InstallPathOk) return "";
+    if (check.problem == InstallPathEmpty) return label + " is empty";
+    if (check.problem == InstallPathTooLong)
+        return label + " is longer than " + std::to_string(kInstallPathMaxLength) + " characters";
+    std::string head = label + " '" + ShowPath(ansi) + "'";
+    std::string piece = "'" + ShowPath(ansi.substr(check.at, check.length)) + "'";
+    uint8_t c = uint8_t(ansi[check.at]);
+    switch (check.problem) {
+        case InstallPathEmptyName:
+            return head + " has an empty name (a leading or doubled '\\')";
+        case InstallPathDotName:
+            return head + ": " + piece + " cannot be a name";
+        case InstallPathTrailingSeparator:
+            return head + " must name a file, not end in '\\'";
+        case InstallPathBadCharacter:
+            if (c < 0x20) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "0x%02X", unsigned(c));
+                return head + ": Windows names cannot hold the control character " + hex;
+            }
+            return head + ": Windows names cannot hold '" + char(c) + "'";
+        case InstallPathReservedName:
+            return head + ": " + piece + " is a device name on Windows";
+        default:
+            return head + ": " + piece + " ends in a " +
+                   (ansi[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
+    }
+}
 
 bool GetString(Context& ctx, const toml::table& table, const char* key, std::string* out) {
     const toml::node* node = Find(table, key);
@@ -349,10 +399,12 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
         const toml::node& at = *Find(table, "uninstaller_destination");
         for (char& c : setup->uninstallerDestination)
             if (c == '/') c = '\\';
+        std::string problem =
+            DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
         if (!Find(table, "uninstaller"))
             Error(ctx, at.source(), "'uninstaller_destination' needs 'uninstaller'");
-        else if (setup->uninstallerDestination.empty() || setup->uninstallerDestination.back() == '\\')
-            Error(ctx, at.source(), "'uninstaller_destination' must name a file");
+        else if (!problem.empty())
+            Error(ctx, at.source(), problem);
     }
 }
 
@@ -777,6 +829,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     }
 
     std::string destination;
+    const toml::node* destinationNode = Find(table, "destination");
     bool hasDestination = GetText(ctx, table, "destination", &destination);
     destination = Backslashes(destination);
     std::string source;
@@ -789,6 +842,11 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         // source (one file) only gives the length and checksum.
         if (!hasDestination) {
             Error(ctx, table.source(), "this entry needs a 'destination'");
+            return;
+        }
+        std::string problem = DestinationProblem("destination", destination, file.flags & FileFolderOnly);
+        if (!problem.empty()) {
+            Error(ctx, destinationNode->source(), problem);
             return;
         }
         file.strings[0] = destination;
@@ -818,6 +876,14 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     for (const SourceSkip& skip : skipped)
         Warning(ctx, sourceNode->source(),
                 "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
+    // For a folder or pattern the destination is the folder the matches go into.
+    if (hasDestination) {
+        std::string problem = DestinationProblem("destination", destination, kind != SourceKind::File);
+        if (!problem.empty()) {
+            Error(ctx, destinationNode->source(), problem);
+            return;
+        }
+    }
     for (const SourceMatch& match : matches) {
         ProjectFile one = file;
         one.source = match.path;
@@ -835,6 +901,13 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             one.strings[0] = destination.empty()          ? relative
                              : destination.back() == '\\' ? destination + relative
                                                           : destination + "\\" + relative;
+        std::string problem = DestinationProblem(
+            "source '" + source + "': the name '" + match.relative + "' gives the destination",
+            one.strings[0], false);
+        if (!problem.empty()) {
+            Error(ctx, sourceNode->source(), problem);
+            continue;
+        }
         files->push_back(one);
     }
 }
@@ -848,7 +921,7 @@ bool FileHasContent(const ProjectFile& file) {
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;
-    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings};
+    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings, {}};
     if (ctx.folder.empty()) ctx.folder = ".";
     project->folder = ctx.folder;
     size_t errorsBefore = errors->size();

@@ -119,7 +119,7 @@ const ErrorCase kErrorCases[] = {
      "'uninstaller_destination' needs 'uninstaller'"},
     {"UninstallerDestinationAFolder",
      "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = \"bin/\"\n[[language]]\n", 3,
-     "'uninstaller_destination' must name a file"},
+     "uninstaller_destination 'bin\\' must name a file"},
 };
 
 class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};
