@@ -118,9 +118,9 @@ std::string DestinationProblem(const std::string& label, const std::string& ansi
         CheckInstallPath(ansi.data(), uint32_t(std::min<size_t>(ansi.size(), 0xFFFFFFFFu)), folder);
     if (check.problem == InstallPathOk) return "";
     if (check.problem == InstallPathEmpty) return label + " is empty";
-    if (check.problem == InstallPathTooLong)
-        return label + " is longer than " + std::to_string(kInstallPathMaxLength) + " characters";
     std::string head = label + " '" + ShowPath(ansi) + "'";
+    if (check.problem == InstallPathTooLong)
+        return head + " is longer than " + std::to_string(kInstallPathMaxLength) + " characters";
     std::string piece = "'" + ShowPath(ansi.substr(check.at, check.length)) + "'";
     uint8_t c = uint8_t(ansi[check.at]);
     switch (check.problem) {

@@ -82,7 +82,9 @@ const DestinationCase kDestinationCases[] = {
     {"EndsInDot", "source = \"a.txt\"\ndestination = \"bin./a.txt\"\n",
      "4:15:", "destination 'bin.\\a.txt': 'bin.' ends in a dot, which Windows drops"},
     {"TooLong", "source = \"a.txt\"\ndestination = \"%LONG%\"\n",
-     "4:15:", "destination is longer than 259 characters"},
+     "4:15:", "\\bcdefghij' is longer than 259 characters"},
+    {"TooLongBelowADestination", "source = \"tree\"\ndestination = \"%255%\"\n",
+     "3:10:", "the name 'b.txt' gives the destination 'aaaa"},
     {"ReferenceWithDeviceName", "source = \"a.txt\"\ndestination = \"lpt1\"\nflags = [\"SourceReference\"]\n",
      "4:15:", "'lpt1' is a device name"},
     {"FolderOnlyWithParent", "destination = 'logs\\..\\..'\nflags = [\"FolderOnly\"]\n",
@@ -105,6 +107,8 @@ TEST_P(DestinationTest, IsRefusedAtItsValue) {
     std::string entry = c.entry;
     size_t at = entry.find("%LONG%");
     if (at != std::string::npos) entry.replace(at, 6, std::string(250, 'a') + "\\\\bcdefghij");
+    at = entry.find("%255%");
+    if (at != std::string::npos) entry.replace(at, 5, std::string(255, 'a'));
     CommandResult result = Build("[[language]]\n[[file]]\n" + entry);
     EXPECT_EQ(result.code, 1) << result.err;
     std::string where = Path("project.toml") + ":" + c.where + " error: ";
