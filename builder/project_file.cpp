@@ -1,6 +1,7 @@
 // Reading a project file (TOML) into a Project. Every check reports the file, line and column
 // of the value at fault and goes on, so one run shows all the mistakes it can.
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
