@@ -1,7 +1,6 @@
 #include "builder/build_command.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "builder/cli.h"
 #include "builder/container_writer.h"
@@ -11,13 +10,16 @@
 #include "builder/split_data.h"
 
 int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
-    if (!std::ifstream(options.project)) {
-        fprintf(err, "tovra-build: error: cannot read the project file '%s'\n", options.project.c_str());
+    std::string why = NotARegularFile(options.project);
+    if (!why.empty()) {
+        fprintf(err, "tovra-build: error: project file '%s' %s\n", options.project.c_str(), why.c_str());
         return ExitIoError;
     }
     Project project;
     std::vector<std::string> errors;
-    if (!LoadProject(options.project, &project, &errors)) {
+    bool loaded = LoadProject(options.project, &project, &errors);
+    for (const std::string& warning : project.warnings) fprintf(err, "%s\n", warning.c_str());
+    if (!loaded) {
         for (const std::string& error : errors) fprintf(err, "%s\n", error.c_str());
         return ExitProjectError;
     }
@@ -26,12 +28,12 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
                              : !project.setup.engine.empty() ? project.setup.engine
                                                              : options.defaultEngine;
     std::vector<uint8_t> image;
-    if (enginePath.empty() || !ReadWholeFile(enginePath, &image)) {
-        fprintf(err, "tovra-build: error: cannot read the engine image '%s'\n", enginePath.c_str());
+    if (enginePath.empty() || !ReadWholeFile(enginePath, &image, &why)) {
+        fprintf(err, "tovra-build: error: engine image '%s' %s\n", enginePath.c_str(),
+                enginePath.empty() ? "not given" : why.c_str());
         return ExitIoError;
     }
     uint32_t magicAt;
-    std::string why;
     if (!PlaceMagic(project.setup, image.size(), &magicAt, &why)) {
         if (project.setup.hasMagicOffset)
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.magicOffsetAt.line,

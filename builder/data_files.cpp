@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "builder/file_sources.h"
 #include "builder/split_data.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +29,17 @@ void FindDataFiles(const std::string& setupPath, const std::string& partsFolder,
         DataVolumeFile volume;
         volume.number = number;
         volume.path = VolumeFileName(setupPath, number);
+        // Checked before opening: a FIFO in a volume's place would wait for a writer.
         std::error_code ec;
+        std::string why = NotARegularFile(volume.path);
+        if (!why.empty()) {
+            files->nextVolume =
+                volume.path + (fs::exists(fs::symlink_status(volume.path, ec)) ? " " + why : " is missing");
+            break;
+        }
         std::ifstream in(volume.path, std::ios::binary);
-        if (!fs::is_regular_file(volume.path, ec) || !in) {
-            files->nextVolume = volume.path + " is missing";
+        if (!in) {
+            files->nextVolume = volume.path + " cannot be read";
             break;
         }
         volume.fileSize = fs::file_size(volume.path, ec);

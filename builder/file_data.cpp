@@ -62,8 +62,9 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
     std::map<std::string, std::vector<uint8_t>> contents;
     for (const ProjectFile& file : project.files) {
         if (file.source.empty() || contents.count(file.source)) continue;
-        if (!ReadWholeFile(file.source, &contents[file.source])) {
-            *error = "cannot read '" + file.source + "'";
+        std::string why;
+        if (!ReadWholeFile(file.source, &contents[file.source], &why)) {
+            *error = "'" + file.source + "' " + why;
             return false;
         }
         if (contents[file.source].size() > 0xFFFFFFFFull) {

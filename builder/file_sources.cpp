@@ -1,11 +1,13 @@
 #include "builder/file_sources.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -13,89 +15,229 @@ namespace {
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
-// Every regular file below `folder`, with its path relative to it.
-void CollectFiles(const fs::path& folder, std::vector<SourceMatch>* matches) {
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        SourceMatch match;
-        match.path = it->path().string();
-        match.relative = it->path().lexically_relative(folder).generic_string();
-        matches->push_back(match);
+// "a folder", "a device", ... for what `mode` describes other than a regular file.
+const char* KindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string CannotRead(int error) {
+    return std::string("cannot be read (") +
+           (error == ENOENT || error == ENOTDIR ? "no such file" : strerror(error)) + ")";
+}
+
+std::string NotAFile(mode_t mode) { return std::string("is ") + KindName(mode) + ", not a file"; }
+
+// The pattern compiled for a walk over the path from left to right. Every "**" would cost a
+// recursion (and several of them an exponential search) in a backtracking matcher; here the
+// set of pattern positions still alive is carried along instead, so a match takes at most the
+// pattern's length times the path's.
+struct GlobToken {
+    enum Kind : uint8_t { Literal, AnyOne, Star, GlobStar, Skip } kind;
+    char literal;  // for Literal
+    size_t to;     // for Skip: the token after the optional "**/"
+};
+
+// "?" is one character but "/", "*" any run without "/", "**" any run at all, and "**/" also
+// nothing (no folder); everything else stands for itself.
+std::vector<GlobToken> CompileGlob(std::string_view pattern) {
+    std::vector<GlobToken> tokens;
+    for (size_t p = 0; p < pattern.size();) {
+        if (pattern[p] == '*' && p + 1 < pattern.size() && pattern[p + 1] == '*') {
+            if (p + 2 < pattern.size() && pattern[p + 2] == '/') {
+                size_t after = tokens.size() + 3;
+                tokens.push_back({GlobToken::Skip, 0, after});
+                tokens.push_back({GlobToken::GlobStar, 0, 0});
+                tokens.push_back({GlobToken::Literal, '/', 0});
+                p += 3;
+            } else {
+                tokens.push_back({GlobToken::GlobStar, 0, 0});
+                p += 2;
+            }
+        } else if (pattern[p] == '*') {
+            tokens.push_back({GlobToken::Star, 0, 0});
+            ++p;
+        } else {
+            tokens.push_back({pattern[p] == '?' ? GlobToken::AnyOne : GlobToken::Literal, pattern[p], 0});
+            ++p;
+        }
+    }
+    return tokens;
+}
+
+// Adds the positions reached without reading a character. Those moves only go forward, so
+// one pass in order is enough. "**/" may stand for no folder only where a character follows.
+void Close(const std::vector<GlobToken>& tokens, bool more, std::vector<char>* alive) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!(*alive)[i]) continue;
+        const GlobToken& t = tokens[i];
+        if (t.kind == GlobToken::Star || t.kind == GlobToken::GlobStar) (*alive)[i + 1] = 1;
+        if (t.kind == GlobToken::Skip && more) (*alive)[i + 1] = (*alive)[t.to] = 1;
     }
 }
 
-bool ByRelativePath(const SourceMatch& a, const SourceMatch& b) { return a.relative < b.relative; }
+// The positions alive after reading `path`, with `more` telling whether characters follow;
+// all dead when no continuation can match.
+std::vector<char> RunGlob(const std::vector<GlobToken>& tokens, std::string_view path, bool more) {
+    std::vector<char> alive(tokens.size() + 1, 0), next(tokens.size() + 1);
+    alive[0] = 1;
+    Close(tokens, more || !path.empty(), &alive);
+    for (size_t at = 0; at < path.size(); ++at) {
+        char c = path[at];
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (!alive[i]) continue;
+            const GlobToken& t = tokens[i];
+            switch (t.kind) {
+                case GlobToken::Literal:
+                    if (c == t.literal) next[i + 1] = any = true;
+                    break;
+                case GlobToken::AnyOne:
+                    if (c != '/') next[i + 1] = any = true;
+                    break;
+                case GlobToken::Star:
+                    if (c != '/') next[i] = any = true;
+                    break;
+                case GlobToken::GlobStar:
+                    next[i] = any = true;
+                    break;
+                case GlobToken::Skip:
+                    break;
+            }
+        }
+        alive.swap(next);
+        if (!any) break;
+        Close(tokens, more || at + 1 < path.size(), &alive);
+    }
+    return alive;
+}
+
+bool GlobMatches(const std::vector<GlobToken>& tokens, std::string_view path) {
+    return RunGlob(tokens, path, false).back() != 0;
+}
+
+// True when some path below the folder `relative` could match the pattern.
+bool GlobCouldMatchBelow(const std::vector<GlobToken>& tokens, const std::string& relative) {
+    std::vector<char> alive = RunGlob(tokens, relative + "/", true);
+    return std::find(alive.begin(), alive.end(), 1) != alive.end();
+}
+
+// Walks a folder for ExpandSource. With a pattern, only folders where it could match are
+// entered and only skips where it could match are reported.
+struct Walk {
+    const std::vector<GlobToken>* pattern;  // nullptr: every file
+    std::vector<SourceMatch>* matches;
+    std::vector<SourceSkip>* skipped;
+    std::vector<std::pair<dev_t, ino_t>> ancestors;  // the folders being walked, outermost first
+    std::string error;
+};
+
+bool Wanted(const Walk& walk, const std::string& relative, bool folder) {
+    if (!walk.pattern) return true;
+    return folder ? GlobCouldMatchBelow(*walk.pattern, relative) : GlobMatches(*walk.pattern, relative);
+}
+
+bool WalkFolder(Walk* walk, const std::string& path, const std::string& relative) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec) {
+        walk->error = "cannot read the folder '" + path + "' (" + ec.message() + ")";
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string childPath = path.back() == '/' ? path + name : path + "/" + name;
+        std::string childRelative = relative.empty() ? name : relative + "/" + name;
+        struct stat link, info;
+        if (lstat(childPath.c_str(), &link) != 0) continue;  // gone since the listing
+        bool isLink = S_ISLNK(link.st_mode);
+        if (isLink && stat(childPath.c_str(), &info) != 0) {
+            if (Wanted(*walk, childRelative, false))
+                walk->skipped->push_back({childRelative, "a link to nothing"});
+            continue;
+        }
+        if (!isLink) info = link;
+        if (S_ISREG(info.st_mode)) {
+            if (Wanted(*walk, childRelative, false)) walk->matches->push_back({childPath, childRelative});
+        } else if (S_ISDIR(info.st_mode)) {
+            if (!Wanted(*walk, childRelative, true)) continue;
+            // A folder link may lead back up the tree or out of it; a folder mounted inside
+            // itself would loop as well.
+            auto id = std::make_pair(info.st_dev, info.st_ino);
+            if (isLink) {
+                walk->skipped->push_back({childRelative, "a link to a folder, not followed"});
+            } else if (std::find(walk->ancestors.begin(), walk->ancestors.end(), id) !=
+                       walk->ancestors.end()) {
+                walk->skipped->push_back({childRelative, "a folder that contains itself, not followed"});
+            } else {
+                walk->ancestors.push_back(id);
+                if (!WalkFolder(walk, childPath, childRelative)) return false;
+                walk->ancestors.pop_back();
+            }
+        } else if (Wanted(*walk, childRelative, false)) {
+            walk->skipped->push_back({childRelative, std::string(KindName(info.st_mode)) + ", not a file"});
+        }
+    }
+    return true;
+}
+
+// Every regular file below `folder` (that matches `pattern` when given).
+bool CollectFiles(const std::string& folder, const std::vector<GlobToken>* pattern,
+                  std::vector<SourceMatch>* matches, std::vector<SourceSkip>* skipped, std::string* error) {
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        *error = "no such folder '" + folder + "'";
+        return false;
+    }
+    Walk walk{pattern, matches, skipped, {{info.st_dev, info.st_ino}}, ""};
+    if (!WalkFolder(&walk, folder, "")) {
+        *error = walk.error;
+        return false;
+    }
+    std::sort(matches->begin(), matches->end(),
+              [](const SourceMatch& a, const SourceMatch& b) { return a.relative < b.relative; });
+    std::sort(skipped->begin(), skipped->end(),
+              [](const SourceSkip& a, const SourceSkip& b) { return a.relative < b.relative; });
+    return true;
+}
 
 }  // namespace
 
 bool GlobMatch(std::string_view pattern, std::string_view path) {
-    size_t p = 0, s = 0;
-    // Backtracking points for the last "*" (within a component) and "**" (across components).
-    size_t starP = std::string_view::npos, starS = 0;
-    while (s < path.size()) {
-        if (p + 1 < pattern.size() && pattern[p] == '*' && pattern[p + 1] == '*') {
-            // "**/" also matches no folder at all.
-            size_t after = p + 2;
-            if (after < pattern.size() && pattern[after] == '/') {
-                if (GlobMatch(pattern.substr(after + 1), path.substr(s))) return true;
-            }
-            for (size_t k = s; k <= path.size(); ++k)
-                if (GlobMatch(pattern.substr(after), path.substr(k))) return true;
-            return false;
-        }
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starS = s;
-            continue;
-        }
-        if (p < pattern.size() && path[s] != '/' && (pattern[p] == '?' || pattern[p] == path[s])) {
-            ++p;
-            ++s;
-            continue;
-        }
-        if (p < pattern.size() && pattern[p] == '/' && path[s] == '/') {
-            ++p;
-            ++s;
-            starP = std::string_view::npos;  // a "*" never reaches into the next component
-            continue;
-        }
-        if (starP != std::string_view::npos && path[starS] != '/') {
-            p = starP + 1;
-            s = ++starS;
-            continue;
-        }
-        return false;
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return GlobMatches(CompileGlob(pattern), path);
 }
 
 bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<SourceMatch>* matches,
-                  std::string* error) {
+                  std::vector<SourceSkip>* skipped, std::string* error) {
     matches->clear();
-    std::error_code ec;
+    skipped->clear();
     if (!HasWildcard(source)) {
-        fs::file_status status = fs::status(source, ec);
-        if (ec || !fs::exists(status)) {
-            *error = "no such file or folder";
+        // The source itself is what the project names, so a link here is followed.
+        struct stat info;
+        if (stat(source.c_str(), &info) != 0) {
+            *error = errno == ENOENT || errno == ENOTDIR ? "no such file or folder" : CannotRead(errno);
             return false;
         }
-        if (fs::is_directory(status)) {
+        if (S_ISDIR(info.st_mode)) {
             *kind = SourceKind::Folder;
-            CollectFiles(source, matches);
+            if (!CollectFiles(source, nullptr, matches, skipped, error)) return false;
             if (matches->empty()) {
                 *error = "the folder holds no files";
                 return false;
             }
-        } else {
+        } else if (S_ISREG(info.st_mode)) {
             *kind = SourceKind::File;
             matches->push_back({source, fs::path(source).filename().string()});
+        } else {
+            *error = NotAFile(info.st_mode);
+            return false;
         }
-        std::sort(matches->begin(), matches->end(), ByRelativePath);
         return true;
     }
 
@@ -106,32 +248,71 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
     size_t cut = generic.rfind('/', wild);
     std::string folder = cut == std::string::npos ? "." : generic.substr(0, cut == 0 ? 1 : cut);
     std::string pattern = cut == std::string::npos ? generic : generic.substr(cut + 1);
+    std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         *error = "no such folder '" + folder + "'";
         return false;
     }
-    std::vector<SourceMatch> all;
-    CollectFiles(folder, &all);
-    for (const SourceMatch& match : all)
-        if (GlobMatch(pattern, match.relative)) matches->push_back(match);
+    std::vector<GlobToken> tokens = CompileGlob(pattern);
+    if (!CollectFiles(folder, &tokens, matches, skipped, error)) return false;
     if (matches->empty()) {
         *error = "no file matches the pattern";
         return false;
     }
-    std::sort(matches->begin(), matches->end(), ByRelativePath);
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    contents->resize(size_t(size));
-    if (size > 0) in.read(reinterpret_cast<char*>(contents->data()), size);
-    return bool(in);
+std::string NotARegularFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return CannotRead(errno);
+    return S_ISREG(info.st_mode) ? "" : NotAFile(info.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents, std::string* why) {
+    std::string unused;
+    if (!why) why = &unused;
+    *why = NotARegularFile(path);
+    if (!why->empty()) return false;
+    // Checked again on the open file, which may have been replaced meanwhile; O_NONBLOCK keeps
+    // such a replacement FIFO from waiting for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = CannotRead(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        *why = NotAFile(info.st_mode);
+        ok = false;
+    } else if (ok && uint64_t(info.st_size) > 0xFFFFFFFFull) {
+        *why = "is larger than 4 GiB";
+        ok = false;
+    }
+    if (ok) {
+        // Read to the end rather than trusting the size: files of /proc report none.
+        contents->clear();
+        contents->reserve(size_t(info.st_size));
+        uint8_t buffer[65536];
+        for (;;) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                *why = CannotRead(errno);
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            if (contents->size() + size_t(got) > 0xFFFFFFFFull) {
+                *why = "is larger than 4 GiB";
+                ok = false;
+                break;
+            }
+            contents->insert(contents->end(), buffer, buffer + got);
+        }
+    }
+    close(fd);
+    return ok;
 }
 
 bool FileModificationTime(const std::string& path, uint64_t* fileTime) {

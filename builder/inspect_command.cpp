@@ -794,8 +794,9 @@ void PrintDataFiles(FILE* out, const SetupContents& c, const DataFiles& files) {
 
 int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
     SetupContents contents;
-    if (!ReadSetupFile(options.setup, &contents)) {
-        fprintf(err, "tovra-build: error: cannot read '%s'\n", options.setup.c_str());
+    std::string why;
+    if (!ReadSetupFile(options.setup, &contents, &why)) {
+        fprintf(err, "tovra-build: error: '%s' %s\n", options.setup.c_str(), why.c_str());
         return ExitIoError;
     }
     std::string partsFolder = options.parts;

@@ -260,10 +260,7 @@ bool DecodePicture(const std::vector<uint8_t>& bytes, uint32_t background, std::
 bool ReadPictureFile(const std::string& path, uint32_t background, std::vector<uint8_t>* dib,
                      std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        *error = "cannot be read";
-        return false;
-    }
+    if (!ReadWholeFile(path, &bytes, error)) return false;
     return DecodePicture(bytes, background, dib, error);
 }
 

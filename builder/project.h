@@ -116,6 +116,8 @@ struct Project {
     ProjectSetup setup;
     std::vector<ProjectLanguage> languages;
     std::vector<ProjectFile> files;
+    // "path:line:column: warning: message" for what was left out but does not stop the build.
+    std::vector<std::string> warnings;
 };
 
 // True when the file carries stored content (not a folder, a file beside the setup, or one
@@ -128,5 +130,6 @@ bool FileHasContent(const ProjectFile& file);
 bool ParseByteSize(const std::string& text, uint64_t* bytes);
 
 // Reads and checks a project file. Every problem found is appended to `errors` as
-// "path:line:column: error: message"; false when there is any.
+// "path:line:column: error: message"; false when there is any. Warnings go to
+// project->warnings.
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors);

@@ -1,6 +1,7 @@
 // Reading a project file (TOML) into a Project. Every check reports the file, line and column
 // of the value at fault and goes on, so one run shows all the mistakes it can.
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "builder/codepage.h"
@@ -18,6 +20,7 @@
 #include "builder/names.h"
 #include "builder/picture_files.h"
 #include "builder/project.h"
+#include "format/install_path.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +30,26 @@ struct Context {
     std::string path;    // as the user named it
     std::string folder;  // base of relative paths
     std::vector<std::string>* errors;
+    std::vector<std::string>* warnings;
+    std::set<std::string> reported;  // a text used in many places is at fault only once
 };
 
-void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
+std::string Where(const Context& ctx, const toml::source_region& at) {
     std::ostringstream text;
-    text << ctx.path << ":" << at.begin.line << ":" << at.begin.column << ": error: " << message;
-    ctx.errors->push_back(text.str());
+    text << ctx.path << ":" << at.begin.line << ":" << at.begin.column << ": ";
+    return text.str();
+}
+
+void Report(Context& ctx, std::vector<std::string>* list, const std::string& text) {
+    if (ctx.reported.insert(text).second) list->push_back(text);
+}
+
+void Error(Context& ctx, const toml::source_region& at, const std::string& message) {
+    Report(ctx, ctx.errors, Where(ctx, at) + "error: " + message);
+}
+
+void Warning(Context& ctx, const toml::source_region& at, const std::string& message) {
+    Report(ctx, ctx.warnings, Where(ctx, at) + "warning: " + message);
 }
 
 SourceLocation Location(const toml::source_region& at) {
@@ -79,6 +96,55 @@ bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::
 }
 
 const toml::node* Find(const toml::table& table, const char* key) { return table.get(key); }
+
+// A path of the install data as the project wrote it, with control characters made visible.
+std::string ShowPath(const std::string& ansi) {
+    std::string shown;
+    for (char c : AnsiToUtf8(ansi)) {
+        if (uint8_t(c) >= 0x20) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\x%02X", unsigned(c));
+        shown += escape;
+    }
+    return shown;
+}
+
+// Why Windows cannot create the destination `ansi` (a folder with `folder`), as a message that
+// starts with `label`; "" when it can.
+std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder) {
+    InstallPathCheck check =
+        CheckInstallPath(ansi.data(), uint32_t(std::min<size_t>(ansi.size(), 0xFFFFFFFFu)), folder);
+    if (check.problem == InstallPathOk) return "";
+    if (check.problem == InstallPathEmpty) return label + " is empty";
+    std::string head = label + " '" + ShowPath(ansi) + "'";
+    if (check.problem == InstallPathTooLong)
+        return head + " is longer than " + std::to_string(kInstallPathMaxLength) + " characters";
+    std::string piece = "'" + ShowPath(ansi.substr(check.at, check.length)) + "'";
+    uint8_t c = uint8_t(ansi[check.at]);
+    switch (check.problem) {
+        case InstallPathEmptyName:
+            return head + " has an empty name (a leading or doubled '\\')";
+        case InstallPathDotName:
+            return head + ": " + piece + " cannot be a name";
+        case InstallPathTrailingSeparator:
+            return head + " must name a file, not end in '\\'";
+        case InstallPathBadCharacter:
+            if (c < 0x20) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "0x%02X", unsigned(c));
+                return head + ": Windows names cannot hold the control character " + hex;
+            }
+            return head + ": Windows names cannot hold '" + char(c) + "'";
+        case InstallPathReservedName:
+            return head + ": " + piece + " is a device name on Windows";
+        default:
+            return head + ": " + piece + " ends in a " +
+                   (ansi[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
+    }
+}
 
 bool GetString(Context& ctx, const toml::table& table, const char* key, std::string* out) {
     const toml::node* node = Find(table, key);
@@ -320,11 +386,9 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     std::string uninstaller;
     if (GetString(ctx, table, "uninstaller", &uninstaller)) {
         const toml::node& at = *Find(table, "uninstaller");
-        std::error_code ec;
-        std::string path = Resolve(ctx, uninstaller);
-        if (uninstaller.empty() || !fs::is_regular_file(path, ec) ||
-            !ReadWholeFile(path, &setup->uninstallerImage))
-            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' cannot be read");
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, uninstaller), &setup->uninstallerImage, &why))
+            Error(ctx, at.source(), "uninstaller '" + uninstaller + "' " + why);
         else if (setup->uninstallerImage.empty())
             Error(ctx, at.source(), "uninstaller '" + uninstaller + "' is empty");
         else if (setup->uninstallerImage.size() > 0x7FFFFFFFu)
@@ -336,10 +400,12 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
         const toml::node& at = *Find(table, "uninstaller_destination");
         for (char& c : setup->uninstallerDestination)
             if (c == '/') c = '\\';
+        std::string problem =
+            DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
         if (!Find(table, "uninstaller"))
             Error(ctx, at.source(), "'uninstaller_destination' needs 'uninstaller'");
-        else if (setup->uninstallerDestination.empty() || setup->uninstallerDestination.back() == '\\')
-            Error(ctx, at.source(), "'uninstaller_destination' must name a file");
+        else if (!problem.empty())
+            Error(ctx, at.source(), problem);
     }
 }
 
@@ -367,11 +433,12 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
-    if (GetString(ctx, *table, "engine", &setup.engine)) {
-        setup.engine = Resolve(ctx, setup.engine);
-        std::error_code ec;
-        if (!fs::is_regular_file(setup.engine, ec))
-            Error(ctx, Find(*table, "engine")->source(), "engine image '" + setup.engine + "' not found");
+    std::string engine;
+    if (GetString(ctx, *table, "engine", &engine)) {
+        setup.engine = Resolve(ctx, engine);
+        std::string why = NotARegularFile(setup.engine);
+        if (!why.empty())
+            Error(ctx, Find(*table, "engine")->source(), "engine image '" + engine + "' " + why);
     }
     std::string output;
     setup.output = Resolve(ctx, GetString(ctx, *table, "output", &output) ? output : setup.name + ".exe");
@@ -474,8 +541,9 @@ bool ReadTextValue(Context& ctx, const toml::node& node, std::string* utf8) {
             return false;
         }
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(Resolve(ctx, file), &bytes)) {
-            Error(ctx, Find(*table, "file")->source(), "cannot read text file '" + file + "'");
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, file), &bytes, &why)) {
+            Error(ctx, Find(*table, "file")->source(), "text file '" + file + "' " + why);
             return false;
         }
         utf8->assign(bytes.begin(), bytes.end());
@@ -660,7 +728,8 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     else
         ToAnsi(ctx, table, title, &language->title);
     if (!GetText(ctx, table, "default_folder", &language->defaultFolder) && !Find(table, "default_folder"))
-        ToAnsi(ctx, table, "#Program Files#\\" + title, &language->defaultFolder);
+        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, "#Program Files#\\" + title,
+               &language->defaultFolder);
 
     if (const toml::table* reg = GetTable(ctx, table, "folder_registry")) {
         CheckKeys(ctx, *reg, {"root", "key", "value"}, "folder_registry");
@@ -715,7 +784,12 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         for (size_t i = 0; i < sections[s].size(); ++i) {
             PendingText& text = sections[s][i];
             const toml::node* titleNode = Find(table, "title");
-            const toml::node& at = text.node ? *text.node : titleNode ? *titleNode : table;
+            const toml::node& titleAt = titleNode ? *titleNode : table;
+            const toml::node& at = text.node ? *text.node : titleAt;
+            // A character that only the title brings in is the title's mistake, not the text's.
+            std::string ansi;
+            bool ownTextConverts =
+                Utf8ToAnsi(text.utf8, &ansi, nullptr) && ansi.find('\0') == std::string::npos;
             ReplaceAll(&text.utf8, "{title}", title);
             char conversion = FormatOf(s, i);
             if (conversion && !FormatIsSafe(text.utf8, conversion)) {
@@ -723,8 +797,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
                       "text " + std::to_string(s) + "/" + std::to_string(i) +
                           (conversion == 's' ? " may hold at most one '%s'" : " may not hold '%s'"));
             }
-            std::string ansi;
-            ToAnsi(ctx, at, text.utf8, &ansi);
+            ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
             language->texts[s].push_back(ansi);
         }
     }
@@ -885,6 +958,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     }
 
     std::string destination;
+    const toml::node* destinationNode = Find(table, "destination");
     bool hasDestination = GetText(ctx, table, "destination", &destination);
     destination = Backslashes(destination);
     std::string source;
@@ -899,12 +973,17 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             Error(ctx, table.source(), "this entry needs a 'destination'");
             return;
         }
+        std::string problem = DestinationProblem("destination", destination, file.flags & FileFolderOnly);
+        if (!problem.empty()) {
+            Error(ctx, destinationNode->source(), problem);
+            return;
+        }
         file.strings[0] = destination;
         if (hasSource) {
             file.source = Resolve(ctx, source);
-            std::error_code ec;
-            if (!fs::is_regular_file(file.source, ec)) {
-                Error(ctx, sourceNode->source(), "source '" + source + "' is not a file");
+            std::string why = NotARegularFile(file.source);
+            if (!why.empty()) {
+                Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
                 return;
             }
         }
@@ -917,22 +996,47 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     }
     SourceKind kind;
     std::vector<SourceMatch> matches;
+    std::vector<SourceSkip> skipped;
     std::string why;
-    if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &why)) {
+    if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &skipped, &why)) {
         Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
         return;
+    }
+    for (const SourceSkip& skip : skipped)
+        Warning(ctx, sourceNode->source(),
+                "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
+    // For a folder or pattern the destination is the folder the matches go into.
+    if (hasDestination) {
+        std::string problem = DestinationProblem("destination", destination, kind != SourceKind::File);
+        if (!problem.empty()) {
+            Error(ctx, destinationNode->source(), problem);
+            return;
+        }
     }
     for (const SourceMatch& match : matches) {
         ProjectFile one = file;
         one.source = match.path;
-        std::string relative;
-        if (!ToAnsi(ctx, *sourceNode, Backslashes(match.relative), &relative)) continue;
+        std::string relative, bad;
+        if (!Utf8ToAnsi(Backslashes(match.relative), &relative, &bad)) {
+            Error(ctx, sourceNode->source(),
+                  "source '" + source + "': the name '" + match.relative + "' " +
+                      (bad == "invalid UTF-8" ? "is not valid UTF-8"
+                                              : "has a character '" + bad + "' with no Windows-1252 code"));
+            continue;
+        }
         if (kind == SourceKind::File)
             one.strings[0] = hasDestination ? destination : relative;
         else
             one.strings[0] = destination.empty()          ? relative
                              : destination.back() == '\\' ? destination + relative
                                                           : destination + "\\" + relative;
+        std::string problem = DestinationProblem(
+            "source '" + source + "': the name '" + match.relative + "' gives the destination",
+            one.strings[0], false);
+        if (!problem.empty()) {
+            Error(ctx, sourceNode->source(), problem);
+            continue;
+        }
         files->push_back(one);
     }
 }
@@ -946,14 +1050,15 @@ bool FileHasContent(const ProjectFile& file) {
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;
-    Context ctx{path, fs::path(path).parent_path().string(), errors};
+    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings, {}};
     if (ctx.folder.empty()) ctx.folder = ".";
     project->folder = ctx.folder;
     size_t errorsBefore = errors->size();
 
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        errors->push_back(path + ": error: cannot read the project file");
+    std::string why;
+    if (!ReadWholeFile(path, &bytes, &why)) {
+        errors->push_back(path + ": error: the project file " + why);
         return false;
     }
     std::string document(bytes.begin(), bytes.end());

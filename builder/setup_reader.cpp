@@ -311,9 +311,9 @@ ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& re
     return ControlBox{record.left, record.top, record.right - record.left, record.bottom - record.top};
 }
 
-bool ReadSetupFile(const std::string& path, SetupContents* contents) {
+bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string* why) {
     *contents = SetupContents();
-    if (!ReadWholeFile(path, &contents->bytes)) return false;
+    if (!ReadWholeFile(path, &contents->bytes, why)) return false;
     const std::vector<uint8_t>& bytes = contents->bytes;
     std::vector<std::string>& problems = contents->problems;
 

@@ -98,9 +98,9 @@ struct ControlBox {
 // layout, from (left, top).
 ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& record);
 
-// Reads and parses a setup file. False only when the file cannot be read; a malformed
-// container is described in `contents->problems`.
-bool ReadSetupFile(const std::string& path, SetupContents* contents);
+// Reads and parses a setup file. False only when the file cannot be read (why in `why`, as
+// ReadWholeFile gives it); a malformed container is described in `contents->problems`.
+bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string* why = nullptr);
 
 // Finds the magic as the engine does (bytes 1012 .. 199,999); -1 when it is not there.
 int64_t FindMagic(const std::vector<uint8_t>& bytes);

@@ -48,8 +48,9 @@ bool ReadStream(const SetupContents& contents, const DataFiles& files, const Fil
                  std::to_string(h.packedLength);
         return false;
     }
-    if (!ReadWholeFile(part->path, stream)) {
-        *error = "cannot read " + part->path;
+    std::string why;
+    if (!ReadWholeFile(part->path, stream, &why)) {
+        *error = part->path + " " + why;
         return false;
     }
     return true;

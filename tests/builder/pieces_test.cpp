@@ -30,9 +30,32 @@ TEST(GlobMatchTest, Table) {
         {"a*b*c", "axxbyy", false},
         {"*", "", true},
         {"x", "", false},
+        {"a/**/**/*.txt", "a/x.txt", true},  // every "**/" may match no folder
+        {"a/**/**/*.txt", "a/b/c/d/x.txt", true},
+        {"a/**/**/*.txt", "b/x.txt", false},
+        {"a/**/b/**/c", "a/x/b/y/c", true},
+        {"a/**/b/**/c", "a/x/y/c", false},
+        {"**b", "a/b", true},  // "**" not followed by "/" runs across components too
+        {"a/**.txt", "a/b/c.txt", true},
+        {"***.txt", "a/b.txt", true},
+        {"*/**/?", "a/b", true},
+        {"*/**/?", "a", false},
+        {"a*/b", "a/c/b", false},
+        {"*o**/bar", "foobar", true},  // the "*" must take "fo", not stop at the first "o"
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlobMatch(c.pattern, c.path), c.match) << c.pattern << " " << c.path;
+}
+
+TEST(GlobMatchTest, ManyDoubleStarsOnADeepPathStayFast) {
+    // A backtracking matcher tries every way of sharing the folders among the "**" (about 80^12
+    // here); a failing match must not.
+    std::string path, pattern = "a/";
+    for (int i = 0; i < 80; ++i) path += "d" + std::to_string(i) + "/";
+    for (int i = 0; i < 12; ++i) pattern += "**/";
+    EXPECT_FALSE(GlobMatch(pattern + "*.txt", "a/" + path + "file.dat"));
+    EXPECT_TRUE(GlobMatch(pattern + "*.dat", "a/" + path + "file.dat"));
+    EXPECT_FALSE(GlobMatch(pattern + "x/**/*.dat", "a/" + path + "file.dat"));
 }
 
 TEST(CodePageTest, Windows1252) {

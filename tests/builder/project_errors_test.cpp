@@ -96,14 +96,30 @@ const ErrorCase kErrorCases[] = {
     {"UninstallerMissing", "[setup]\nuninstaller = \"tools/nowhere.exe\"\n[[language]]\n", 2,
      "uninstaller 'tools/nowhere.exe' cannot be read"},
     {"UninstallerIsAFolder", "[setup]\n\nuninstaller = \".\"\n[[language]]\n", 3,
-     "uninstaller '.' cannot be read"},
+     "uninstaller '.' is a folder, not a file"},
+    // Folders and devices where a file's contents are read.
+    {"EngineIsAFolder", "[setup]\nengine = \".\"\n[[language]]\n", 2,
+     "engine image '.' is a folder, not a file"},
+    {"TextFileIsAFolder", "[[language]]\n[language.texts]\nagreement = { 3 = { file = \".\" } }\n", 3,
+     "text file '.' is a folder, not a file"},
+    {"TextFileIsADevice", "[[language]]\n[language.texts]\nagreement = { 3 = { file = \"/dev/zero\" } }\n", 3,
+     "text file '/dev/zero' is a device, not a file"},
+    {"PictureIsAFolder", "[setup]\nbanner_picture = \".\"\n[[language]]\n", 2,
+     "banner_picture '.': is a folder, not a file"},
+    {"UninstallerIsADevice", "[setup]\nuninstaller = \"/dev/zero\"\n[[language]]\n", 2,
+     "uninstaller '/dev/zero' is a device, not a file"},
+    {"SourceIsADevice", "[[language]]\n[[file]]\nsource = \"/dev/zero\"\n", 3,
+     "source '/dev/zero': is a device, not a file"},
+    {"ReferenceSourceIsAFolder",
+     "[[language]]\n[[file]]\nsource = \".\"\ndestination = \"x\"\nflags = [\"SourceReference\"]\n", 3,
+     "source '.': is a folder, not a file"},
     {"UninstallerEmpty", "[setup]\nuninstaller = \"empty.exe\"\n[[language]]\n", 2,
      "uninstaller 'empty.exe' is empty"},
     {"UninstallerDestinationAlone", "[setup]\nuninstaller_destination = \"x.exe\"\n[[language]]\n", 2,
      "'uninstaller_destination' needs 'uninstaller'"},
     {"UninstallerDestinationAFolder",
      "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = \"bin/\"\n[[language]]\n", 3,
-     "'uninstaller_destination' must name a file"},
+     "uninstaller_destination 'bin\\' must name a file"},
     // Shortcut keys the setup would ignore, and names it could not save as links.
     {"ShortcutArgumentsWithoutName", "[[language]]\n[[file]]\nsource = \"a.txt\"\nshortcut_args = \"/x\"\n",
      4, "'shortcut_args' needs 'shortcut_name'"},
@@ -156,6 +172,32 @@ TEST_F(BuilderTest, EveryMistakeIsReportedInOneRun) {
     EXPECT_NE(result.err.find(":2:"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(":3:"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(":5:"), std::string::npos) << result.err;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(BuilderTest, EachDistinctErrorIsReportedOnce) {
+    // The title goes into the default folder and into many default texts: one mistake.
+    CommandResult title = Build(
+        "[[language]]\ntitle = \"\xE6\x97\xA5\"\n[language.texts]\nwelcome = { 2 = \"Welcome to {title}\" "
+        "}\n");
+    EXPECT_EQ(title.code, 1);
+    EXPECT_EQ(Count(title.err, "error:"), 1u) << title.err;
+    EXPECT_NE(title.err.find(":2:9: error: character '\xE6\x97\xA5' has no Windows-1252 code"),
+              std::string::npos)
+        << title.err;
+    // Two file names with the same character are two mistakes, each naming its file.
+    Write("files/\xE6\x97\xA5.txt", "1");
+    Write("files/sub/\xE6\x97\xA5.txt", "2");
+    Write("files/plain.txt", "3");
+    CommandResult names = Build("[[language]]\n[[file]]\nsource = \"files\"\n");
+    EXPECT_EQ(names.code, 1);
+    EXPECT_EQ(Count(names.err, "error:"), 2u) << names.err;
+    EXPECT_NE(names.err.find("'sub/\xE6\x97\xA5.txt'"), std::string::npos) << names.err;
 }
 
 }  // namespace

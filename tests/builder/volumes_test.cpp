@@ -1,6 +1,7 @@
 // Split data: the FileDataArea spread over the setup file and setup.D01, setup.D02, ..., each
 // volume starting with the size of its part; sizes as the project writes them; reading back.
 #include <string.h>
+#include <sys/stat.h>
 
 #include "builder/data_files.h"
 #include "builder/file_data.h"
@@ -84,8 +85,8 @@ TEST(EntriesReadingBackwardsTest, SharedStreamsBehindTheReadingVolume) {
     // Parts of 100 bytes: the setup file [0, 100), .D01 [100, 200), .D02 [200, 300).
     const std::vector<uint32_t> parts = {100, 100, 100};
     data.tables = {
-        {entry(0, 50), entry(100, 50), entry(200, 50), entry(0, 50),    // back to the setup file
-         entry(210, 10), entry(0, 0), entry(7, 20, FileInPartFile)},   // same volume; no area data
+        {entry(0, 50), entry(100, 50), entry(200, 50), entry(0, 50),      // back to the setup file
+         entry(210, 10), entry(0, 0), entry(7, 20, FileInPartFile)},      // same volume; no area data
         {entry(150, 10), entry(120, 10), entry(90, 20), entry(105, 10)},  // 90 is back in the setup file
     };
     EntriesStoredApart backwards = EntriesReadingBackwards(data, parts);
@@ -308,6 +309,12 @@ TEST_F(VolumesTest, MissingOrDamagedVolumesFailVerification) {
         // Listing alone is not a failure: the engine only opens a volume when it needs it.
         EXPECT_EQ(Run({"inspect", Path("setup.exe")}).code, 0);
     }
+    // A FIFO in a volume's place is named, never waited on.
+    std::filesystem::remove(Path("setup.D02"));
+    ASSERT_EQ(mkfifo(Path("setup.D02").c_str(), 0600), 0);
+    CommandResult result = Run({"inspect", Path("setup.exe"), "--verify"});
+    EXPECT_EQ(result.code, 4);
+    EXPECT_NE(result.err.find("setup.D02 is a FIFO, not a file"), std::string::npos) << result.err;
 }
 
 TEST_F(BuilderTest, TooManyVolumesIsAnErrorAtTheKey) {
