@@ -23,7 +23,7 @@ uint32_t RunOnceCounter = 0;
 // does not hold yet. False when all are taken.
 bool NextRunOnceName(HKEY key, char* name) {
     while (RunOnceCounter < 100) {
-        wsprintfA(name, "%s%3.3d", "QZLaunch", int(RunOnceCounter++));
+        wsprintfA(name, "QZLaunch%3.3d", int(RunOnceCounter++));
         DWORD size = 0;
         if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return true;
     }
@@ -79,8 +79,8 @@ _GuardResume:
 namespace {
 
 const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-const char kFontsKeyNT[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-const char kFontsKey9x[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+// The Fonts key of the NT family has " NT" after "Windows".
+const char kFontsKey[] = "Software\\Microsoft\\Windows%s\\CurrentVersion\\Fonts";
 const char kTrueType[] = " (TrueType)";
 const int kRegisterOnly = 2;  // REGKIND_NONE: the path is registered separately
 
@@ -161,9 +161,10 @@ void ChangeFont(const char* path, bool install) {
         AddFontResourceA(path);
     else
         RemoveFontResourceA(path);
+    char keyName[sizeof kFontsKey + 3];
+    wsprintfA(keyName, kFontsKey, Run.isNT ? " NT" : "");
     HKEY key;
-    if (name[0] && RegOpenKeyExA(HKEY_LOCAL_MACHINE, Run.isNT ? kFontsKeyNT : kFontsKey9x, 0, KEY_SET_VALUE,
-                                 &key) == ERROR_SUCCESS) {
+    if (name[0] && RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
         lstrcatA(name, kTrueType);
         if (install) {
             const char* file = path;
