@@ -136,9 +136,14 @@ class Registration(InstallTestCase):
         setup = self.build("import", files={"first.reg": reg_file("first"), "second.reg": reg_file("second")},
                            entries=[{"source": "first.reg", "destination": "settings.reg",
                                      "flags": ["SelfRegister"], "options": ["RegisterByImport"]}])
+        # A program named regedit beside the setup is not the one started.
+        planted = self.read(path_from_env("TOVRA_RESTART_RECORDER"))
+        self.write(setup.beside("regedit.exe"), planted)
+        records = self.session.drive_c("windows", "restart-requests.txt")
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
         self.assertEqual(self.values(IMPORTED), {"Value": "first"})
+        self.assertFalse(os.path.exists(records), "the program beside the setup ran")
 
         # A file in use is imported at once from the new file that waits for the restart.
         setup = self.build("import-in-use", files={"second.reg": reg_file("second")},
