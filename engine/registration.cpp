@@ -37,6 +37,7 @@ bool NextRunOnceName(HKEY key, char* name) {
 // foreign library does not end the setup. GCC has no __try: the frame is linked into the
 // thread's chain at fs:[0] by hand, and the handler resumes after the call with the caller's
 // frame. CallGuarded saves ebx, esi and edi itself, as the call may have left them changed.
+// Windows accepts the handler because the image has no SafeSEH table (no load configuration).
 extern "C" {
 void CallGuarded(FARPROC function);
 extern char GuardResume[];
