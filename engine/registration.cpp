@@ -129,12 +129,12 @@ bool RegisterTypeLibrary(const char* file) {
 // Leaves `command` "TargetPath" in a RunOnce value for the next start of Windows. False when no
 // RunOnce key can be had or the value cannot be written; true also when all names are taken.
 bool RegisterAtRestart(const uint8_t* entry, const char* command, bool entryPoints) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS &&
-        RegCreateKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
+    HKEY key, root = HKEY_LOCAL_MACHINE;
+    while (RegCreateKeyExA(root, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+           ERROR_SUCCESS) {
+        if (root == HKEY_CURRENT_USER) return false;
+        root = HKEY_CURRENT_USER;
+    }
     bool result = true;
     char name[16], value[kTargetPathSize + 32];
     if (NextRunOnceName(key, name)) {
