@@ -886,6 +886,11 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     int64_t value;
     if (GetInteger(ctx, table, "run_stage", 0, 4, &value)) file.flags |= uint32_t(value) << kRunStageShift;
     GetFlags(ctx, table, "options", kFileOptionNames, "file option", &file.options);
+    // The setup reads these options only when it registers the file.
+    if ((file.options & (OptionRegisterByImport | OptionRegisterTypeLibrary)) &&
+        !(file.flags & FileSelfRegister))
+        Error(ctx, Find(table, "options")->source(),
+              "options 'RegisterByImport' and 'RegisterTypeLibrary' need the flag 'SelfRegister'");
     uint32_t show;
     if (GetName(ctx, table, "shortcut_show", kShowModeNames, "show mode", false, &show)) file.options |= show;
     if (GetName(ctx, table, "desktop_show", kShowModeNames, "show mode", false, &show))

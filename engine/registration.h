@@ -1,15 +1,24 @@
-// Component registration and fonts.
+// Component registration and fonts: what Windows must be told about some installed files.
 #pragma once
 
 #include <stdint.h>
 
-// Registers the component of a placed entry (self-registration, registry file, type library).
-// The registration work comes later; until then nothing is registered and the result is true.
+// Registers the component of a placed SelfRegister entry by its Kind and Options: a registry
+// file is imported ("regedit"), a type library registered (LoadTypeLibEx, else "regtlib"), any
+// other library through its own entry points; a file that waits for the restart is registered
+// by a RunOnce value. False only when such a RunOnce value cannot be written.
 bool RegisterComponent(const uint8_t* entry);
 
-// Calls the "register" or "unregister" entry point of the component at TargetPath.
+// Calls "DllRegisterServer" (`registering`) or "DllUnregisterServer" of the library at
+// TargetPath. A library that does not load or lacks the entry point is left alone, and a fault
+// inside the entry point is caught.
 void CallRegistrationEntry(const uint8_t* entry, bool registering);
 
-// Adds and removes a font resource of the fonts folder.
+// Adds (removes) the font resource of `path`, writes (deletes) its value under the Fonts key
+// and tells every top-level window that the fonts changed.
 void InstallFont(const char* path);
 void UninstallFont(const char* path);
+
+// Reads the Macintosh full name of the TrueType file at `path` into `name` (kFontNameSize
+// bytes); empty when the file cannot be read, has no such name or is damaged.
+void ReadFontFullName(const char* path, char* name);

@@ -13,10 +13,10 @@ need_root() {
 
 packages=(
     cmake make g++ pkg-config
-    g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
+    g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools
     wine wine32:i386 xvfb xauth imagemagick
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
-    python3 dpkg-dev
+    python3 dpkg-dev fonts-dejavu-core
 )
 
 missing=()

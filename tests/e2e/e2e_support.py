@@ -9,6 +9,7 @@ CTest passes the paths by environment:
     TOVRA_PLANTED         the folder with planted.dll and load_library_probe.exe
     TOVRA_OBJDUMP         the mingw objdump (the engine's import table)
     TOVRA_HARNESS         tests/harness (winesession.py)
+    TOVRA_COMPONENTS      the folder with component.dll, font_listener.exe and test_library.tlb
 """
 import os
 import subprocess
