@@ -155,17 +155,23 @@ int ReadBlock(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uin
     if (unpacked >= 0x7FFFFFFF) return BlockNoMemory;
 
     uint8_t* buffer = nullptr;
-    if (!BufferAllocZeroed(&buffer, unpacked + 1)) return BlockNoMemory;  // + a guard NUL
-    int result = BlockOk;
     if (compressed) {
+        // The stated size is only a limit: the stream must deliver exactly that many bytes.
         HANDLE input = file;
-        if (DecompressToMemory(buffer, &input, unpacked, header.length - 4) != StreamOk) result = BlockInvalid;
-    } else if (FileReadExact(file, buffer, unpacked) != FileOk) {
-        result = BlockReadFailed;
-    }
-    if (result != BlockOk) {
-        BufferFree(&buffer);
-        return result;
+        uint32_t produced = 0;
+        if (DecompressToMemory(&buffer, &input, unpacked, header.length - 4, &produced) != StreamOk ||
+            produced != unpacked) {
+            BufferFree(&buffer);
+            return BlockInvalid;
+        }
+    } else {
+        // A stored payload lies in the file: a length beyond its end is never allocated.
+        if (unpacked > FileSize(file) - FileTell(file)) return BlockReadFailed;
+        if (!BufferAllocZeroed(&buffer, unpacked + 1)) return BlockNoMemory;  // + a guard NUL
+        if (FileReadExact(file, buffer, unpacked) != FileOk) {
+            BufferFree(&buffer);
+            return BlockReadFailed;
+        }
     }
     *payload = buffer;
     return BlockOk;

@@ -127,8 +127,9 @@ bool DownloadStep(bool* continueWithEntries) {
     return true;
 }
 
-// Decodes a stored stream (from a part file or the data stream) into `output`.
-int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t* count, uint32_t* sum) {
+// Decodes a stored stream (from a part file or the data stream) into `output`, at most `limit`
+// bytes of it (a longer stream leaves the count above the limit).
+int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uint32_t* count, uint32_t* sum) {
     const FileEntryHeader* h = Header(entry);
     if (part == INVALID_HANDLE_VALUE) {
         int status = SeekData(h->dataOffset);
@@ -138,7 +139,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t* count, ui
         }
     }
     HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
-    int result = DecompressToFile(output, &input, h->packedLength, count, sum);
+    int result = DecompressToFile(output, &input, h->packedLength, limit, count, sum);
     if (result != StreamOk) {
         if (!Cancelled()) {
             const char* name = EntryString(entry, FileStringPath);
@@ -188,22 +189,27 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         SetErrorDetail(EntryString(entry, FileStringPath));
         return Stop(&output, &ownPart, &basePart);
     }
+    uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
-        if (Data.uninstallerImage && Data.uninstallerImageSize) {
-            int written = FileWriteExact(output, Data.uninstallerImage, Data.uninstallerImageSize);
+        uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
+        if (image) {
+            int written = FileWriteExact(output, Data.uninstallerImage, image);
             if (written != FileOk) {
                 Run.RunError = written == FileShortWrite ? kDiskFull : kWriteFailed;
                 SetErrorDetail(Run.TempPath);
                 return Stop(&output, &ownPart, &basePart);
             }
         }
-        if (DecodeStream(entry, ownPart, output, nullptr, nullptr) != 0) return Stop(&output, &ownPart, &basePart);
+        // The records are not verified, but they never run past the entry's Length.
+        uint32_t limit = h->length > image ? h->length - image : 0;
+        if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
+            return Stop(&output, &ownPart, &basePart);
         FileClose(&output);
         FileClose(&ownPart);
+        if (count > limit && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
         return true;
     }
-    uint32_t count = 0, sum = 0;
-    if (DecodeStream(entry, ownPart, output, &count, &sum) != 0) return Stop(&output, &ownPart, &basePart);
+    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0) return Stop(&output, &ownPart, &basePart);
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
     FileClose(&output);
     FileClose(&ownPart);

@@ -118,12 +118,24 @@ TEST(ReadBlock, PayloadsAndTheirFailures) {
          packed(0xFFFFFFF0u, zlib),
          BlockNoMemory,
          0xFFFFFFF0u},
-        {"unpacked size beyond the address space",
+        // The stated size bounds the output; the stream must deliver exactly that many bytes,
+        // and no buffer of the stated size is made before it does.
+        {"unpacks to less than stated",
          {5176, BlockCompressed, zlibLength},
-         packed(0x7FFFFFF0u, zlib),
-         BlockNoMemory,
+         packed(n + 1, zlib),
+         BlockInvalid,
+         n + 1},
+        {"bzip2, unpacks to less than stated",
+         {5176, BlockCompressed, bzip2Length},
+         packed(n + 1, bzip2),
+         BlockInvalid,
+         n + 1},
+        {"unpacked size of 2 GB", {5176, BlockCompressed, zlibLength}, packed(0x7FFFFFF0u, zlib), BlockInvalid,
          0x7FFFFFF0u},
         {"stored length near 4 GB", {5176, 0, 0xFFFFFFF0u}, value, BlockNoMemory, 0xFFFFFFF0u},
+        // A stored payload must lie in the file before a buffer is made for it.
+        {"stored length of 2 GB", {5176, 0, 0x7FFFFFF0u}, value, BlockReadFailed, 0x7FFFFFF0u},
+        {"stored length one byte beyond the file", {5176, 0, n + 1}, value, BlockReadFailed, n + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +256,11 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
          base().Header(BlockBackgroundTitle, BlockCompressed, 4).Raw({10, 0, 0, 0}).Area(1).bytes, false, 0},
         {"unpacks to more than stated",
          base().PackedAs(BlockBackgroundTitle, Text("title text"), 5).Area(1).bytes, false, 0},
+        // A stream that delivers less than the stated size is broken, not padded.
         {"unpacks to less than stated",
-         base().PackedAs(BlockBackgroundTitle, Text("title"), 50).Area(1).bytes, false, 1},
+         base().PackedAs(BlockBackgroundTitle, Text("title"), 50).Area(1).bytes, false, 0},
+        {"20 bytes stating 2 GB",
+         base().PackedAs(BlockUninstallerImage, Bytes(5, 0), 0x7FFFFFF0u).Area(1).bytes, false, 0},
         {"huge unpacked size", base().PackedAs(BlockBackgroundTitle, Text("x"), 0xFFFFFFF0u).Area(1).bytes,
          false, 0},
         {"huge stored length", base().Header(BlockUninstallerImage, 0, 0x7FFFFFF0u).Area(1).bytes, false, 0},
