@@ -278,8 +278,11 @@ int LoadInstallData() {
     if (error != 0) return 0;
 
     // Install data without a language, or preset to a language it does not have, has no texts
-    // to show anything with: refused like broken data.
+    // to show anything with; a language without its file table (lost, or its id damaged) would
+    // install nothing and report success. Both are refused like broken data.
     if (Data.languageCount == 0 || presetLanguage >= Data.languageCount) return 0;
+    for (int k = 0; k < Data.languageCount; ++k)
+        if (!Data.slots[k].fileTable) return 0;
     SelectLanguage(presetLanguage);
     if (usable) return 1;
     const char* text = GetText(TextsMessages, MsgInvalidData);

@@ -121,7 +121,6 @@ bool DownloadStep(bool* continueWithEntries) {
     PartFilesPending = false;
     if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
     if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
-    if (!Data.slots[Run.currentLanguage].fileTable) return false;
     ShowProgress(0);
     *continueWithEntries = true;
     return true;

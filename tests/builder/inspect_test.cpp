@@ -99,16 +99,33 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
 }
 
 TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
-    // The engine zero-fills such a block; --verify reports it, a huge size costs no memory.
+    // The engine refuses such a block, so the file is malformed; a huge size costs no memory.
     for (uint32_t stated : {LanguagePackBlock().unpackedSize + 10, 0xFFFFFFF0u}) {
         std::vector<uint8_t> damaged = bytes_;
         memcpy(damaged.data() + LanguagePackBlock().offset + 8, &stated, 4);
         WriteBytes("damaged.exe", damaged);
-        EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0) << stated;
-        CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
-        EXPECT_EQ(result.code, 4) << stated;
-        EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
+        for (bool verify : {false, true}) {
+            CommandResult result = verify ? Run({"inspect", Path("damaged.exe"), "--verify"})
+                                          : Run({"inspect", Path("damaged.exe")});
+            EXPECT_EQ(result.code, 4) << stated;
+            EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
+        }
     }
+}
+
+TEST_F(InspectTest, ALanguageWithoutItsFileTableIsMalformed) {
+    // A damaged id hides the table. The engine refuses such a file: it would install nothing and
+    // report success.
+    std::vector<uint8_t> damaged = bytes_;
+    const uint16_t skippedId = 5177;
+    int tables = 0;
+    for (const ReadBlockInfo& block : setup_.blocks)
+        if (block.header.id == BlockFileTable && ++tables) memcpy(damaged.data() + block.offset, &skippedId, 2);
+    ASSERT_EQ(tables, 1);
+    WriteBytes("damaged.exe", damaged);
+    CommandResult result = Run({"inspect", Path("damaged.exe")});
+    EXPECT_EQ(result.code, 4);
+    EXPECT_NE(result.err.find("language 0 has no FileTable"), std::string::npos) << result.err;
 }
 
 TEST_F(InspectTest, JsonIsOneObject) {

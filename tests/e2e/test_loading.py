@@ -96,6 +96,11 @@ def hostile_files(engine):
          engine + ck.install_data(good_blocks() + [pack_block("Second"),
                                                    ck.block(ck.START_PRESET, ck.start_preset(language=2))])),
         ("no language pack", engine + ck.install_data([layout_block()])),
+        # A language without its file table would install nothing and end with success.
+        ("a language pack without its file table", with_pack(pack_block(file_table_id=None))),
+        ("a file table whose id is damaged", with_pack(pack_block(file_table_id=ck.FILE_TABLE ^ 0x10))),
+        ("the second language without its file table",
+         engine + ck.install_data(good_blocks() + [pack_block("Second", file_table_id=None)])),
         ("language pack reference outside its payload",
          with_pack(pack_block(references={16: len(pack) + 50}))),
         ("text section outside the language pack",
