@@ -316,15 +316,12 @@ bool EntryStep() {
             inUse = IsFileLocked(Run.TargetPath);
         }
         if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
-            char* pending = nullptr;
-            if (!BufferAlloc(&pending, kPathSize)) {
+            if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
                 Run.RunError = 12;
                 DeleteFileA(Run.TempPath);
                 Run.TempPath[0] = 0;
                 return false;
             }
-            lstrcpynA(pending, Run.TempPath, kPathSize);
-            SetPendingPath(entry, pending);
             h->kind = PlacementDeferred;
         } else {
             if (inUse) {
@@ -487,13 +484,8 @@ void AbortInstallRun() {
 }
 
 void DiscardPendingFiles() {
-    uint8_t* entry = CurrentFiles.firstEntry;
-    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        char* pending = PendingPathOf(entry);
-        if (!pending) continue;
-        DeleteFileA(pending);
-        SetPendingPath(entry, nullptr);
-    }
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i) DropPendingPath(i, true);
+    ReleasePendingPaths();
 }
 
 void RemoveOtherLanguageInstalls() {
