@@ -64,6 +64,16 @@ uint32_t ExistingSum(const FileEntryHeader* h) {
     return sum;
 }
 
+// True when `path` names a folder rather than a file: it ends in a separator or a name of dots and
+// spaces only, which Windows drops ("", "\", "sub\", ".."), or a folder of that name exists.
+bool NamesFolder(const char* path) {
+    int end = lstrlenA(path);
+    while (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) --end;
+    if (end == 0 || path[end - 1] == '\\' || path[end - 1] == '/' || path[end - 1] == ':') return true;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
@@ -300,6 +310,14 @@ bool EntryStep() {
             h->kind = PlacementUnchanged;
             AfterPlacement(entry, kind, to);
             return true;
+        }
+        // A file cannot be placed where a folder is named: nothing is written for it, and the
+        // folder is never taken for a file in use to be replaced at the restart.
+        if (NamesFolder(Run.TargetPath)) {
+            h->kind = PlacementNotPlaced;
+            Run.RunError = kCannotPlace;
+            SetErrorDetail(Run.TargetPath);
+            return false;
         }
         if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(Run.TargetPath);
         CreateFolderPath(Run.TargetPath);
