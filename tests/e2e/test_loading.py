@@ -66,6 +66,9 @@ def hostile_files(engine):
     def raw_pack(unpacked_size, stream_bytes):
         return compressed_block_raw(ck.LANGUAGE_PACK, unpacked_size, stream_bytes)
 
+    def raw_pack_of(block_id, unpacked_size, data):
+        return compressed_block_raw(block_id, unpacked_size, ck.stream(data, "zlib"))
+
     messages_reference = 86 + 4 * ck.MESSAGES
     return [
         ("the engine image alone", engine),
@@ -85,6 +88,9 @@ def hostile_files(engine):
         ("zlib stream cut short by the block length",
          with_pack(raw_pack(len(pack), zlib_pack[:len(zlib_pack) // 2]))),
         ("stream unpacks to more than the stated size", with_pack(raw_pack(len(pack) - 10, zlib_pack))),
+        ("stream unpacks to less than the stated size", with_pack(raw_pack(len(pack) + 10, zlib_pack))),
+        ("a few bytes of stream stating 2 GB",
+         engine + ck.install_data(good_blocks() + [raw_pack_of(ck.UNINSTALLER_IMAGE, 0x7FFFFFF0, b"x")])),
         ("unknown stream method", with_pack(raw_pack(len(pack), b"\x03" + zlib_pack[1:]))),
         ("compressed block without a stream", with_pack(raw_pack(len(pack), b""))),
         ("unpacked size beyond any memory", with_pack(raw_pack(0x7FFFFFF0, zlib_pack))),
