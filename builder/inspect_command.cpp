@@ -313,7 +313,8 @@ void JsonDataFiles(JsonWriter& json, const DataFiles& files) {
 }
 
 void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
-               bool verified, const std::vector<std::string>& failures, const std::vector<std::string>& warnings) {
+               bool verified, const std::vector<std::string>& failures,
+               const std::vector<std::string>& warnings) {
     JsonWriter json;
     json.BeginObject();
     json.Member("file", path);

@@ -241,14 +241,16 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
     return result;
 }
 
-int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength, uint32_t* produced) {
+int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength,
+                       uint32_t* produced) {
     *buffer = nullptr;
     *produced = 0;
     uint8_t method;
     uint32_t dataLimit;
     int result = StartStream(input, storedLength, &method, &dataLimit);
     uint8_t* inBuffer = nullptr;
-    Sink sink = {INVALID_HANDLE_VALUE, nullptr, limit < kMemoryStartRoom ? limit : kMemoryStartRoom, limit, 0, 0};
+    uint32_t room = limit < kMemoryStartRoom ? limit : kMemoryStartRoom;
+    Sink sink = {INVALID_HANDLE_VALUE, nullptr, room, limit, 0, 0};
     if (!BufferAlloc(&sink.data, sink.room + 1)) return StreamNoMemory;
     if (result < 0) {
         result = StreamNoMemory;

@@ -42,7 +42,8 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
 // the buffer grows as the stream delivers, so `limit` is never allocated ahead of the data. The
 // stream must end within `limit` bytes. On success `*buffer` (the caller's to release) and
 // `*produced` are set; on failure `*buffer` is null.
-int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength, uint32_t* produced);
+int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength,
+                       uint32_t* produced);
 
 // Reads exactly `count` bytes: 0 when all were read, 1 otherwise. On the data stream it reads
 // across data volumes (and may replace *file). Passes waiting window messages on about once per

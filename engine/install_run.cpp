@@ -218,7 +218,8 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         if (count > limit && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
         return true;
     }
-    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0) return Stop(&output, &ownPart, &basePart);
+    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
+        return Stop(&output, &ownPart, &basePart);
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
     FileClose(&output);
     FileClose(&ownPart);

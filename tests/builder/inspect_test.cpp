@@ -109,7 +109,8 @@ TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
             CommandResult result = verify ? Run({"inspect", Path("damaged.exe"), "--verify"})
                                           : Run({"inspect", Path("damaged.exe")});
             EXPECT_EQ(result.code, 4) << stated;
-            EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos)
+                << result.err;
         }
     }
 }
@@ -121,7 +122,8 @@ TEST_F(InspectTest, ALanguageWithoutItsFileTableIsMalformed) {
     const uint16_t skippedId = 5177;
     int tables = 0;
     for (const ReadBlockInfo& block : setup_.blocks)
-        if (block.header.id == BlockFileTable && ++tables) memcpy(damaged.data() + block.offset, &skippedId, 2);
+        if (block.header.id == BlockFileTable && ++tables)
+            memcpy(damaged.data() + block.offset, &skippedId, 2);
     ASSERT_EQ(tables, 1);
     WriteBytes("damaged.exe", damaged);
     CommandResult result = Run({"inspect", Path("damaged.exe")});
@@ -148,7 +150,8 @@ TEST_F(BuilderTest, StoredPendingPathIsAVerifyWarning) {
     for (const ReadBlockInfo& block : setup.blocks) {
         if (block.header.id != BlockFileTable) continue;
         const uint32_t garbage = 0x41414141;
-        uint32_t at = block.offset + 8 + setup.languages[0].files[1].offset + offsetof(FileEntryHeader, pendingPath);
+        uint32_t at =
+            block.offset + 8 + setup.languages[0].files[1].offset + offsetof(FileEntryHeader, pendingPath);
         memcpy(damaged.data() + at, &garbage, 4);
     }
     WriteBytes("damaged.exe", damaged);

@@ -130,7 +130,10 @@ TEST(ReadBlock, PayloadsAndTheirFailures) {
          packed(n + 1, bzip2),
          BlockInvalid,
          n + 1},
-        {"unpacked size of 2 GB", {5176, BlockCompressed, zlibLength}, packed(0x7FFFFFF0u, zlib), BlockInvalid,
+        {"unpacked size of 2 GB",
+         {5176, BlockCompressed, zlibLength},
+         packed(0x7FFFFFF0u, zlib),
+         BlockInvalid,
          0x7FFFFFF0u},
         {"stored length near 4 GB", {5176, 0, 0xFFFFFFF0u}, value, BlockNoMemory, 0xFFFFFFF0u},
         // A stored payload must lie in the file before a buffer is made for it.
@@ -227,7 +230,9 @@ protected:
 TEST_F(LoadInstallDataTest, HostileContainers) {
     const Bytes pack = Pack("English");
     const Bytes noFiles = FileTable(0);
-    auto base = [&]() { return ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles); };
+    auto base = [&]() {
+        return ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles);
+    };
     struct Case {
         const char* name;
         Bytes file;
@@ -237,8 +242,8 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
     std::vector<Case> cases = {
         {"minimal", base().Area(100).bytes, false, 1},
         {"compressed pack and table",
-         ContainerWriter().Packed(BlockLanguagePack, pack).Packed(BlockFileTable, noFiles).Area(10).bytes, false,
-         1},
+         ContainerWriter().Packed(BlockLanguagePack, pack).Packed(BlockFileTable, noFiles).Area(10).bytes,
+         false, 1},
         {"bzip2 pack and table",
          ContainerWriter()
              .Packed(BlockLanguagePack, pack, StreamBzip2)
@@ -254,8 +259,8 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
          ContainerWriter(199995).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes,
          false, 0},
         {"magic at 1011",
-         ContainerWriter(1011).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes, false,
-         0},
+         ContainerWriter(1011).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes,
+         false, 0},
         {"no records after the magic", ContainerWriter().bytes, false, 0},
         {"header cut short", base().Raw({0x7F, 0x7F, 0, 0}).bytes, false, 0},
         {"no area record", base().bytes, false, 0},
@@ -314,14 +319,16 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
         {"file table with a record beyond its end",
          base().Block(BlockFileTable, Head(FileTable(2), FileTable(2).size() - 1)).Area(1).bytes, false, 0},
         // Every language needs its file table: without one it would install nothing and succeed.
-        {"language without a file table", ContainerWriter().Block(BlockLanguagePack, pack).Area(1).bytes, false,
+        {"language without a file table", ContainerWriter().Block(BlockLanguagePack, pack).Area(1).bytes,
+         false, 0},
+        {"second language without a file table", base().Block(BlockLanguagePack, pack).Area(1).bytes, false,
          0},
-        {"second language without a file table", base().Block(BlockLanguagePack, pack).Area(1).bytes, false, 0},
         {"file table with a damaged id",
-         ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable - 1, noFiles).Area(1).bytes, false,
-         0},
+         ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable - 1, noFiles).Area(1).bytes,
+         false, 0},
         {"file table as an empty record",
-         ContainerWriter().Block(BlockLanguagePack, pack).Header(BlockFileTable, 0, 0).Area(1).bytes, false, 0},
+         ContainerWriter().Block(BlockLanguagePack, pack).Header(BlockFileTable, 0, 0).Area(1).bytes, false,
+         0},
         {"first language without a file table",
          ContainerWriter()
              .Block(BlockLanguagePack, pack)

@@ -182,8 +182,12 @@ TEST_F(Streams, FileOutputStopsAtItsLimit) {
     };
     const uint32_t n = Len(data);
     const Case cases[] = {
-        {"limit exact", &data, n},      {"limit above", &data, n + 1000}, {"one byte too many", &data, n - 1},
-        {"inside an output block", &data, 40000}, {"limit 0", &data, 0},   {"64 MB of zeros", &zeros, 100},
+        {"limit exact", &data, n},
+        {"limit above", &data, n + 1000},
+        {"one byte too many", &data, n - 1},
+        {"inside an output block", &data, 40000},
+        {"limit 0", &data, 0},
+        {"64 MB of zeros", &zeros, 100},
     };
     for (const Case& c : cases) {
         for (uint8_t method : {StreamZlib, StreamBzip2}) {
@@ -261,10 +265,9 @@ TEST_F(Streams, MemoryDecodingResults) {
         {"bzip2, large, limit exact", bzip2Large, Len(large), Len(bzip2Large), StreamOk, 0, &large},
         {"zlib, limit one byte short", zlib, n - 1, Len(zlib), StreamInvalid, OpZlibToMemory, nullptr},
         {"bzip2, limit one byte short", bzip2, n - 1, Len(bzip2), StreamInvalid, 0, nullptr},
-        {"zlib, large, limit short", zlibLarge, Len(large) / 2, Len(zlibLarge), StreamInvalid,
-         OpZlibToMemory, nullptr},
-        {"bzip2, large, limit short", bzip2Large, Len(large) / 2, Len(bzip2Large), StreamInvalid, 0,
+        {"zlib, large, limit short", zlibLarge, Len(large) / 2, Len(zlibLarge), StreamInvalid, OpZlibToMemory,
          nullptr},
+        {"bzip2, large, limit short", bzip2Large, Len(large) / 2, Len(bzip2Large), StreamInvalid, 0, nullptr},
         {"zlib cut short", Cut(zlib, zlib.size() / 2), n, Len(zlib) / 2, StreamInvalid, OpZlibToMemory,
          nullptr},
         {"bzip2 cut short", Cut(bzip2, bzip2.size() / 2), n, Len(bzip2) / 2, StreamInvalid, 0, nullptr},
