@@ -458,7 +458,8 @@ void JsonDataFiles(JsonWriter& json, const DataFiles& files) {
 }
 
 void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
-               bool verified, const std::vector<std::string>& failures) {
+               bool verified, const std::vector<std::string>& failures,
+               const std::vector<std::string>& warnings) {
     JsonWriter json;
     json.BeginObject();
     json.Member("file", path);
@@ -582,6 +583,8 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
         json.Bool(failures.empty());
         json.Key("failures");
         JsonStrings(json, failures);
+        json.Key("warnings");
+        JsonStrings(json, warnings);
         json.EndObject();
     } else {
         json.Null();
@@ -804,10 +807,13 @@ int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
     if (partsFolder.empty()) partsFolder = ".";
     DataFiles files;
     FindDataFiles(options.setup, partsFolder, contents, &files);
-    std::vector<std::string> failures;
-    if (options.verify) VerifySetup(contents, files, &failures);
+    std::vector<std::string> failures, warnings;
+    if (options.verify) {
+        VerifySetup(contents, files, &failures);
+        VerifyWarnings(contents, &warnings);
+    }
     if (options.json) {
-        PrintJson(out, options.setup, contents, files, options.verify, failures);
+        PrintJson(out, options.setup, contents, files, options.verify, failures, warnings);
     } else {
         PrintText(out, options.setup, contents, options.texts);
         PrintDataFiles(out, contents, files);
@@ -818,5 +824,7 @@ int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
         fprintf(err, "%s: malformed: %s\n", options.setup.c_str(), problem.c_str());
     for (const std::string& failure : failures)
         fprintf(err, "%s: verify: %s\n", options.setup.c_str(), failure.c_str());
+    for (const std::string& warning : warnings)
+        fprintf(err, "%s: verify: warning: %s\n", options.setup.c_str(), warning.c_str());
     return contents.problems.empty() && failures.empty() ? ExitOk : ExitBadSetup;
 }

@@ -282,6 +282,12 @@ void DecodeBlock(const std::vector<uint8_t>& bytes, uint32_t payload, ReadBlockI
     std::vector<uint8_t> value;
     if (!DecodeStream(bytes.data() + payload + 4, h.length - 4, block->unpackedSize, &value, &block->error))
         return;
+    // The engine refuses a stream that delivers less than the stated size.
+    if (value.size() != block->unpackedSize) {
+        block->error = "unpacks to " + std::to_string(value.size()) + " bytes, not " +
+                       std::to_string(block->unpackedSize);
+        return;
+    }
     block->value = std::move(value);
     block->decoded = true;
 }
@@ -381,11 +387,7 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
             contents->blocks.push_back(block);
             break;
         }
-        // The engine's buffer is zero-filled up to the stated size; a stated size far beyond what
-        // the stream gives is not worth a buffer here (--verify reports the difference).
-        std::vector<uint8_t> value = block.value;
-        if (block.unpackedSize > value.size() && block.unpackedSize - value.size() <= (1u << 20))
-            value.resize(block.unpackedSize, 0);
+        const std::vector<uint8_t>& value = block.value;
         std::string why;
         switch (h.id) {
             case BlockSetupLayout:
@@ -437,6 +439,9 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
         contents->blocks.push_back(block);
     }
     CheckPagesHaveFrames(contents);
+    for (size_t k = 0; k < contents->languages.size(); ++k)
+        if (!contents->languages[k].hasFileTable)
+            problems.push_back("language " + std::to_string(k) + " has no FileTable");
     if (contents->languages.empty())
         problems.push_back("no LanguagePack");
     else if (contents->preset.presetLanguage >= contents->languages.size())

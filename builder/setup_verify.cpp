@@ -1,5 +1,6 @@
 #include "builder/setup_verify.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <map>
@@ -152,4 +153,19 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
 
 void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures) {
     VerifySetup(contents, DataFiles(), failures);
+}
+
+void VerifyWarnings(const SetupContents& contents, std::vector<std::string>* warnings) {
+    for (size_t k = 0; k < contents.languages.size(); ++k) {
+        const std::vector<ReadFileEntry>& entries = contents.languages[k].files;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            uint32_t pending = entries[i].header.pendingPath;
+            if (pending == 0) continue;
+            char value[16];
+            snprintf(value, sizeof value, "0x%08X", pending);
+            warnings->push_back("language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
+                                entries[i].strings[FileStringPath] + "): PendingPath is " + value +
+                                ", not 0 (the engine ignores it)");
+        }
+    }
 }

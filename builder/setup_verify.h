@@ -17,3 +17,7 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
 // The same for a setup alone: streams past its own part of the FileDataArea fail, part files are
 // not looked for.
 void VerifySetup(const SetupContents& contents, std::vector<std::string>* failures);
+
+// What --verify notes without failing: a stored PendingPath other than 0. It is run state that the
+// engine keeps in memory of its own and never takes from the file; the builder writes 0.
+void VerifyWarnings(const SetupContents& contents, std::vector<std::string>* warnings);

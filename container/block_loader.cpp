@@ -155,17 +155,23 @@ int ReadBlock(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uin
     if (unpacked >= 0x7FFFFFFF) return BlockNoMemory;
 
     uint8_t* buffer = nullptr;
-    if (!BufferAllocZeroed(&buffer, unpacked + 1)) return BlockNoMemory;  // + a guard NUL
-    int result = BlockOk;
     if (compressed) {
+        // The stated size is only a limit: the stream must deliver exactly that many bytes.
         HANDLE input = file;
-        if (DecompressToMemory(buffer, &input, unpacked, header.length - 4) != StreamOk) result = BlockInvalid;
-    } else if (FileReadExact(file, buffer, unpacked) != FileOk) {
-        result = BlockReadFailed;
-    }
-    if (result != BlockOk) {
-        BufferFree(&buffer);
-        return result;
+        uint32_t produced = 0;
+        if (DecompressToMemory(&buffer, &input, unpacked, header.length - 4, &produced) != StreamOk ||
+            produced != unpacked) {
+            BufferFree(&buffer);
+            return BlockInvalid;
+        }
+    } else {
+        // A stored payload lies in the file: a length beyond its end is never allocated.
+        if (unpacked > FileSize(file) - FileTell(file)) return BlockReadFailed;
+        if (!BufferAllocZeroed(&buffer, unpacked + 1)) return BlockNoMemory;  // + a guard NUL
+        if (FileReadExact(file, buffer, unpacked) != FileOk) {
+            BufferFree(&buffer);
+            return BlockReadFailed;
+        }
     }
     *payload = buffer;
     return BlockOk;
@@ -272,8 +278,11 @@ int LoadInstallData() {
     if (error != 0) return 0;
 
     // Install data without a language, or preset to a language it does not have, has no texts
-    // to show anything with: refused like broken data.
+    // to show anything with; a language without its file table (lost, or its id damaged) would
+    // install nothing and report success. Both are refused like broken data.
     if (Data.languageCount == 0 || presetLanguage >= Data.languageCount) return 0;
+    for (int k = 0; k < Data.languageCount; ++k)
+        if (!Data.slots[k].fileTable) return 0;
     SelectLanguage(presetLanguage);
     if (usable) return 1;
     const char* text = GetText(TextsMessages, MsgInvalidData);

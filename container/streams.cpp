@@ -18,6 +18,7 @@ const char kZlibVersion[] = "1.1.3";
 const int kZlibStreamSize = 56;
 
 const uint32_t kPumpInterval = 4096;
+const uint32_t kMemoryStartRoom = 65536;  // memory output starts with this much room
 int pumpCountdown = 0;
 
 void RecordLibraryError(int operation, int code) {
@@ -34,12 +35,21 @@ int MapBzip2Result(int code) {
     return code == BZ_MEM_ERROR ? StreamNoMemory : StreamInvalid;
 }
 
-// Where decoded bytes go: an open file (with counter and checksum) or a fixed memory area.
+// Where decoded bytes go. A file gets them through a fixed window (`data`, `room` bytes), counted
+// and summed, and never more than `limit` of them. Memory output is one buffer (`data`, with room
+// for `room` bytes and a zero after them) that grows while the stream delivers, doubling up to
+// `limit`: a stated size is never allocated ahead of the data that fills it.
 struct Sink {
-    HANDLE file;
-    uint32_t* byteCount;
-    uint32_t* checksum;
+    HANDLE file;  // INVALID_HANDLE_VALUE for memory output
+    uint8_t* data;
+    uint32_t room;
+    uint32_t limit;
+    uint32_t count;  // bytes taken so far
+    uint32_t sum;    // their RotSum (file output)
 };
+
+// A file got more than its limit: decoding stops there without an error of its own.
+const int kOutputFull = -1;
 
 // Compressed input: the remaining data limit and an 8 KB buffer refilled through ReadData.
 struct Source {
@@ -58,27 +68,41 @@ bool Refill(Source* in, const uint8_t** next, unsigned* available) {
     return true;
 }
 
-// Writes one block of output to the sink's file; false when it cannot be written.
-bool Emit(const Sink& sink, const uint8_t* data, uint32_t size) {
-    if (size == 0) return true;
-    if (FileWriteExact(sink.file, data, size) != FileOk) return false;
-    if (sink.byteCount) *sink.byteCount += size;
-    if (sink.checksum) *sink.checksum = RotSumUpdate(*sink.checksum, data, size);
-    return true;
+// Takes what the last decoder call put into the output window (`*next` is where it stopped) and
+// opens the window again. Returns StreamOk, StreamWriteFailed, StreamNoMemory or kOutputFull.
+int TakeOutput(Sink* s, uint8_t** next, unsigned* available) {
+    bool memory = s->file == INVALID_HANDLE_VALUE;
+    uint8_t* start = memory ? s->data + s->count : s->data;
+    uint32_t produced = uint32_t(*next - start);
+    if (memory) {
+        s->count += produced;
+        // Full at the limit: the decoder is left without room and reports the stream as too long.
+        if (*available || s->room == s->limit) return StreamOk;
+        uint32_t room = s->room > s->limit / 2 ? s->limit : s->room * 2;
+        void* grown = HeapReAlloc(GetProcessHeap(), 0, s->data, room + 1);
+        if (!grown) return StreamNoMemory;
+        s->data = static_cast<uint8_t*>(grown);
+        s->room = room;
+        *next = s->data + s->count;
+        *available = room - s->count;
+        return StreamOk;
+    }
+    uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
+    if (take && FileWriteExact(s->file, s->data, take) != FileOk) return StreamWriteFailed;
+    s->count += take;
+    s->sum = RotSumUpdate(s->sum, s->data, take);
+    *next = s->data;
+    *available = s->room;
+    if (take == produced) return StreamOk;
+    s->count = s->limit + 1;  // more than the limit, without writing it
+    return kOutputFull;
 }
 
-// Hands the output of one decoder call to the sink and frees the output window again.
-// Returns false when it cannot be written.
-bool FlushOutput(const Sink* sink, uint8_t* out, uint32_t outSize, uint8_t** nextOut, unsigned* availOut) {
-    if (!sink) return true;  // memory: the caller's buffer is the whole output space
-    bool ok = Emit(*sink, out, outSize - *availOut);
-    *nextOut = out;
-    *availOut = outSize;
-    return ok;
-}
+// A decoder's result for what TakeOutput returned (other than StreamOk).
+int Stopped(int taken) { return taken == kOutputFull ? StreamOk : taken; }
 
 // Runs both phases of zlib decoding on an initialised decoder.
-int RunInflate(z_stream* zs, Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, int decodeOp) {
+int RunInflate(z_stream* zs, Source* in, Sink* sink, int decodeOp) {
     // First phase: feed input until the limit is used up or the stream ends.
     for (;;) {
         if (zs->avail_in == 0) {
@@ -90,7 +114,8 @@ int RunInflate(z_stream* zs, Source* in, const Sink* sink, uint8_t* out, uint32_
             zs->avail_in = available;
         }
         int code = inflate(zs, Z_NO_FLUSH);
-        if (!FlushOutput(sink, out, outSize, &zs->next_out, &zs->avail_out)) return StreamWriteFailed;
+        int taken = TakeOutput(sink, &zs->next_out, &zs->avail_out);
+        if (taken != StreamOk) return Stopped(taken);
         if (code == Z_STREAM_END) break;
         if (code != Z_OK) {
             RecordLibraryError(decodeOp, code);
@@ -103,7 +128,8 @@ int RunInflate(z_stream* zs, Source* in, const Sink* sink, uint8_t* out, uint32_
         unsigned before = zs->avail_out;
         code = inflate(zs, Z_FINISH);
         bool produced = zs->avail_out != before;
-        if (!FlushOutput(sink, out, outSize, &zs->next_out, &zs->avail_out)) return StreamWriteFailed;
+        int taken = TakeOutput(sink, &zs->next_out, &zs->avail_out);
+        if (taken != StreamOk) return Stopped(taken);
         if (code != Z_OK || !produced) break;
     }
     if (code == Z_STREAM_END) return StreamOk;
@@ -111,9 +137,8 @@ int RunInflate(z_stream* zs, Source* in, const Sink* sink, uint8_t* out, uint32_
     return code == Z_OK ? StreamInvalid : MapZlibResult(code);
 }
 
-// zlib decoding. With a file sink the output goes through `out` (32 KB) and is written after
-// every call; with a memory sink (`sink` null) the caller's buffer is the whole output space.
-int InflateStream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, int initOp, int decodeOp) {
+// zlib decoding into the sink.
+int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     z_stream zs;
     ZeroMemory(&zs, sizeof zs);
     int code = inflateInit_(&zs, kZlibVersion, kZlibStreamSize);
@@ -121,15 +146,15 @@ int InflateStream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, 
         RecordLibraryError(initOp, code);
         return MapZlibResult(code);
     }
-    zs.next_out = out;
-    zs.avail_out = outSize;
-    int result = RunInflate(&zs, in, sink, out, outSize, decodeOp);
+    zs.next_out = sink->data;
+    zs.avail_out = sink->room;
+    int result = RunInflate(&zs, in, sink, decodeOp);
     inflateEnd(&zs);
     return result;
 }
 
-// bzip2 decoding, same sinks as above.
-int Bunzip2Stream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, int initOp, int decodeOp) {
+// bzip2 decoding into the sink.
+int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
     bz_stream bs;
     ZeroMemory(&bs, sizeof bs);
     int code = BZ2_bzDecompressInit(&bs, 0, 0);  // verbosity 0, small-memory mode off
@@ -137,8 +162,8 @@ int Bunzip2Stream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, 
         RecordLibraryError(initOp, code);
         return MapBzip2Result(code);
     }
-    bs.next_out = reinterpret_cast<char*>(out);
-    bs.avail_out = outSize;
+    bs.next_out = reinterpret_cast<char*>(sink->data);
+    bs.avail_out = sink->room;
 
     int result = StreamOk;
     for (;;) {
@@ -155,24 +180,20 @@ int Bunzip2Stream(Source* in, const Sink* sink, uint8_t* out, uint32_t outSize, 
         unsigned inBefore = bs.avail_in, outBefore = bs.avail_out;
         code = BZ2_bzDecompress(&bs);
         if (code != BZ_OK && code != BZ_STREAM_END) RecordLibraryError(decodeOp, code);
-        uint32_t produced = outBefore - bs.avail_out;
-        if (sink) {
-            if (!Emit(*sink, out, produced)) {
-                result = StreamWriteFailed;
-                break;
-            }
-            bs.next_out = reinterpret_cast<char*>(out);
-            bs.avail_out = outSize;
+        bool produced = bs.avail_out != outBefore;
+        int taken = TakeOutput(sink, reinterpret_cast<uint8_t**>(&bs.next_out), &bs.avail_out);
+        if (taken != StreamOk) {
+            result = Stopped(taken);
+            break;
         }
         if (code != BZ_OK) {
             result = MapBzip2Result(code);
             break;
         }
         // No progress although the decoder wants more: the stream is truncated (or, in memory,
-        // longer than its buffer).
+        // longer than its limit).
         bool noInputLeft = (bs.avail_in == 0 && in->remaining == 0);
-        bool stuck = (produced == 0 && (noInputLeft || (!sink && (inBefore == bs.avail_in))));
-        if (stuck) {
+        if (!produced && (noInputLeft || inBefore == bs.avail_in)) {
             result = StreamInvalid;
             break;
         }
@@ -194,13 +215,13 @@ int StartStream(HANDLE* input, uint32_t storedLength, uint8_t* method, uint32_t*
 
 }  // namespace
 
-int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32_t* byteCount,
+int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32_t limit, uint32_t* byteCount,
                      uint32_t* checksum) {
     if (byteCount) *byteCount = 0;
     if (checksum) *checksum = 0;
     uint8_t method;
-    uint32_t limit;
-    int early = StartStream(input, storedLength, &method, &limit);
+    uint32_t dataLimit;
+    int early = StartStream(input, storedLength, &method, &dataLimit);
     if (early >= 0) return early;
 
     uint8_t* inBuffer = nullptr;
@@ -209,31 +230,45 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
         BufferFree(&inBuffer);
         return StreamNoMemory;
     }
-    Source in = {input, limit, inBuffer};
-    Sink sink = {output, byteCount, checksum};
-    int result = (method == StreamZlib)
-                     ? InflateStream(&in, &sink, outBuffer, kStreamOutputBufferSize, OpZlibInitToFile, OpZlibToFile)
-                     : Bunzip2Stream(&in, &sink, outBuffer, kStreamOutputBufferSize, OpBzip2InitToFile, OpBzip2ToFile);
+    Source in = {input, dataLimit, inBuffer};
+    Sink sink = {output, outBuffer, kStreamOutputBufferSize, limit, 0, 0};
+    int result = method == StreamZlib ? InflateStream(&in, &sink, OpZlibInitToFile, OpZlibToFile)
+                                      : Bunzip2Stream(&in, &sink, OpBzip2InitToFile, OpBzip2ToFile);
+    if (byteCount) *byteCount = sink.count;
+    if (checksum) *checksum = sink.sum;
     BufferFree(&outBuffer);
     BufferFree(&inBuffer);
     return result;
 }
 
-int DecompressToMemory(void* buffer, HANDLE* input, uint32_t bufferSize, uint32_t storedLength) {
+int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength,
+                       uint32_t* produced) {
+    *buffer = nullptr;
+    *produced = 0;
     uint8_t method;
-    uint32_t limit;
-    int early = StartStream(input, storedLength, &method, &limit);
-    if (early >= 0) return early;
-
+    uint32_t dataLimit;
+    int result = StartStream(input, storedLength, &method, &dataLimit);
     uint8_t* inBuffer = nullptr;
-    if (!BufferAlloc(&inBuffer, kStreamInputBufferSize)) return StreamNoMemory;
-    Source in = {input, limit, inBuffer};
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    int result = (method == StreamZlib)
-                     ? InflateStream(&in, nullptr, out, bufferSize, OpZlibInitToMemory, OpZlibToMemory)
-                     : Bunzip2Stream(&in, nullptr, out, bufferSize, OpBzip2InitToMemory, OpBzip2ToMemory);
-    BufferFree(&inBuffer);
-    return result;
+    uint32_t room = limit < kMemoryStartRoom ? limit : kMemoryStartRoom;
+    Sink sink = {INVALID_HANDLE_VALUE, nullptr, room, limit, 0, 0};
+    if (!BufferAlloc(&sink.data, sink.room + 1)) return StreamNoMemory;
+    if (result < 0) {
+        result = StreamNoMemory;
+        if (BufferAlloc(&inBuffer, kStreamInputBufferSize)) {
+            Source in = {input, dataLimit, inBuffer};
+            result = method == StreamZlib ? InflateStream(&in, &sink, OpZlibInitToMemory, OpZlibToMemory)
+                                          : Bunzip2Stream(&in, &sink, OpBzip2InitToMemory, OpBzip2ToMemory);
+        }
+        BufferFree(&inBuffer);
+    }
+    if (result != StreamOk) {
+        BufferFree(&sink.data);
+        return result;
+    }
+    sink.data[sink.count] = 0;
+    *buffer = sink.data;
+    *produced = sink.count;
+    return StreamOk;
 }
 
 int ReadData(HANDLE* file, void* buffer, uint32_t count) {

@@ -32,13 +32,18 @@ static const uint32_t kStreamOutputBufferSize = 32768;
 extern uint32_t lastStreamError;
 
 // Decodes the stream at the input's position into `output`. `storedLength` counts the method
-// byte; 0 means "unknown: up to the size of the input file". Counter and checksum (both
+// byte; 0 means "unknown: up to the size of the input file". At most `limit` bytes are written: a
+// stream that delivers more ends there, with the counter at limit + 1. Counter and checksum (both
 // optional) receive the bytes written and their RotSum.
-int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32_t* byteCount,
+int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32_t limit, uint32_t* byteCount,
                      uint32_t* checksum);
 
-// Decodes the stream into `buffer`; the stream must end within `bufferSize` bytes.
-int DecompressToMemory(void* buffer, HANDLE* input, uint32_t bufferSize, uint32_t storedLength);
+// Decodes the stream into a buffer of its own, which holds the output and a zero byte after it;
+// the buffer grows as the stream delivers, so `limit` is never allocated ahead of the data. The
+// stream must end within `limit` bytes. On success `*buffer` (the caller's to release) and
+// `*produced` are set; on failure `*buffer` is null.
+int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t storedLength,
+                       uint32_t* produced);
 
 // Reads exactly `count` bytes: 0 when all were read, 1 otherwise. On the data stream it reads
 // across data volumes (and may replace *file). Passes waiting window messages on about once per

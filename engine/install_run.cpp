@@ -64,6 +64,16 @@ uint32_t ExistingSum(const FileEntryHeader* h) {
     return sum;
 }
 
+// True when `path` names a folder rather than a file: it ends in a separator or a name of dots and
+// spaces only, which Windows drops ("", "\", "sub\", ".."), or a folder of that name exists.
+bool NamesFolder(const char* path) {
+    int end = lstrlenA(path);
+    while (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) --end;
+    if (end == 0 || path[end - 1] == '\\' || path[end - 1] == '/' || path[end - 1] == ':') return true;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
@@ -121,14 +131,14 @@ bool DownloadStep(bool* continueWithEntries) {
     PartFilesPending = false;
     if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
     if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
-    if (!Data.slots[Run.currentLanguage].fileTable) return false;
     ShowProgress(0);
     *continueWithEntries = true;
     return true;
 }
 
-// Decodes a stored stream (from a part file or the data stream) into `output`.
-int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t* count, uint32_t* sum) {
+// Decodes a stored stream (from a part file or the data stream) into `output`, at most `limit`
+// bytes of it (a longer stream leaves the count above the limit).
+int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uint32_t* count, uint32_t* sum) {
     const FileEntryHeader* h = Header(entry);
     if (part == INVALID_HANDLE_VALUE) {
         int status = SeekData(h->dataOffset);
@@ -138,7 +148,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t* count, ui
         }
     }
     HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
-    int result = DecompressToFile(output, &input, h->packedLength, count, sum);
+    int result = DecompressToFile(output, &input, h->packedLength, limit, count, sum);
     if (result != StreamOk) {
         if (!Cancelled()) {
             const char* name = EntryString(entry, FileStringPath);
@@ -188,22 +198,28 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         SetErrorDetail(EntryString(entry, FileStringPath));
         return Stop(&output, &ownPart, &basePart);
     }
+    uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
-        if (Data.uninstallerImage && Data.uninstallerImageSize) {
-            int written = FileWriteExact(output, Data.uninstallerImage, Data.uninstallerImageSize);
+        uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
+        if (image) {
+            int written = FileWriteExact(output, Data.uninstallerImage, image);
             if (written != FileOk) {
                 Run.RunError = written == FileShortWrite ? kDiskFull : kWriteFailed;
                 SetErrorDetail(Run.TempPath);
                 return Stop(&output, &ownPart, &basePart);
             }
         }
-        if (DecodeStream(entry, ownPart, output, nullptr, nullptr) != 0) return Stop(&output, &ownPart, &basePart);
+        // The records are not verified, but they never run past the entry's Length.
+        uint32_t limit = h->length > image ? h->length - image : 0;
+        if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
+            return Stop(&output, &ownPart, &basePart);
         FileClose(&output);
         FileClose(&ownPart);
+        if (count > limit && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
         return true;
     }
-    uint32_t count = 0, sum = 0;
-    if (DecodeStream(entry, ownPart, output, &count, &sum) != 0) return Stop(&output, &ownPart, &basePart);
+    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
+        return Stop(&output, &ownPart, &basePart);
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
     FileClose(&output);
     FileClose(&ownPart);
@@ -296,6 +312,14 @@ bool EntryStep() {
             AfterPlacement(entry, kind, to);
             return true;
         }
+        // A file cannot be placed where a folder is named: nothing is written for it, and the
+        // folder is never taken for a file in use to be replaced at the restart.
+        if (NamesFolder(Run.TargetPath)) {
+            h->kind = PlacementNotPlaced;
+            Run.RunError = kCannotPlace;
+            SetErrorDetail(Run.TargetPath);
+            return false;
+        }
         if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(Run.TargetPath);
         CreateFolderPath(Run.TargetPath);
         if (!MakeTempPath()) {
@@ -311,15 +335,12 @@ bool EntryStep() {
             inUse = IsFileLocked(Run.TargetPath);
         }
         if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
-            char* pending = nullptr;
-            if (!BufferAlloc(&pending, kPathSize)) {
+            if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
                 Run.RunError = 12;
                 DeleteFileA(Run.TempPath);
                 Run.TempPath[0] = 0;
                 return false;
             }
-            lstrcpynA(pending, Run.TempPath, kPathSize);
-            SetPendingPath(entry, pending);
             h->kind = PlacementDeferred;
         } else {
             if (inUse) {
@@ -483,13 +504,8 @@ void AbortInstallRun() {
 }
 
 void DiscardPendingFiles() {
-    uint8_t* entry = CurrentFiles.firstEntry;
-    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        char* pending = PendingPathOf(entry);
-        if (!pending) continue;
-        DeleteFileA(pending);
-        SetPendingPath(entry, nullptr);
-    }
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i) DropPendingPath(i, true);
+    ReleasePendingPaths();
 }
 
 void RemoveOtherLanguageInstalls() {

@@ -13,10 +13,11 @@
 
 DWORD SystemError = 0;
 
-// PendingPath holds a pointer to the path buffer: the engine is a 32-bit program.
-static_assert(sizeof(void*) == sizeof(uint32_t), "the engine is a 32-bit program");
-
 namespace {
+
+// The temporary files of deferred entries, by entry number of the current table: made on the
+// first deferral of a run, released when the run has placed or discarded them.
+char** pendingPaths = nullptr;
 
 const uint32_t kSumBufferSize = 16384;
 const uint32_t kCompareSlice = 8192;
@@ -104,12 +105,6 @@ bool ReplaceTarget(const char* tempPath) {
     return MoveFileA(tempPath, Run.TargetPath) != 0;
 }
 
-void DeletePending(uint8_t* entry) {
-    char* pending = PendingPathOf(entry);
-    if (pending) DeleteFileA(pending);
-    SetPendingPath(entry, nullptr);
-}
-
 bool CountsAsPlaced(uint16_t kind) {
     return kind == PlacementReplaced || kind == PlacementCreated || kind == PlacementUnchanged ||
            kind == PlacementRestartPending;
@@ -117,15 +112,27 @@ bool CountsAsPlaced(uint16_t kind) {
 
 }  // namespace
 
-char* PendingPathOf(const uint8_t* entry) {
-    return reinterpret_cast<char*>(uintptr_t(EntryHeader(entry)->pendingPath));
+char* PendingPathOf(uint32_t index) { return pendingPaths ? pendingPaths[index] : nullptr; }
+
+bool SetPendingPath(uint32_t index, const char* path) {
+    char* copy = nullptr;
+    if ((!pendingPaths && !BufferAllocZeroed(&pendingPaths, CurrentFiles.count * sizeof(char*))) ||
+        !BufferAlloc(&copy, kPathSize))
+        return false;
+    lstrcpynA(copy, path, kPathSize);
+    DropPendingPath(index, false);
+    pendingPaths[index] = copy;
+    return true;
 }
 
-void SetPendingPath(uint8_t* entry, char* path) {
-    char* old = PendingPathOf(entry);
-    if (old && old != path) BufferFree(&old);
-    Header(entry)->pendingPath = uint32_t(reinterpret_cast<uintptr_t>(path));
+void DropPendingPath(uint32_t index, bool deleteFile) {
+    char* path = PendingPathOf(index);
+    if (!path) return;
+    if (deleteFile) DeleteFileA(path);
+    BufferFree(&pendingPaths[index]);
 }
+
+void ReleasePendingPaths() { BufferFree(&pendingPaths); }
 
 void SetReadOnly(const char* path, bool readOnly) {
     DWORD attributes = GetFileAttributesA(path);
@@ -257,16 +264,16 @@ void CommitFile(uint8_t* entry, const char* tempPath) {
 void CommitPendingFiles() {
     uint8_t* entry = CurrentFiles.firstEntry;
     for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        char* pending = PendingPathOf(entry);
+        char* pending = PendingPathOf(i);
         if (!pending) continue;
         FileEntryHeader* h = Header(entry);
         if (Run.RunError != 0) {
-            DeletePending(entry);
+            DropPendingPath(i, true);
             continue;
         }
         ResolveDestination(entry);
         if (!Run.TargetPath[0]) {
-            DeletePending(entry);
+            DropPendingPath(i, true);
             continue;
         }
         bool exists = GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES;
@@ -276,7 +283,7 @@ void CommitPendingFiles() {
             if (!ScheduleAtRestart(Run.TargetPath, pending)) {
                 Run.RunError = 22;
                 SetErrorDetail(Run.TargetPath);
-                DeletePending(entry);
+                DropPendingPath(i, true);
                 continue;
             }
             Run.RestartNeeded = RestartPendingFiles;
@@ -288,7 +295,7 @@ void CommitPendingFiles() {
                 Run.RunError = 22;
                 SetErrorDetail(Run.TargetPath);
                 if (plainComponent) CallRegistrationEntry(entry, true);
-                DeletePending(entry);
+                DropPendingPath(i, true);
                 continue;
             }
         }
@@ -306,8 +313,9 @@ void CommitPendingFiles() {
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }
         // A file that waits for the restart keeps its temporary name; only the record goes.
-        SetPendingPath(entry, nullptr);
+        DropPendingPath(i, false);
     }
+    ReleasePendingPaths();
 }
 
 void CountSharedUse() {

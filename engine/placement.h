@@ -39,6 +39,9 @@ void CountSharedUse();
 // Sets or clears the read-only attribute (nothing when the attributes cannot be read).
 void SetReadOnly(const char* path, bool readOnly);
 
-// The temporary file of a deferred entry (PendingPath), or null.
-char* PendingPathOf(const uint8_t* entry);
-void SetPendingPath(uint8_t* entry, char* path);
+// The temporary files of deferred entries (PendingPath), by entry number of the current table.
+// They are run state in memory of the engine's own: the field of a stored FileEntry is never read.
+char* PendingPathOf(uint32_t index);                    // null when the entry has none
+bool SetPendingPath(uint32_t index, const char* path);  // keeps a copy; false without memory
+void DropPendingPath(uint32_t index, bool deleteFile);  // forgets it, deleting the file when asked
+void ReleasePendingPaths();                             // once every entry has been handled

@@ -421,7 +421,7 @@ struct FileEntryHeader {
     uint32_t length;        // content bytes
     uint32_t dataOffset;    // stream position in the FileDataArea, or part number
     uint32_t packedLength;  // stream bytes including the method byte
-    uint32_t pendingPath;   // 0 as stored
+    uint32_t pendingPath;   // written 0, never read: the engine keeps this run state apart
     uint32_t dataEntry;     // index of the entry whose stream is used
     uint16_t dataLanguage;  // language of that entry
 };

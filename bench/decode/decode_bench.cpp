@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         uint32_t count = 0, checksum = 0;
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        int result = DecompressToFile(out, &in, storedLength, &count, &checksum);
+        int result = DecompressToFile(out, &in, storedLength, 0xFFFFFFFFu, &count, &checksum);
         FileClose(&out);
         QueryPerformanceCounter(&end);
         FileClose(&in);

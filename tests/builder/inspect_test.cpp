@@ -1,4 +1,5 @@
 // inspect: JSON output, and --verify finding damage that the engine would trip over.
+#include <stddef.h>
 #include <string.h>
 
 #include "builder/setup_reader.h"
@@ -99,16 +100,68 @@ TEST_F(InspectTest, MalformedContainersFailWithoutVerify) {
 }
 
 TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
-    // The engine zero-fills such a block; --verify reports it, a huge size costs no memory.
+    // The engine refuses such a block, so the file is malformed; a huge size costs no memory.
     for (uint32_t stated : {LanguagePackBlock().unpackedSize + 10, 0xFFFFFFF0u}) {
         std::vector<uint8_t> damaged = bytes_;
         memcpy(damaged.data() + LanguagePackBlock().offset + 8, &stated, 4);
         WriteBytes("damaged.exe", damaged);
-        EXPECT_EQ(Run({"inspect", Path("damaged.exe")}).code, 0) << stated;
-        CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
-        EXPECT_EQ(result.code, 4) << stated;
-        EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos) << result.err;
+        for (bool verify : {false, true}) {
+            CommandResult result = verify ? Run({"inspect", Path("damaged.exe"), "--verify"})
+                                          : Run({"inspect", Path("damaged.exe")});
+            EXPECT_EQ(result.code, 4) << stated;
+            EXPECT_NE(result.err.find("bytes, not " + std::to_string(stated)), std::string::npos)
+                << result.err;
+        }
     }
+}
+
+TEST_F(InspectTest, ALanguageWithoutItsFileTableIsMalformed) {
+    // A damaged id hides the table. The engine refuses such a file: it would install nothing and
+    // report success.
+    std::vector<uint8_t> damaged = bytes_;
+    const uint16_t skippedId = 5177;
+    int tables = 0;
+    for (const ReadBlockInfo& block : setup_.blocks)
+        if (block.header.id == BlockFileTable && ++tables)
+            memcpy(damaged.data() + block.offset, &skippedId, 2);
+    ASSERT_EQ(tables, 1);
+    WriteBytes("damaged.exe", damaged);
+    CommandResult result = Run({"inspect", Path("damaged.exe")});
+    EXPECT_EQ(result.code, 4);
+    EXPECT_NE(result.err.find("language 0 has no FileTable"), std::string::npos) << result.err;
+}
+
+TEST_F(BuilderTest, StoredPendingPathIsAVerifyWarning) {
+    // The builder writes 0; the engine never reads the field, so a file that carries another
+    // value still installs: noted, not failed. Blocks are stored raw to reach the field.
+    Write("files/a.txt", "a");
+    Write("files/b.txt", "b");
+    ASSERT_EQ(Build("[setup]\ncompression = \"none\"\n[[language]]\n[[file]]\nsource = \"files/a.txt\"\n"
+                    "[[file]]\nsource = \"files/b.txt\"\n")
+                  .code,
+              0);
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    ASSERT_EQ(setup.languages[0].files[1].header.pendingPath, 0u);
+    CommandResult clean = Run({"inspect", Path("setup.exe"), "--verify"});
+    EXPECT_EQ(clean.err.find("warning"), std::string::npos) << clean.err;
+
+    std::vector<uint8_t> damaged = setup.bytes;
+    for (const ReadBlockInfo& block : setup.blocks) {
+        if (block.header.id != BlockFileTable) continue;
+        const uint32_t garbage = 0x41414141;
+        uint32_t at =
+            block.offset + 8 + setup.languages[0].files[1].offset + offsetof(FileEntryHeader, pendingPath);
+        memcpy(damaged.data() + at, &garbage, 4);
+    }
+    WriteBytes("damaged.exe", damaged);
+    CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.err.find("verify: warning: language 0, file 1 (b.txt): PendingPath is 0x41414141"),
+              std::string::npos)
+        << result.err;
+    CommandResult json = Run({"inspect", Path("damaged.exe"), "--verify", "--json"});
+    EXPECT_NE(json.out.find("\"warnings\":[\"language 0, file 1 (b.txt)"), std::string::npos) << json.out;
 }
 
 TEST_F(InspectTest, JsonIsOneObject) {
@@ -121,7 +174,7 @@ TEST_F(InspectTest, JsonIsOneObject) {
     EXPECT_NE(json.find("\"name\":\"LanguagePack\""), std::string::npos);
     EXPECT_NE(json.find("\"strings\":[\"one.txt\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]"),
               std::string::npos);
-    EXPECT_NE(json.find("\"verify\":{\"ok\":true,\"failures\":[]}"), std::string::npos);
+    EXPECT_NE(json.find("\"verify\":{\"ok\":true,\"failures\":[],\"warnings\":[]}"), std::string::npos);
     // Texts are in the JSON; a line break is escaped.
     EXPECT_NE(json.find("Setup could not complete the installation:\\n%s"), std::string::npos);
 }

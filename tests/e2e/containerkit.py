@@ -141,6 +141,53 @@ def standard_texts(title="Product Setup", extra_messages=None):
             BUTTONS: ["< Back", "Next >", "Cancel"]}
 
 
+# -- file table --------------------------------------------------------------------------------
+
+ALL_SYSTEMS = 0xFE000  # the OsMask bits of every Windows version
+FOLDER_INSTALL_RELATIVE = 0
+FOLDER_SHARED_SYSTEM = 2
+KIND_UNINSTALLER = 2
+
+
+def rot_sum(data, total=0):
+    """RotSum: per byte, rotate left by one bit and add the byte (32 bits)."""
+    for byte in data:
+        total = (((total << 1) | (total >> 31)) + byte) & 0xFFFFFFFF
+    return total
+
+
+def file_entry(path, length=0, checksum=0, data_offset=0, packed_length=0, flags=ALL_SYSTEMS,
+               folder_kind=FOLDER_INSTALL_RELATIVE, kind=0, options=0, pending_path=0, data_entry=0,
+               data_language=0, strings=()):
+    """A FileEntry without version block and file times: the 46-byte header, string 0 (`path`)
+    and strings 1 to 8 (`strings`, the rest empty)."""
+    texts = [path] + list(strings) + [""] * (8 - len(strings))
+    tail = b"".join(t.encode("latin-1") + b"\0" for t in texts)
+    head = struct.pack("<IHHIIIIIIIIIH", 46 + len(tail), kind, 0, flags, options, folder_kind, checksum, length,
+                       data_offset, packed_length, pending_path, data_entry, data_language)
+    return head + tail
+
+
+def file_table(entries=()):
+    return struct.pack("<I", len(entries)) + b"".join(entries)
+
+
+def stored_files(files, method="zlib"):
+    """The FileTable entries and the FileDataArea for `files`, a list of (path, content, fields):
+    each content is stored as one stream and its entry names it with the content's length and
+    RotSum; `fields` (a dict) overrides what file_entry is given, so that an entry can say what
+    its stream does not hold."""
+    entries, area = [], b""
+    for index, (path, content, fields) in enumerate(files):
+        data = stream(content, method)
+        values = dict(length=len(content), checksum=rot_sum(content), data_offset=len(area),
+                      packed_length=len(data), data_entry=index)
+        values.update(fields)
+        entries.append(file_entry(path, **values))
+        area += data
+    return entries, area
+
+
 # -- setup layout ------------------------------------------------------------------------------
 
 WS_CHILD_VISIBLE = 0x50000000
@@ -214,10 +261,16 @@ def setup_file(engine, data, magic_offset=None):
     return engine + bytes(magic_offset - len(engine)) + data
 
 
-def language_blocks(title="Product Setup", language_name="English", method="zlib", **pack):
-    """A LanguagePack block with the standard texts under `title`."""
+def language_blocks(title="Product Setup", language_name="English", method="zlib", files=(),
+                    file_table_id=FILE_TABLE, **pack):
+    """A LanguagePack block with the standard texts under `title`, followed by its FileTable of
+    the entries `files` (file_entry payloads). `file_table_id` None leaves the table out, another
+    id stands for a damaged one."""
     pack.setdefault("texts", standard_texts(title))
-    return block(LANGUAGE_PACK, language_pack(title=title, language_name=language_name, **pack), method)
+    blocks = block(LANGUAGE_PACK, language_pack(title=title, language_name=language_name, **pack), method)
+    if file_table_id is not None:
+        blocks += block(file_table_id, file_table(files), method)
+    return blocks
 
 
 def good_install_data(title="Product Setup", method="zlib", installed_key=None, extra=()):

@@ -72,6 +72,12 @@ def project(flags='["FolderEditable"]', required=""):
     return PROJECT.replace("FLAGS", flags).replace("REQUIRED", required)
 
 
+# A StartPreset without a page: the wizard and the run are those of a setup without a preset.
+PRESET_NONE = project(required='preset = { page = "none" }').replace(
+    'confirmation = { 2 = "Confirmation page", 3 = "Into [%s]" }',
+    'confirmation = { 2 = "Confirmation page", 3 = "Into [%s]" }\nfinish = { 2 = "Finish page" }')
+
+
 class FolderPage(FlowTestCase):
     session_name = "e2e-folder-page"
 
@@ -82,6 +88,7 @@ class FolderPage(FlowTestCase):
         cls.required = cls.build_with_files(
             "required", project(required="required_path = '#InstallDir#\\*.key'"), SOURCES)
         cls.other_windows = cls.build_with_files("other-windows", OTHER_WINDOWS, OTHER_SOURCES)
+        cls.preset_none = cls.build_with_files("preset-none", PRESET_NONE, SOURCES)
         cls.drive = cls.small_drive("s", SMALL_DRIVE_SIZE)
 
     def on_folder_page(self, setup, folder=""):
@@ -124,6 +131,24 @@ class FolderPage(FlowTestCase):
         self.assertEqual(r.value(shown), r"C:\e2e\cwd\rel\target", "the next visit shows the full path")
         self.assertTrue(os.path.isdir(self.session.drive_c("e2e", "cwd", "rel", "target")))
         self.assertEqual(r.detail(closed), CLOSED, "no other message came up")
+
+    def test_a_start_preset_without_a_page_installs_as_a_setup_without_one(self):
+        # The question is asked once; with a StartPreset its Yes creates nothing, the install run
+        # makes the folder as it places the files.
+        s = self.on_folder_page(self.preset_none)
+        s.set_text("setup", FOLDER_EDIT, r"C:\e2e\folder\preset")
+        s.click("setup", NEXT)
+        question = s.messagebox("setup", "yes")
+        s.wait_page("setup", "Confirmation page")
+        s.click("setup", NEXT)
+        s.wait_page("setup", "Finish page", timeout=60000)
+        s.click("setup", NEXT)
+        code = s.wait_exit("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.detail(question), "Create the folder?")
+        self.assertEqual(r.exit_code(code), 0)
+        for name, data in SOURCES.items():
+            self.assertContent(self.session.drive_c("e2e", "folder", "preset", name.split("/")[-1]), data)
 
     def test_the_required_file_must_exist(self):
         os.makedirs(self.session.drive_c("e2e", "folder", "nokey"), exist_ok=True)

@@ -66,6 +66,9 @@ def hostile_files(engine):
     def raw_pack(unpacked_size, stream_bytes):
         return compressed_block_raw(ck.LANGUAGE_PACK, unpacked_size, stream_bytes)
 
+    def raw_pack_of(block_id, unpacked_size, data):
+        return compressed_block_raw(block_id, unpacked_size, ck.stream(data, "zlib"))
+
     messages_reference = 86 + 4 * ck.MESSAGES
     return [
         ("the engine image alone", engine),
@@ -85,6 +88,9 @@ def hostile_files(engine):
         ("zlib stream cut short by the block length",
          with_pack(raw_pack(len(pack), zlib_pack[:len(zlib_pack) // 2]))),
         ("stream unpacks to more than the stated size", with_pack(raw_pack(len(pack) - 10, zlib_pack))),
+        ("stream unpacks to less than the stated size", with_pack(raw_pack(len(pack) + 10, zlib_pack))),
+        ("a few bytes of stream stating 2 GB",
+         engine + ck.install_data(good_blocks() + [raw_pack_of(ck.UNINSTALLER_IMAGE, 0x7FFFFFF0, b"x")])),
         ("unknown stream method", with_pack(raw_pack(len(pack), b"\x03" + zlib_pack[1:]))),
         ("compressed block without a stream", with_pack(raw_pack(len(pack), b""))),
         ("unpacked size beyond any memory", with_pack(raw_pack(0x7FFFFFF0, zlib_pack))),
@@ -96,6 +102,11 @@ def hostile_files(engine):
          engine + ck.install_data(good_blocks() + [pack_block("Second"),
                                                    ck.block(ck.START_PRESET, ck.start_preset(language=2))])),
         ("no language pack", engine + ck.install_data([layout_block()])),
+        # A language without its file table would install nothing and end with success.
+        ("a language pack without its file table", with_pack(pack_block(file_table_id=None))),
+        ("a file table whose id is damaged", with_pack(pack_block(file_table_id=ck.FILE_TABLE ^ 0x10))),
+        ("the second language without its file table",
+         engine + ck.install_data(good_blocks() + [pack_block("Second", file_table_id=None)])),
         ("language pack reference outside its payload",
          with_pack(pack_block(references={16: len(pack) + 50}))),
         ("text section outside the language pack",

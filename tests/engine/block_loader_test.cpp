@@ -118,12 +118,27 @@ TEST(ReadBlock, PayloadsAndTheirFailures) {
          packed(0xFFFFFFF0u, zlib),
          BlockNoMemory,
          0xFFFFFFF0u},
-        {"unpacked size beyond the address space",
+        // The stated size bounds the output; the stream must deliver exactly that many bytes,
+        // and no buffer of the stated size is made before it does.
+        {"unpacks to less than stated",
+         {5176, BlockCompressed, zlibLength},
+         packed(n + 1, zlib),
+         BlockInvalid,
+         n + 1},
+        {"bzip2, unpacks to less than stated",
+         {5176, BlockCompressed, bzip2Length},
+         packed(n + 1, bzip2),
+         BlockInvalid,
+         n + 1},
+        {"unpacked size of 2 GB",
          {5176, BlockCompressed, zlibLength},
          packed(0x7FFFFFF0u, zlib),
-         BlockNoMemory,
+         BlockInvalid,
          0x7FFFFFF0u},
         {"stored length near 4 GB", {5176, 0, 0xFFFFFFF0u}, value, BlockNoMemory, 0xFFFFFFF0u},
+        // A stored payload must lie in the file before a buffer is made for it.
+        {"stored length of 2 GB", {5176, 0, 0x7FFFFFF0u}, value, BlockReadFailed, 0x7FFFFFF0u},
+        {"stored length one byte beyond the file", {5176, 0, n + 1}, value, BlockReadFailed, n + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +229,10 @@ protected:
 
 TEST_F(LoadInstallDataTest, HostileContainers) {
     const Bytes pack = Pack("English");
-    auto base = [&pack]() { return ContainerWriter().Block(BlockLanguagePack, pack); };
+    const Bytes noFiles = FileTable(0);
+    auto base = [&]() {
+        return ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles);
+    };
     struct Case {
         const char* name;
         Bytes file;
@@ -223,13 +241,26 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
     };
     std::vector<Case> cases = {
         {"minimal", base().Area(100).bytes, false, 1},
-        {"compressed pack", ContainerWriter().Packed(BlockLanguagePack, pack).Area(10).bytes, false, 1},
-        {"bzip2 pack", ContainerWriter().Packed(BlockLanguagePack, pack, StreamBzip2).Area(10).bytes, false,
-         1},
+        {"compressed pack and table",
+         ContainerWriter().Packed(BlockLanguagePack, pack).Packed(BlockFileTable, noFiles).Area(10).bytes,
+         false, 1},
+        {"bzip2 pack and table",
+         ContainerWriter()
+             .Packed(BlockLanguagePack, pack, StreamBzip2)
+             .Packed(BlockFileTable, noFiles, StreamBzip2)
+             .Area(10)
+             .bytes,
+         false, 1},
         {"empty area", base().Area(0).bytes, false, 1},
-        {"magic at 199,994", ContainerWriter(199994).Block(BlockLanguagePack, pack).Area(5).bytes, false, 1},
-        {"magic at 199,995", ContainerWriter(199995).Block(BlockLanguagePack, pack).Area(5).bytes, false, 0},
-        {"magic at 1011", ContainerWriter(1011).Block(BlockLanguagePack, pack).Area(5).bytes, false, 0},
+        {"magic at 199,994",
+         ContainerWriter(199994).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes,
+         false, 1},
+        {"magic at 199,995",
+         ContainerWriter(199995).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes,
+         false, 0},
+        {"magic at 1011",
+         ContainerWriter(1011).Block(BlockLanguagePack, pack).Block(BlockFileTable, noFiles).Area(5).bytes,
+         false, 0},
         {"no records after the magic", ContainerWriter().bytes, false, 0},
         {"header cut short", base().Raw({0x7F, 0x7F, 0, 0}).bytes, false, 0},
         {"no area record", base().bytes, false, 0},
@@ -244,8 +275,11 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
          base().Header(BlockBackgroundTitle, BlockCompressed, 4).Raw({10, 0, 0, 0}).Area(1).bytes, false, 0},
         {"unpacks to more than stated",
          base().PackedAs(BlockBackgroundTitle, Text("title text"), 5).Area(1).bytes, false, 0},
+        // A stream that delivers less than the stated size is broken, not padded.
         {"unpacks to less than stated",
-         base().PackedAs(BlockBackgroundTitle, Text("title"), 50).Area(1).bytes, false, 1},
+         base().PackedAs(BlockBackgroundTitle, Text("title"), 50).Area(1).bytes, false, 0},
+        {"20 bytes stating 2 GB",
+         base().PackedAs(BlockUninstallerImage, Bytes(5, 0), 0x7FFFFFF0u).Area(1).bytes, false, 0},
         {"huge unpacked size", base().PackedAs(BlockBackgroundTitle, Text("x"), 0xFFFFFFF0u).Area(1).bytes,
          false, 0},
         {"huge stored length", base().Header(BlockUninstallerImage, 0, 0x7FFFFFF0u).Area(1).bytes, false, 0},
@@ -257,6 +291,7 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
              .Header(5177, 0, 0)
              .Block(BlockLanguagePack, pack)
              .Header(BlockSetupLayout, BlockCompressed, 0)
+             .Block(BlockFileTable, noFiles)
              .Area(3)
              .bytes,
          false, 1},
@@ -283,6 +318,25 @@ TEST_F(LoadInstallDataTest, HostileContainers) {
          1},
         {"file table with a record beyond its end",
          base().Block(BlockFileTable, Head(FileTable(2), FileTable(2).size() - 1)).Area(1).bytes, false, 0},
+        // Every language needs its file table: without one it would install nothing and succeed.
+        {"language without a file table", ContainerWriter().Block(BlockLanguagePack, pack).Area(1).bytes,
+         false, 0},
+        {"second language without a file table", base().Block(BlockLanguagePack, pack).Area(1).bytes, false,
+         0},
+        {"file table with a damaged id",
+         ContainerWriter().Block(BlockLanguagePack, pack).Block(BlockFileTable - 1, noFiles).Area(1).bytes,
+         false, 0},
+        {"file table as an empty record",
+         ContainerWriter().Block(BlockLanguagePack, pack).Header(BlockFileTable, 0, 0).Area(1).bytes, false,
+         0},
+        {"first language without a file table",
+         ContainerWriter()
+             .Block(BlockLanguagePack, pack)
+             .Block(BlockLanguagePack, pack)
+             .Block(BlockFileTable, noFiles)
+             .Area(1)
+             .bytes,
+         false, 0},
         {"preset language out of range",
          base().Block(BlockStartPreset, Preset(kNoPresetPage, 1)).Area(1).bytes, false, 0},
         {"start preset cut short", base().Header(BlockStartPreset, 0, 4).Raw({0xFF, 0xFF, 0}).bytes, false,
@@ -460,6 +514,7 @@ TEST_F(LoadInstallDataTest, StartPresetSelectsItsLanguageAndOverridesTheAreaChec
     // Only the first four stored bytes count, whatever the flags say.
     ContainerWriter page;
     page.Block(BlockLanguagePack, Pack("English"))
+        .Block(BlockFileTable, FileTable(0))
         .Header(BlockStartPreset, BlockCompressed, 6)
         .Raw({PageFinish, 0, 0, 0, 0xEE, 0xEE})
         .Area(1);
@@ -472,6 +527,7 @@ TEST_F(LoadInstallDataTest, ScreenVariantTableChoosesOneBackgroundPicture) {
     const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     ContainerWriter c;
     c.Block(BlockLanguagePack, Pack("English"))
+        .Block(BlockFileTable, FileTable(0))
         .Block(BlockBackgroundPicture, Text("too early"))  // no table yet: never read
         .Block(BlockScreenVariantTable,
                Variants({{w * 2, h * 2}, {w / 2, h / 2}, {w + 10, h + 10}, {w + 20, h + 20}}))
@@ -487,6 +543,7 @@ TEST_F(LoadInstallDataTest, ScreenVariantTableChoosesOneBackgroundPicture) {
 
     ContainerWriter none;
     none.Block(BlockLanguagePack, Pack("English"))
+        .Block(BlockFileTable, FileTable(0))
         .Block(BlockBackgroundPicture, Text("picture 0"))
         .Block(BlockScreenVariantTable, Variants({}))  // an empty table chooses nothing
         .Block(BlockBackgroundPicture, Text("picture 1"))
@@ -500,6 +557,7 @@ TEST_F(LoadInstallDataTest, AfterRestartSkipsTheWizardsPictures) {
     const Bytes broken = {3, 0, 0, 0};
     ContainerWriter c;
     c.Block(BlockLanguagePack, Pack("English"))
+        .Block(BlockFileTable, FileTable(1))
         .PackedStream(BlockPictureTable, broken, 100)
         .PackedStream(BlockScreenVariantTable, broken, 100)
         .PackedStream(BlockBackgroundPicture, broken, 100)

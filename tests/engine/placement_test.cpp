@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "container/files.h"
 #include "engine/file_table.h"
+#include "engine/install_run.h"
 #include "engine/placement.h"
 #include "format/install_data.h"
 #include "startup/run_state.h"
@@ -138,6 +140,56 @@ TEST_F(Placement, TargetInAMissingFolderIsNotPlacedAndNothingIsLost) {
     CommitFile(entry.data(), temp_.c_str());
     EXPECT_EQ(KindOf(entry), PlacementNotPlaced);
     EXPECT_EQ(Read(temp_), "new");
+}
+
+// A deferred entry's temporary file is run state of the engine's own. The PendingPath field of a
+// stored entry is never read: neither a value that looks like a path buffer nor a wild one is
+// deleted, freed or placed.
+TEST_F(Placement, StoredPendingPathIsNeverRead) {
+    const std::string victim = ScratchPath("victim.dat");
+    Write(victim, "stays");
+    char* lure = nullptr;
+    ASSERT_TRUE(BufferAlloc(&lure, kPathSize));
+    lstrcpyA(lure, victim.c_str());
+    std::vector<uint8_t> table(4, 0);
+    for (uint32_t stored : {uint32_t(reinterpret_cast<uintptr_t>(lure)), 0x41414141u}) {
+        std::vector<uint8_t> entry = Entry(3);
+        reinterpret_cast<FileEntryHeader*>(entry.data())->pendingPath = stored;
+        table.insert(table.end(), entry.begin(), entry.end());
+    }
+    table[0] = 2;
+    SelectFileTable(table.data(), uint32_t(table.size()), &CurrentFiles);
+    lstrcpyA(::Run.currentFolder, ScratchPath("").c_str());
+    DeleteFileA(ScratchPath("file.dat").c_str());
+
+    DiscardPendingFiles();
+    CommitPendingFiles();
+    EXPECT_EQ(Read(victim), "stays");
+    EXPECT_EQ(::Run.RunError, 0);
+    EXPECT_FALSE(Exists(ScratchPath("file.dat")));
+    EXPECT_EQ(EntryHeader(CurrentFiles.firstEntry)->kind, PlacementNone);
+
+    // What the run defers is kept apart and placed by its entry number.
+    Write(temp_, "new");
+    ASSERT_TRUE(SetPendingPath(1, temp_.c_str()));
+    EXPECT_STREQ(PendingPathOf(1), temp_.c_str());
+    EXPECT_EQ(PendingPathOf(0), nullptr);
+    CommitPendingFiles();
+    EXPECT_EQ(Read(ScratchPath("file.dat")), "new");
+    EXPECT_FALSE(Exists(temp_));
+    EXPECT_EQ(PendingPathOf(1), nullptr);
+
+    // ... or discarded with its file.
+    Write(temp_, "new");
+    ASSERT_TRUE(SetPendingPath(0, temp_.c_str()));
+    DiscardPendingFiles();
+    EXPECT_FALSE(Exists(temp_));
+    EXPECT_EQ(Read(ScratchPath("file.dat")), "new");
+
+    BufferFree(&lure);
+    DeleteFileA(ScratchPath("file.dat").c_str());
+    DeleteFileA(victim.c_str());
+    SelectFileTable(nullptr, 0, &CurrentFiles);
 }
 
 TEST_F(Placement, WholeFileChecksum) {

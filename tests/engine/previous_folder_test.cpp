@@ -251,9 +251,13 @@ TEST(FixUpLongPathName, ComponentsTakeTheirStoredNames) {
 TEST(PreviousFolderAtLoad, SecondPackInheritsTheFirstPacksFolder) {
     SetValue(HKEY_CURRENT_USER, kKey, "InCu", "C:\\TovraTests\\AppA");
     ContainerWriter w;
+    const Bytes noFiles(4, 0);  // an empty file table
     w.Block(BlockLanguagePack, PackWith({"C:\\Default", RootCurrentUser, kKey, "InCu"}))
+        .Block(BlockFileTable, noFiles)
         .Block(BlockLanguagePack, PackWith({nullptr, 0, nullptr, nullptr}))
+        .Block(BlockFileTable, noFiles)
         .Block(BlockLanguagePack, PackWith({"C:\\Third", 0, nullptr, nullptr}))
+        .Block(BlockFileTable, noFiles)
         .Area(1);
     std::string path = ScratchPath("folders.exe");
     ASSERT_TRUE(WriteBytes(path, w.bytes));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "container/data_stream.h"
 #include "container/files.h"
 #include "format/install_data.h"
@@ -22,7 +24,7 @@ struct FileOutcome {
 
 struct MemoryOutcome {
     int result;
-    Bytes buffer;
+    Bytes buffer;  // what was decoded
 };
 
 std::string NextName(const char* stem) {
@@ -37,29 +39,36 @@ protected:
     void SetUp() override { lastStreamError = kUnchanged; }
 
     // Decodes `input` (written to a file, the stream at its start) into a new file.
-    static FileOutcome ToFile(const Bytes& input, uint32_t storedLength) {
+    static FileOutcome ToFile(const Bytes& input, uint32_t storedLength, uint32_t limit = 0xFFFFFFFFu) {
         std::string inPath = NextName("in"), outPath = NextName("out");
         EXPECT_TRUE(WriteBytes(inPath, input));
         HANDLE in = FileOpenRead(inPath.c_str());
         HANDLE out = FileCreate(outPath.c_str());
         FileOutcome o = {-1, 0xDEAD, 0xBEEF, {}};  // counter and checksum must be reset
-        o.result = DecompressToFile(out, &in, storedLength, &o.count, &o.checksum);
+        o.result = DecompressToFile(out, &in, storedLength, limit, &o.count, &o.checksum);
         FileClose(&in);
         FileClose(&out);
         o.output = ReadBytes(outPath);
         return o;
     }
 
-    static MemoryOutcome ToMemory(const Bytes& input, uint32_t bufferSize, uint32_t storedLength) {
+    static MemoryOutcome ToMemory(const Bytes& input, uint32_t limit, uint32_t storedLength) {
         std::string inPath = NextName("in");
         EXPECT_TRUE(WriteBytes(inPath, input));
         HANDLE in = FileOpenRead(inPath.c_str());
-        MemoryOutcome o = {-1, Bytes(bufferSize + 16, 0xA5)};  // a guard after the buffer
-        o.result = DecompressToMemory(o.buffer.data(), &in, bufferSize, storedLength);
+        MemoryOutcome o = {-1, {}};
+        uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
+        uint32_t produced = 0xDEAD;
+        o.result = DecompressToMemory(&buffer, &in, limit, storedLength, &produced);
         FileClose(&in);
-        for (uint32_t i = bufferSize; i < o.buffer.size(); ++i)
-            EXPECT_EQ(o.buffer[i], 0xA5) << "written past the buffer";
-        o.buffer.resize(bufferSize);
+        if (o.result == StreamOk) {
+            EXPECT_LE(produced, limit);
+            o.buffer.assign(buffer, buffer + produced);
+            EXPECT_EQ(buffer[produced], 0) << "the zero after the output";
+            BufferFree(&buffer);
+        } else {
+            EXPECT_EQ(buffer, nullptr) << "nothing is left behind";
+        }
         return o;
     }
 };
@@ -161,6 +170,40 @@ TEST_F(Streams, MultiBlockFileIsCountedAndSummed) {
     }
 }
 
+TEST_F(Streams, FileOutputStopsAtItsLimit) {
+    // Whatever a stream holds, no more than the limit reaches the file; a longer stream leaves
+    // the counter at limit + 1, so that it never passes for a stream of the limit's length.
+    const Bytes data = MixedData(100 * 1024 + 5, 12);
+    const Bytes zeros(64u << 20, 0);  // 64 MB in a few kilobytes of stream
+    struct Case {
+        const char* name;
+        const Bytes* content;
+        uint32_t limit;
+    };
+    const uint32_t n = Len(data);
+    const Case cases[] = {
+        {"limit exact", &data, n},
+        {"limit above", &data, n + 1000},
+        {"one byte too many", &data, n - 1},
+        {"inside an output block", &data, 40000},
+        {"limit 0", &data, 0},
+        {"64 MB of zeros", &zeros, 100},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t method : {StreamZlib, StreamBzip2}) {
+            SCOPED_TRACE(std::string(c.name) + (method == StreamZlib ? ", zlib" : ", bzip2"));
+            Bytes stream = method == StreamZlib ? ZlibStream(*c.content) : Bzip2Stream(*c.content);
+            FileOutcome o = ToFile(stream, Len(stream), c.limit);
+            EXPECT_EQ(o.result, StreamOk);
+            uint32_t kept = c.limit < Len(*c.content) ? c.limit : Len(*c.content);
+            ASSERT_EQ(o.output.size(), kept);
+            EXPECT_TRUE(std::equal(o.output.begin(), o.output.end(), c.content->begin()));
+            EXPECT_EQ(o.count, kept < Len(*c.content) ? c.limit + 1 : kept);
+            EXPECT_EQ(o.checksum, RotSumUpdate(0, o.output.data(), o.output.size()));
+        }
+    }
+}
+
 TEST_F(Streams, OutputThatCannotBeWritten) {
     const Bytes data = MixedData(5000, 3);
     for (const Bytes& stream : {ZlibStream(data), Bzip2Stream(data)}) {
@@ -171,7 +214,7 @@ TEST_F(Streams, OutputThatCannotBeWritten) {
         HANDLE in = FileOpenRead(inPath.c_str());
         HANDLE out = FileOpenRead(outPath.c_str());  // open, but not for writing
         uint32_t count = 0, checksum = 0;
-        EXPECT_EQ(DecompressToFile(out, &in, Len(stream), &count, &checksum), StreamWriteFailed);
+        EXPECT_EQ(DecompressToFile(out, &in, Len(stream), Len(data), &count, &checksum), StreamWriteFailed);
         EXPECT_EQ(count, 0u);
         FileClose(&in);
         FileClose(&out);
@@ -190,9 +233,11 @@ TEST_F(Streams, InputThatCannotBeRead) {
     ASSERT_NE(in, INVALID_HANDLE_VALUE);
     HANDLE out = FileCreate(NextName("out").c_str());
     uint32_t count = 0, checksum = 0;
-    EXPECT_EQ(DecompressToFile(out, &in, Len(stream), &count, &checksum), StreamInvalid);
-    Bytes buffer(100);
-    EXPECT_EQ(DecompressToMemory(buffer.data(), &in, 100, Len(stream)), StreamInvalid);
+    EXPECT_EQ(DecompressToFile(out, &in, Len(stream), 5000, &count, &checksum), StreamInvalid);
+    uint8_t* buffer = nullptr;
+    uint32_t produced = 0;
+    EXPECT_EQ(DecompressToMemory(&buffer, &in, 100, Len(stream), &produced), StreamInvalid);
+    EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(lastStreamError, kUnchanged);
     FileClose(&in);
     FileClose(&out);
@@ -203,26 +248,26 @@ TEST_F(Streams, MemoryDecodingResults) {
     const Bytes zlib = ZlibStream(small), bzip2 = Bzip2Stream(small);
     const Bytes zlibLarge = ZlibStream(large), bzip2Large = Bzip2Stream(large);
     const uint32_t n = Len(small);
+    const Bytes empty;
     struct Case {
         const char* name;
         Bytes input;
-        uint32_t bufferSize;
+        uint32_t limit;
         uint32_t storedLength;
         int result;
         uint32_t errorOperation;  // high byte of lastStreamError, 0 = unchanged
         const Bytes* expected;    // the buffer's content on success
     };
     const Case cases[] = {
-        {"zlib, exact buffer", zlib, n, Len(zlib), StreamOk, 0, &small},
-        {"bzip2, exact buffer", bzip2, n, Len(bzip2), StreamOk, 0, &small},
-        {"zlib, large, exact buffer", zlibLarge, Len(large), Len(zlibLarge), StreamOk, 0, &large},
-        {"bzip2, large, exact buffer", bzip2Large, Len(large), Len(bzip2Large), StreamOk, 0, &large},
-        {"zlib, buffer one byte short", zlib, n - 1, Len(zlib), StreamInvalid, OpZlibToMemory, nullptr},
-        {"bzip2, buffer one byte short", bzip2, n - 1, Len(bzip2), StreamInvalid, 0, nullptr},
-        {"zlib, large, buffer short", zlibLarge, Len(large) / 2, Len(zlibLarge), StreamInvalid,
-         OpZlibToMemory, nullptr},
-        {"bzip2, large, buffer short", bzip2Large, Len(large) / 2, Len(bzip2Large), StreamInvalid, 0,
+        {"zlib, limit exact", zlib, n, Len(zlib), StreamOk, 0, &small},
+        {"bzip2, limit exact", bzip2, n, Len(bzip2), StreamOk, 0, &small},
+        {"zlib, large, limit exact", zlibLarge, Len(large), Len(zlibLarge), StreamOk, 0, &large},
+        {"bzip2, large, limit exact", bzip2Large, Len(large), Len(bzip2Large), StreamOk, 0, &large},
+        {"zlib, limit one byte short", zlib, n - 1, Len(zlib), StreamInvalid, OpZlibToMemory, nullptr},
+        {"bzip2, limit one byte short", bzip2, n - 1, Len(bzip2), StreamInvalid, 0, nullptr},
+        {"zlib, large, limit short", zlibLarge, Len(large) / 2, Len(zlibLarge), StreamInvalid, OpZlibToMemory,
          nullptr},
+        {"bzip2, large, limit short", bzip2Large, Len(large) / 2, Len(bzip2Large), StreamInvalid, 0, nullptr},
         {"zlib cut short", Cut(zlib, zlib.size() / 2), n, Len(zlib) / 2, StreamInvalid, OpZlibToMemory,
          nullptr},
         {"bzip2 cut short", Cut(bzip2, bzip2.size() / 2), n, Len(bzip2) / 2, StreamInvalid, 0, nullptr},
@@ -231,11 +276,17 @@ TEST_F(Streams, MemoryDecodingResults) {
         {"method 3", WithByte(zlib, 0, 3), n, Len(zlib), StreamInvalid, 0, nullptr},
         {"stored length beyond the file", zlib, n, Len(zlib) + 100, StreamReadFailed, 0, nullptr},
         {"zlib, stored length 0", Padded(zlib, 9000), n, 0, StreamOk, 0, &small},
+        // A limit is not a size: far above what the stream delivers, it allocates nothing of its
+        // own and the output is what the stream gives.
+        {"zlib, limit of 2 GB", zlib, 0x7FFFFFF0u, Len(zlib), StreamOk, 0, &small},
+        {"bzip2, limit of 2 GB", bzip2, 0x7FFFFFF0u, Len(bzip2), StreamOk, 0, &small},
+        {"zlib, large, limit of 2 GB", zlibLarge, 0x7FFFFFF0u, Len(zlibLarge), StreamOk, 0, &large},
+        {"zlib, limit 0, empty output", ZlibStream({}), 0, Len(ZlibStream({})), StreamOk, 0, &empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lastStreamError = kUnchanged;
-        MemoryOutcome o = ToMemory(c.input, c.bufferSize, c.storedLength);
+        MemoryOutcome o = ToMemory(c.input, c.limit, c.storedLength);
         EXPECT_EQ(o.result, c.result);
         if (c.errorOperation)
             EXPECT_EQ(lastStreamError >> 8, c.errorOperation) << std::hex << lastStreamError;
@@ -359,7 +410,7 @@ protected:
         HANDLE out = FileCreate(outPath.c_str());
         HANDLE input = DataStream.handle;
         FileOutcome o = {-1, 0, 0, {}};
-        o.result = DecompressToFile(out, &input, storedLength, &o.count, &o.checksum);
+        o.result = DecompressToFile(out, &input, storedLength, 0xFFFFFFFFu, &o.count, &o.checksum);
         EXPECT_EQ(input, DataStream.handle);  // the handle follows the volumes
         FileClose(&out);
         o.output = ReadBytes(outPath);

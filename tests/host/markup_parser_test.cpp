@@ -62,6 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a<br>b</b>", "a<br>b</b>", ""},
         Case{"x < y", "x < y", ""},
         Case{"<fontsize=1x2>big</font>", "big", "{5 0-3 12}"},
+        // Sizes stop at the largest one rich text takes, however many digits follow.
+        Case{"<fontsize=1638>x</font>", "x", "{5 0-1 1638}"},
+        Case{"<fontsize=1639>x</font>", "x", "{5 0-1 1638}"},
+        Case{"<fontsize=99999999999>x</font>", "x", "{5 0-1 1638}"},
+        Case{"<fontsize=4294967296999999999999>x", "x", "{5 0-1 1638}"},
+        Case{"<fontsize=0000012>x", "x", "{5 0-1 12}"},
         // Closed runs in the order of their close tags: the outer red comes after the inner blue.
         Case{"<red>a<blue>b</blue>c</red>", "abc", "{10 1-2}{8 0-3}"},
         // Unclosed tags format to the end, by index.

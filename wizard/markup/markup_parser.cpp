@@ -74,9 +74,11 @@ const char* HandleTag(ParseState* s, const char* p) {
                     for (const char* c = p; c < end; ++c) s->out->targets[s->targetUsed++] = *c;
                     s->out->targets[s->targetUsed++] = 0;
                 } else {
+                    // Digits beyond the largest size stay at it: no count of them overflows.
                     s->size = 0;
                     for (const char* c = p; c < end; ++c)
-                        if (*c >= '0' && *c <= '9') s->size = s->size * 10 + (*c - '0');
+                        if (*c >= '0' && *c <= '9' && (s->size = s->size * 10 + (*c - '0')) > kMaxFontSize)
+                            s->size = kMaxFontSize;
                 }
                 p = *end ? end + 1 : end;
             }

@@ -28,6 +28,9 @@ struct MarkupTagInfo {
 
 extern const MarkupTagInfo kMarkupTags[kMarkupTagCount];
 
+// The largest font size in points: rich text takes at most 32,767 twips (1,638 points).
+static const int kMaxFontSize = 1638;
+
 // The plain-text range [start, end) that one tag formats; `size` in points for TagFontSize.
 struct FormatRun {
     int tag;
