@@ -21,6 +21,30 @@ ExternalProject_Add(win32
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)
 
+# The fuzz targets, built with clang's libFuzzer and sanitizers; each is also a short CTest test
+# over its seed corpus (scripts/fuzz.sh runs them longer).
+find_program(CLANG_CXX clang++)
+find_program(CLANG_C clang)
+if(CLANG_CXX AND CLANG_C)
+    ExternalProject_Add(fuzz
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}/fuzz
+        BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
+        CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_C_COMPILER=${CLANG_C}
+                   -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+        USES_TERMINAL_BUILD ON)
+    include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
+    foreach(target ${FUZZ_TARGETS})
+        add_test(NAME fuzz_${target}
+                 COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run_target.sh ${CMAKE_BINARY_DIR}/fuzz/fuzz_${target}
+                         ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target} ${CMAKE_BINARY_DIR}/fuzz-runs/ctest-${target} 5)
+        set_tests_properties(fuzz_${target} PROPERTIES LABELS fuzz TIMEOUT 120)
+    endforeach()
+else()
+    message(WARNING "clang is not installed: the fuzz targets are not built")
+endif()
+
 # Where the Windows side leaves its programs (same relative folders as in the source tree).
 set(ENGINE_IMAGE ${WIN32_BINARY_DIR}/setup-engine.exe)
 set(HARNESS_DIR ${PROJECT_SOURCE_DIR}/tests/harness)

@@ -305,9 +305,13 @@ void CommitPendingFiles() {
             CountSharedUse();
         if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
             InstallFont(Run.TargetPath);
-        if ((h->flags & FileSelfRegister) &&
-            (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementRestartPending) &&
-            !RegisterComponent(entry)) {
+        lstrcpynA(Run.TempPath, pending, kPathSize);  // where a file that waits for the restart is now
+        bool registered = !(h->flags & FileSelfRegister) ||
+                          !(h->kind == PlacementReplaced || h->kind == PlacementCreated ||
+                            h->kind == PlacementRestartPending) ||
+                          RegisterComponent(entry);
+        Run.TempPath[0] = 0;
+        if (!registered) {
             Run.RunError = 22;
             SetErrorDetail(Run.TargetPath);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);

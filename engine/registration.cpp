@@ -186,12 +186,7 @@ bool RegisterComponent(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);
     bool atRestart = h->kind == PlacementRestartPending;
     // A file that waits for the restart is read from its temporary name.
-    const char* file = Run.TargetPath;
-    const char* pending = PendingPathOf(entry);
-    if (atRestart && pending && pending[0])
-        file = pending;
-    else if (atRestart && Run.TempPath[0])
-        file = Run.TempPath;
+    const char* file = (atRestart && Run.TempPath[0]) ? Run.TempPath : Run.TargetPath;
 
     if (h->options & OptionRegisterByImport) {
         RunSystemTool("regedit", "-s", file);
