@@ -6,6 +6,8 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
+#include "integration/file_patches.h"
+#include "integration/registry_ini.h"
 #include "model/macros.h"
 #include "startup/run_state.h"
 #include "wizard/sequencer/sequencer.h"
@@ -18,8 +20,15 @@ void FinishInstallRun() {
     CloseDataStream();
     CloseDownloadConnection();
     if (Run.RunError == 0) {
-        // The uninstall log, shortcuts, uninstall registration, the remembered folder and the
-        // INI, registry and file-patch lists come with the system-integration work.
+        // The uninstall log, shortcuts, uninstall registration and the remembered folder come
+        // with the system-integration work.
+        if (!Data.presetFlag) {
+            RemoveBackslash(Run.currentFolder);
+            ApplyIniList();
+            ApplyRegistryList();
+            ApplyFilePatches();
+            AddBackslash(Run.currentFolder);
+        }
         RunStagePrograms(1, StageAllEntries, false);
     }
     if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
