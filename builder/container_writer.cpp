@@ -7,6 +7,7 @@
 #include "builder/compression.h"
 #include "builder/language_writer.h"
 #include "builder/layout_writer.h"
+#include "builder/list_writer.h"
 
 bool AppendBlock(ByteWriter* out, uint16_t id, const std::vector<uint8_t>& value, Compression compression) {
     DataBlockHeader header = {id, 0, uint32_t(value.size())};
@@ -87,6 +88,11 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         const ProjectLanguage& language = project.languages[k];
         ok = ok && AppendBlock(&file, BlockLanguagePack, WriteLanguagePack(language), language.compression);
         ok = ok && AppendBlock(&file, BlockFileTable, WriteFileTable(files.tables[k]), language.compression);
+        for (SystemList kind : {ListIni, ListRegistry, ListPatches}) {
+            std::vector<uint8_t> list = WriteSystemList(project, int(k), kind);
+            if (!list.empty())
+                ok = ok && AppendBlock(&file, uint16_t(BlockIniEntryList + kind), list, language.compression);
+        }
     }
     if (!ok) {
         *error = "compression failed";
