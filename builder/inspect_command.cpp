@@ -122,7 +122,8 @@ const NameTable& ListFlagNames(SystemList kind) {
     return kind == ListIni ? kIniFlagNames : kind == ListRegistry ? kRegistryFlagNames : kPatchFlagNames;
 }
 
-// A text of a list in double quotes, control characters escaped (\r, \n, \t, \xHH).
+// A text of a list in double quotes, with quotes and control characters escaped (\", \r, \n,
+// \t, \xHH); backslashes, common in paths, stay as they are.
 std::string Quoted(const std::string& ansi) {
     std::string text = "\"";
     for (char c : Utf8(ansi)) {
@@ -133,9 +134,8 @@ std::string Quoted(const std::string& ansi) {
             text += "\\n";
         } else if (c == '\t') {
             text += "\\t";
-        } else if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
+        } else if (c == '"') {
+            text += "\\\"";
         } else if (b < 0x20 || b == 0x7F) {
             char hex[8];
             snprintf(hex, sizeof hex, "\\x%02X", b);
