@@ -7,6 +7,7 @@
 #include "builder/compression.h"
 #include "builder/language_writer.h"
 #include "builder/layout_writer.h"
+#include "builder/list_writer.h"
 
 bool AppendBlock(ByteWriter* out, uint16_t id, const std::vector<uint8_t>& value, Compression compression) {
     DataBlockHeader header = {id, 0, uint32_t(value.size())};
@@ -90,6 +91,11 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         if (!language.uninstallRecords.empty())
             ok = ok &&
                  AppendBlock(&file, BlockUninstallRecords, language.uninstallRecords, language.compression);
+        for (SystemList kind : {ListIni, ListRegistry, ListPatches}) {
+            std::vector<uint8_t> list = WriteSystemList(project, int(k), kind);
+            if (!list.empty())
+                ok = ok && AppendBlock(&file, uint16_t(BlockIniEntryList + kind), list, language.compression);
+        }
     }
     if (!ok) {
         *error = "compression failed";

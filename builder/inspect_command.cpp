@@ -112,6 +112,43 @@ std::string KindText(uint16_t kind) {
     return text.empty() ? text : " (" + text.substr(1) + ")";
 }
 
+// The registry key a root index of the registry list selects.
+std::string ListRootText(uint32_t root) {
+    const char* name = NameOf(kListRootNames, root);
+    if (name) return name;
+    return std::string(root == RootLocalMachineThenUser ? "HKLM" : "HKCU") + " (root " +
+           std::to_string(root) + ")";
+}
+
+const NameTable& ListFlagNames(SystemList kind) {
+    return kind == ListIni ? kIniFlagNames : kind == ListRegistry ? kRegistryFlagNames : kPatchFlagNames;
+}
+
+// A text of a list in double quotes, with quotes and control characters escaped (\", \r, \n,
+// \t, \xHH); backslashes, common in paths, stay as they are.
+std::string Quoted(const std::string& ansi) {
+    std::string text = "\"";
+    for (char c : Utf8(ansi)) {
+        uint8_t b = uint8_t(c);
+        if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (c == '"') {
+            text += "\\\"";
+        } else if (b < 0x20 || b == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", b);
+            text += hex;
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
 // ---------------------------------------------------------------------------------------------
 // JSON
 
@@ -177,6 +214,36 @@ void JsonFileEntry(JsonWriter& json, size_t index, const ReadFileEntry& entry) {
     json.Key("strings");
     json.BeginArray();
     for (const std::string& text : entry.strings) json.Value(Utf8(text));
+    json.EndArray();
+    json.EndObject();
+}
+
+void JsonList(JsonWriter& json, const ReadList& list, SystemList kind) {
+    if (!list.present) {
+        json.Null();
+        return;
+    }
+    static const char* const kStringKeys[3][4] = {
+        {"file", "section", "key", "value"}, {"key", "value", "data"}, {"file", "text"}};
+    json.BeginObject();
+    json.Member("count", list.count);
+    json.Key("entries");
+    json.BeginArray();
+    for (const ReadListRecord& r : list.records) {
+        json.BeginObject();
+        json.Member("offset", r.offset);
+        json.Member("flags", uint32_t(r.flags));
+        json.Key("flag_names");
+        JsonStrings(json, BitNames(ListFlagNames(kind), r.flags));
+        if (kind == ListRegistry) {
+            json.Member("root", r.root);
+            json.Member("root_name", ListRootText(r.root));
+        }
+        if (kind == ListPatches) json.Member("position", r.position);
+        for (size_t i = 0; i < r.strings.size(); ++i) JsonText(json, kStringKeys[kind][i], r.strings[i]);
+        if (kind == ListPatches) JsonText(json, "marker", r.marker);
+        json.EndObject();
+    }
     json.EndArray();
     json.EndObject();
 }
@@ -426,6 +493,12 @@ void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) 
         }
         json.EndArray();
     }
+    json.Key("ini");
+    JsonList(json, language.lists[ListIni], ListIni);
+    json.Key("registry");
+    JsonList(json, language.lists[ListRegistry], ListRegistry);
+    json.Key("patches");
+    JsonList(json, language.lists[ListPatches], ListPatches);
     json.EndObject();
 }
 
@@ -625,6 +698,47 @@ void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
             fprintf(out, "       %s: %s\n", kStringNames[s], Utf8(entry.strings[s]).c_str());
 }
 
+std::string FlagsText(SystemList kind, uint8_t flags) {
+    return flags ? " (" + Joined(BitNames(ListFlagNames(kind), flags)) + ")" : "";
+}
+
+void PrintLists(FILE* out, const ReadLanguage& language) {
+    static const char* const kTitles[] = {"INI entries", "registry entries", "file patches"};
+    for (SystemList kind : {ListIni, ListRegistry, ListPatches}) {
+        const ReadList& list = language.lists[kind];
+        if (!list.present) continue;
+        fprintf(out, "  %s: %u\n", kTitles[kind], list.count);
+        for (size_t i = 0; i < list.records.size(); ++i) {
+            const ReadListRecord& r = list.records[i];
+            const std::vector<std::string>& t = r.strings;
+            std::string line;
+            if (kind == ListIni) {
+                line = Utf8(t[0]) + " [" + Utf8(t[1]) + "] " + Utf8(t[2]) + " = " + Quoted(t[3]);
+            } else if (kind == ListRegistry) {
+                line = ListRootText(r.root) + " " + Utf8(t[0]);
+                if (!(r.flags & RegistryDelete))
+                    line += ", value " + Quoted(t[1]) + " = " + Quoted(t[2]);
+                else if (t[1].empty())
+                    line += ": delete the key with its sub-keys";
+                else
+                    line += ": delete the value " + Quoted(t[1]);
+            } else {
+                line = Utf8(t[0]) + ": ";
+                if (r.flags & PatchAppend)
+                    line += "append";
+                else if (r.position != kPatchAfterMarker)
+                    line += "at offset " + std::to_string(r.position) + " write";
+                else
+                    line += "after the marker " + Quoted(r.marker) + " write";
+                line += " " + Quoted(t[1]);
+            }
+            fprintf(out, "    %zu: %s%s\n", i, line.c_str(), FlagsText(kind, r.flags).c_str());
+        }
+        if (list.records.size() < list.count)
+            fprintf(out, "    (record %zu does not lie inside the list)\n", list.records.size());
+    }
+}
+
 void PrintControls(FILE* out, const SetupLayoutHeader& layout, const std::vector<ControlRecord>& controls) {
     for (const ControlRecord& r : controls) {
         ControlBox box = ControlBoxOf(layout, r);
@@ -753,6 +867,7 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
             for (const DataBlockHeader& r : records)
                 fprintf(out, "    id %u, flags %u, %u bytes\n", r.id, r.flags, r.length);
         }
+        PrintLists(out, language);
     }
     if (c.hasArea)
         fprintf(out,

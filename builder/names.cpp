@@ -121,6 +121,23 @@ const NamedValue kRegistryRoots[] = {
     {"HKEY_USERS", 0x80000003u},
 };
 
+// The registry list reads index 4 as HKLM alone, so it has no name of its own here.
+const NamedValue kListRoots[] = {
+    {"HKCR", RootClassesRoot},
+    {"HKCU", RootCurrentUser},
+    {"HKLM", RootLocalMachine},
+    {"HKU", RootUsers},
+    {"HKEY_CLASSES_ROOT", RootClassesRoot},
+    {"HKEY_CURRENT_USER", RootCurrentUser},
+    {"HKEY_LOCAL_MACHINE", RootLocalMachine},
+    {"HKEY_USERS", RootUsers},
+};
+
+const NamedValue kIniFlags[] = {{"OnlyIfAbsent", IniOnlyIfAbsent}};
+const NamedValue kRegistryFlags[] = {
+    {"OnlyIfAbsent", RegistryOnlyIfAbsent}, {"Number", RegistryNumber}, {"Delete", RegistryDelete}};
+const NamedValue kPatchFlags[] = {{"Append", PatchAppend}, {"EnsureLineBreak", PatchEnsureLineBreak}};
+
 const NamedValue kCompressions[] = {{"none", 0}, {"zlib", StreamZlib}, {"bzip2", StreamBzip2}};
 
 const NamedValue kBlocks[] = {
@@ -155,6 +172,10 @@ const NameTable kSystemNames = Table(kSystems);
 const NameTable kShowModeNames = Table(kShowModes);
 const NameTable kFolderRootNames = Table(kFolderRoots);
 const NameTable kRegistryRootNames = Table(kRegistryRoots);
+const NameTable kListRootNames = Table(kListRoots);
+const NameTable kIniFlagNames = Table(kIniFlags);
+const NameTable kRegistryFlagNames = Table(kRegistryFlags);
+const NameTable kPatchFlagNames = Table(kPatchFlags);
 const NameTable kCompressionNames = Table(kCompressions);
 const NameTable kBlockNames = Table(kBlocks);
 

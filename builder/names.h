@@ -29,6 +29,10 @@ extern const NameTable kSystemNames;        // OsMask bits
 extern const NameTable kShowModeNames;      // shortcut show modes
 extern const NameTable kFolderRootNames;    // root-key index of the remembered folder
 extern const NameTable kRegistryRootNames;  // predefined HKEY values (installed key)
+extern const NameTable kListRootNames;      // root-key index of the registry list (no fallback)
+extern const NameTable kIniFlagNames;       // IniFlagBits
+extern const NameTable kRegistryFlagNames;  // RegistryFlagBits
+extern const NameTable kPatchFlagNames;     // PatchFlagBits
 extern const NameTable kCompressionNames;   // none, zlib, bzip2
 extern const NameTable kBlockNames;         // BlockId
 

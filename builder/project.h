@@ -110,6 +110,19 @@ struct ProjectFile {
     bool download = false;  // stored in a part file instead of the FileDataArea
 };
 
+// One record of a language's INI, registry or file-patch list ([[ini]], [[registry]],
+// [[patch]]); `strings` in the record's order (INI: file, section, key, value; registry: key,
+// value name, data; patch: file, text).
+struct ProjectListEntry {
+    SourceLocation at;                    // its table
+    std::vector<int> languages;           // indexes of the languages whose lists hold it, ascending
+    uint8_t flags = 0;                    // IniFlagBits, RegistryFlagBits or PatchFlagBits
+    uint32_t root = RootLocalMachine;     // registry: RootKeyIndex
+    uint32_t offset = kPatchAfterMarker;  // patch: position, or after the marker
+    std::vector<std::string> strings;
+    std::string marker;  // patch: the marker's bytes
+};
+
 struct Project {
     std::string path;    // the project file as named on the command line
     std::string folder;  // its folder: the base of relative paths
@@ -118,6 +131,7 @@ struct Project {
     std::vector<ProjectFile> files;
     // "path:line:column: warning: message" for what was left out but does not stop the build.
     std::vector<std::string> warnings;
+    std::vector<ProjectListEntry> lists[3];  // by SystemList, in project order
 };
 
 // True when the file carries stored content (not a folder, a file beside the setup, or one

@@ -7,6 +7,7 @@
 #include "builder/compression.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
+#include "format/system_lists.h"
 
 namespace {
 
@@ -138,6 +139,45 @@ bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry
         at += h.recordSize;
     }
     return true;
+}
+
+// Block 5184, 5185 or 5186: descrambled and read with the engine's own check; the records
+// before a damaged one are kept.
+bool ParseSystemList(std::vector<uint8_t> value, SystemList kind, ReadList* list, std::string* error) {
+    list->present = true;
+    list->records.clear();
+    uint32_t size = uint32_t(value.size());
+    bool whole = DescrambleAndCheckList(value.data(), size, kind);
+    ListCursor cursor;
+    ListRecord r;
+    StartList(&cursor, value.data(), size);
+    list->count = cursor.left;
+    while (NextListRecord(&cursor, kind, &r)) {
+        ReadListRecord record;
+        record.offset = uint32_t(r.head - value.data());
+        if (kind == ListIni) {
+            record.flags = r.head[0];
+        } else if (kind == ListRegistry) {
+            RegistryRecordHead head;
+            memcpy(&head, r.head, sizeof head);
+            record.root = head.root;
+            record.flags = head.flags;
+        } else {
+            FilePatchRecordHead head;
+            memcpy(&head, r.head, sizeof head);
+            record.position = head.offset;
+            record.flags = head.flags;
+            record.marker.assign(reinterpret_cast<const char*>(r.marker), head.markerLength);
+        }
+        for (int i = 0; i < (kind == ListIni ? 4 : kind == ListRegistry ? 3 : 2); ++i)
+            record.strings.push_back(r.strings[i]);
+        list->records.push_back(record);
+    }
+    if (!whole)
+        *error = size < 2 ? "has no record count"
+                          : "record " + std::to_string(list->records.size()) + " of " +
+                                std::to_string(list->count) + " does not lie inside the list";
+    return whole;
 }
 
 // `count` ControlRecords at `offset`, already checked to lie inside `value`.
@@ -431,6 +471,12 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
                     if (!ParseFileTable(value, &language.files, &why))
                         problems.push_back("FileTable of language " + std::to_string(slot) +
                                            At(block.offset) + ": " + why);
+                }
+                if (h.id >= BlockIniEntryList && h.id <= BlockFilePatchList && slot < kMaxLanguages) {
+                    SystemList kind = SystemList(h.id - BlockIniEntryList);
+                    if (!ParseSystemList(value, kind, &contents->languages[slot].lists[kind], &why))
+                        problems.push_back(BlockName(h.id) + " of language " + std::to_string(slot) +
+                                           At(block.offset) + " " + why);
                 }
                 break;
             default:

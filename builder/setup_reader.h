@@ -31,6 +31,23 @@ struct ReadFileEntry {
     std::vector<std::string> strings;  // 0..8, and 9 for a custom folder
 };
 
+// One record of an INI, registry or file-patch list, as the engine reads it.
+struct ReadListRecord {
+    uint32_t offset = 0;  // in the descrambled list
+    uint8_t flags = 0;
+    uint32_t root = 0;                 // registry: RootKeyIndex
+    uint32_t position = 0;             // patch: Offset (kPatchAfterMarker: after the marker)
+    std::vector<std::string> strings;  // INI: file, section, key, value; registry: key path,
+                                       // value name, data; patch: file, text
+    std::string marker;                // patch
+};
+
+struct ReadList {
+    bool present = false;                 // the language has the block
+    uint32_t count = 0;                   // the record count as stored
+    std::vector<ReadListRecord> records;  // those that lie wholly inside the list
+};
+
 struct ReadLanguage {
     LanguagePackHeader header = {};
     std::string title, name, defaultFolder;
@@ -42,6 +59,7 @@ struct ReadLanguage {
     std::vector<ReadFileEntry> files;
     bool hasUninstallRecords = false;
     std::vector<uint8_t> uninstallRecords;  // the payload of block 5189, as the engine copies it
+    ReadList lists[3];  // by SystemList, descrambled
 };
 
 struct ReadPageFrame {

@@ -64,10 +64,39 @@ bool EndsWithLogEnd(const std::vector<uint8_t>& records) {
     return end.id == LogEnd && end.flags == 0 && end.length == 0;
 }
 
+// Records that lie inside their lists but that the engine passes over; the builder never
+// writes them.
+void VerifyLists(const SetupContents& contents, std::vector<std::string>* failures) {
+    for (size_t k = 0; k < contents.languages.size(); ++k) {
+        const std::string language = "language " + std::to_string(k);
+        const std::vector<ReadListRecord>& registry = contents.languages[k].lists[ListRegistry].records;
+        for (size_t i = 0; i < registry.size(); ++i) {
+            const ReadListRecord& r = registry[i];
+            if ((r.flags & RegistryDelete) && r.strings[0].empty() && r.strings[1].empty())
+                failures->push_back(
+                    language + ", registry entry " + std::to_string(i) +
+                    ": deletes no key (an empty key path names the root key), so it does nothing");
+        }
+        const std::vector<ReadListRecord>& patches = contents.languages[k].lists[ListPatches].records;
+        for (size_t i = 0; i < patches.size(); ++i) {
+            const ReadListRecord& r = patches[i];
+            if ((r.flags & PatchAppend) || r.position != kPatchAfterMarker) continue;
+            std::string which = language + ", file patch " + std::to_string(i);
+            if (r.marker.empty())
+                failures->push_back(which + ": has no marker, so it does nothing");
+            else if (r.marker.size() > kMaxMarkerLength)
+                failures->push_back(which + ": its marker of " + std::to_string(r.marker.size()) +
+                                    " bytes is longer than the " + std::to_string(kMaxMarkerLength) +
+                                    " the engine searches for, so it does nothing");
+        }
+    }
+}
+
 }  // namespace
 
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures) {
     VerifyBlocks(contents, failures);
+    VerifyLists(contents, failures);
     if (!contents.hasArea) return;
 
     const std::vector<uint8_t>* image = nullptr;

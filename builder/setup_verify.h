@@ -11,6 +11,8 @@
 // file stream, in the setup file, its data volumes or a part file, decodes to its entry's Length
 // and RotSum; shared entries must agree with the entry they name, and an uninstaller entry's file
 // (the UninstallerImage and its records) must end with the closing record that the log replaces.
+// Records of the INI, registry and file-patch lists that the engine would pass over (a deletion
+// of an empty key path, a marker that is empty or longer than 16384 bytes) fail too.
 // Appends a line per failure.
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures);
 

@@ -37,6 +37,7 @@ target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/startup/*.cpp
+    ${PROJECT_SOURCE_DIR}/format/*.cpp
     ${PROJECT_SOURCE_DIR}/container/*.cpp
     ${PROJECT_SOURCE_DIR}/model/*.cpp
     ${PROJECT_SOURCE_DIR}/wizard/*.cpp

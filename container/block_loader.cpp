@@ -7,6 +7,7 @@
 #include "container/screen_variant.h"
 #include "container/streams.h"
 #include "engine/file_table.h"
+#include "format/system_lists.h"
 #include "model/messages.h"
 #include "startup/language_selection.h"
 #include "startup/run_state.h"
@@ -90,9 +91,17 @@ int LoadLanguageBlock(HANDLE file, const DataBlockHeader& header, int slotIndex)
         if (result == BlockOk && !ValidateFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
         return result;
     }
-    case BlockIniEntryList: return ReadInto(file, header, &slot.iniEntryList, &slot.iniEntryListSize);
-    case BlockRegistryEntryList: return ReadInto(file, header, &slot.registryEntryList, &slot.registryEntryListSize);
-    case BlockFilePatchList: return ReadInto(file, header, &slot.filePatchList, &slot.filePatchListSize);
+    case BlockIniEntryList:
+    case BlockRegistryEntryList:
+    case BlockFilePatchList: {
+        // Descrambled here, once, and refused when a counted record leaves the list.
+        SystemList kind = SystemList(header.id - BlockIniEntryList);
+        int result = ReadInto(file, header, &slot.systemLists[kind], &slot.systemListSizes[kind]);
+        if (result == BlockOk &&
+            !DescrambleAndCheckList(slot.systemLists[kind], slot.systemListSizes[kind], kind))
+            return BlockInvalid;
+        return result;
+    }
     default: return ReadInto(file, header, &slot.uninstallRecords, &slot.uninstallRecordsSize);
     }
 }
@@ -301,9 +310,7 @@ void FreeInstallData() {
     memset(Data.pageFrames, 0, sizeof Data.pageFrames);
     for (int k = 0; k < Data.languageCount; ++k) {
         LanguageSlot& slot = Data.slots[k];
-        BufferFree(&slot.iniEntryList);
-        BufferFree(&slot.registryEntryList);
-        BufferFree(&slot.filePatchList);
+        for (uint8_t*& list : slot.systemLists) BufferFree(&list);
         BufferFree(&slot.fileTable);
         BufferFree(&slot.packRecord);
         BufferFree(&slot.installFolder);

@@ -24,12 +24,8 @@ struct LanguageSlot {
     char* installFolder;  // 260 characters
     uint8_t* fileTable;
     uint32_t fileTableSize;
-    uint8_t* iniEntryList;
-    uint32_t iniEntryListSize;
-    uint8_t* registryEntryList;
-    uint32_t registryEntryListSize;
-    uint8_t* filePatchList;
-    uint32_t filePatchListSize;
+    uint8_t* systemLists[3];      // by SystemList: INI entries, registry entries, file patches;
+    uint32_t systemListSizes[3];  // held descrambled and checked
     uint8_t* uninstallRecords;
     uint32_t uninstallRecordsSize;
 };

@@ -453,6 +453,61 @@ inline uint32_t FileEntryStringsOffset(uint32_t flags) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// System lists of a language: INI entries (block 5184), registry entries (5185) and file patches
+// (5186). Each payload is stored scrambled: byte i is XORed with the low 8 bits of i + the list's
+// key. Descrambled, it is a u16 record count followed by the records, back to back:
+//
+//   INI record:       u8 flags (IniFlagBits), then File, Section, Key, Value (NUL-terminated)
+//   registry record:  RegistryRecordHead, then KeyPath, ValueName, Data (NUL-terminated)
+//   patch record:     FilePatchRecordHead, then File, Text (NUL-terminated), then MarkerLength
+//                     raw marker bytes
+//
+// Bytes after the last record are not read. format/system_lists.h walks the records.
+
+enum SystemList {
+    ListIni = 0,
+    ListRegistry = 1,
+    ListPatches = 2,
+};
+static const uint8_t kListScrambleKey = 0x40;  // + SystemList: 0x40 INI, 0x41 registry, 0x42 patches
+
+enum IniFlagBits : uint8_t {
+    IniOnlyIfAbsent = 0x01,  // leave a key that already has a non-empty value
+};
+
+enum RegistryFlagBits : uint8_t {
+    RegistryOnlyIfAbsent = 0x01,  // leave a value that exists with non-empty (non-zero) data
+    RegistryNumber = 0x02,        // REG_DWORD of the data read as a decimal integer; else REG_SZ
+    RegistryDelete = 0x04,        // delete the value (or, with no value name, the whole key)
+};
+
+enum PatchFlagBits : uint8_t {
+    PatchAppend = 0x08,           // write at the end, creating a missing file
+    PatchEnsureLineBreak = 0x10,  // with PatchAppend: end the file with CR LF first
+};
+
+static const uint32_t kPatchAfterMarker = 0xFFFFFFFF;  // FilePatchRecordHead.offset: after the marker
+static const uint32_t kMaxMarkerLength = 16384;        // longer markers are never searched for
+
+#pragma pack(push, 1)
+
+struct RegistryRecordHead {
+    uint32_t root;  // RootKeyIndex: 0 HKCR, 1 HKCU, 2 and 4 HKLM, 3 HKU, any other HKCU
+    uint8_t flags;  // RegistryFlagBits
+};
+static_assert(sizeof(RegistryRecordHead) == 5, "RegistryRecordHead is 5 bytes");
+
+struct FilePatchRecordHead {
+    uint32_t offset;        // byte position of the text, or kPatchAfterMarker
+    uint32_t markerLength;  // bytes of the marker that follows the strings
+    uint32_t reserved;      // not read
+    uint8_t flags;          // PatchFlagBits
+};
+static_assert(sizeof(FilePatchRecordHead) == 13, "FilePatchRecordHead is 13 bytes");
+
+#pragma pack(pop)
+
+// ---------------------------------------------------------------------------------------------
 // Uninstaller file: the image of block 5183, then records in the DataBlock framing, never
 // compressed. The uninstaller entry's stream holds the records made when building; the last of
 // them is a LogEnd with flags 0, which the first installation's file section overwrites.

@@ -6,6 +6,8 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
+#include "integration/file_patches.h"
+#include "integration/registry_ini.h"
 #include "integration/shortcuts.h"
 #include "integration/uninstall_log.h"
 #include "model/language_pack.h"
@@ -74,8 +76,9 @@ void FinishInstallRun() {
         if (!Data.presetFlag) {
             RemoveBackslash(Run.currentFolder);
             RememberInstallFolder();
-            // The INI, registry and file-patch lists of the language go here, while the install
-            // folder has no trailing backslash.
+            ApplyIniList();
+            ApplyRegistryList();
+            ApplyFilePatches();
             AddBackslash(Run.currentFolder);
         }
         RunStagePrograms(1, StageAllEntries, false);

@@ -119,10 +119,11 @@ class InstallTestCase(SetupTestCase):
             return code, f.read()
 
     def build(self, name, entries, files=None, setup=None, language=None, messages=None, texts=None,
-              pages=("progress", "finish"), expect_ok=True):
+              pages=("progress", "finish"), expect_ok=True, tables=None):
         """Builds C:\\e2e\\<group>\\<name>\\setup.exe. `entries` are the [[file]] tables, `files`
         the source files by name (bytes), `setup` and `language` extra keys of those tables,
-        `messages` texts of section 7 by index, `texts` other sections ({"finish": {...}}).
+        `messages` texts of section 7 by index, `texts` other sections ({"finish": {...}}),
+        `tables` further arrays of tables by name ({"registry": [{...}, ...]}).
         The install folder is C:\\e2e\\<group>\\<name>\\target."""
         group = self.session_name
         folder_parts = ["e2e", group, name]
@@ -152,6 +153,9 @@ class InstallTestCase(SetupTestCase):
         project += table("language.texts", {s: {str(k): v for k, v in t.items()} for s, t in all_texts.items()})
         for entry in entries:
             project += "\n" + table("file", entry, array=True)
+        for name_of_table, values in (tables or {}).items():
+            for one in values:
+                project += "\n" + table(name_of_table, one, array=True)
         project_path = os.path.join(project_folder, "project.toml")
         with open(project_path, "w", encoding="utf-8") as f:
             f.write(project)

@@ -9,6 +9,7 @@
 #include "model/language_pack.h"
 #include "startup/run_state.h"
 #include "tests/engine/container_writer.h"
+#include "tests/engine/list_fixture.h"
 #include "tests/engine/test_support.h"
 #include "tests/host/pack_fixture.h"
 
@@ -443,15 +444,18 @@ TEST_F(LoadInstallDataTest, LengthsThatWrapThePositionAroundDoNotLoop) {
 }
 
 TEST_F(LoadInstallDataTest, PerLanguageBlocksGoToThePrecedingPack) {
+    const ListWriter ini = ListWriter(0x40).Ini(0, "a.ini", "S", "K", "ini 0");
+    const ListWriter registry = ListWriter(0x41).Registry(1, 0, "Software\\T", "V", "reg 1");
+    const ListWriter patches = ListWriter(0x42).Patch(0, PatchAppend, "a.txt", "patch 1");
     ContainerWriter w;
     w.Block(BlockLanguagePack, Pack("English", "C:\\English"))
         .Block(BlockFileTable, FileTable(1))
-        .Packed(BlockIniEntryList, Text("ini 0"))
+        .Packed(BlockIniEntryList, ini.Stored())
         .Block(BlockUninstallerImage, Text("uninstaller"))  // once-only blocks between do not matter
         .Block(BlockLanguagePack, Pack("Deutsch", "C:\\Deutsch"))
         .Packed(BlockFileTable, FileTable(2), StreamBzip2)
-        .Block(BlockRegistryEntryList, Text("reg 1"))
-        .Block(BlockFilePatchList, Text("patch 1"))
+        .Block(BlockRegistryEntryList, registry.Stored())
+        .Block(BlockFilePatchList, patches.Stored())
         .Block(BlockUninstallRecords, Text("records 1"));
     uint32_t areaStart = w.NextAreaStart();
     w.Area(64);
@@ -474,13 +478,17 @@ TEST_F(LoadInstallDataTest, PerLanguageBlocksGoToThePrecedingPack) {
     ASSERT_NE(s1.fileTable, nullptr);
     EXPECT_EQ(s0.fileTableSize, FileTable(1).size());
     EXPECT_EQ(s1.fileTableSize, FileTable(2).size());
-    ASSERT_NE(s0.iniEntryList, nullptr);
-    EXPECT_STREQ(reinterpret_cast<char*>(s0.iniEntryList), "ini 0");
-    EXPECT_EQ(s0.iniEntryListSize, 5u);
-    EXPECT_EQ(s0.registryEntryList, nullptr);
-    EXPECT_EQ(s1.iniEntryList, nullptr);
-    EXPECT_STREQ(reinterpret_cast<char*>(s1.registryEntryList), "reg 1");
-    EXPECT_STREQ(reinterpret_cast<char*>(s1.filePatchList), "patch 1");
+    // The lists are held descrambled.
+    auto held = [](const LanguageSlot& slot, SystemList kind) {
+        const uint8_t* list = slot.systemLists[kind];
+        return list ? Bytes(list, list + slot.systemListSizes[kind]) : Bytes();
+    };
+    EXPECT_EQ(held(s0, ListIni), ini.Plain());
+    EXPECT_EQ(s0.systemLists[ListRegistry], nullptr);
+    EXPECT_EQ(s0.systemLists[ListPatches], nullptr);
+    EXPECT_EQ(s1.systemLists[ListIni], nullptr);
+    EXPECT_EQ(held(s1, ListRegistry), registry.Plain());
+    EXPECT_EQ(held(s1, ListPatches), patches.Plain());
     EXPECT_EQ(s1.uninstallRecordsSize, 9u);
     EXPECT_EQ(Data.uninstallerImageSize, 11u);
 
@@ -493,6 +501,74 @@ TEST_F(LoadInstallDataTest, PerLanguageBlocksGoToThePrecedingPack) {
     EXPECT_EQ(DataStream.volumeSize, 64u);
     EXPECT_EQ(DataStream.bytesLeft, 64u);
     EXPECT_EQ(DataStream.volumeBase, 0u);
+}
+
+TEST_F(LoadInstallDataTest, DamagedSystemListsAreRefused) {
+    // Whole lists of each kind, then the same cut or miscounted. A damaged list refuses the
+    // install data, as a damaged file table does: nothing of it is ever applied.
+    const ListWriter ini = ListWriter(0x40).Ini(1, "a.ini", "S", "K", "V").Ini(0, "b.ini", "S", "K", "");
+    const ListWriter registry = ListWriter(0x41)
+                                    .Registry(2, 0, "Software\\A", "", "x")
+                                    .Registry(1, RegistryDelete, "Software\\B", "", "");
+    const ListWriter patches = ListWriter(0x42)
+                                   .Patch(kPatchAfterMarker, 0, "a.txt", "t", "mark")
+                                   .Patch(0, PatchAppend, "b.txt", "u");
+    struct Kind {
+        uint16_t id;
+        uint8_t key;
+        ListWriter list;
+    };
+    const Kind kinds[] = {{BlockIniEntryList, 0x40, ini},
+                          {BlockRegistryEntryList, 0x41, registry},
+                          {BlockFilePatchList, 0x42, patches}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.id);
+        const Bytes plain = k.list.Plain();
+        auto load = [&](const Bytes& stored) {
+            return Load(ContainerWriter()
+                            .Block(BlockLanguagePack, Pack("English"))
+                            .Block(BlockFileTable, FileTable(0))
+                            .Block(k.id, stored)
+                            .Area(1)
+                            .bytes);
+        };
+        auto stored = [&](const Bytes& p) { return ListWriter::Scrambled(p, k.key); };
+        struct Case {
+            const char* name;
+            Bytes stored;
+            int result;
+        };
+        Bytes noTerminator = plain;  // every list ends with the NUL of its last string
+        noTerminator.pop_back();
+        Bytes trailing = plain;
+        trailing.push_back(0x55);
+        const Case cases[] = {
+            {"whole", k.list.Stored(), 1},
+            {"no records", ListWriter(k.key).Stored(), 1},
+            {"bytes after the last record", stored(trailing), 1},
+            {"one byte", stored(Bytes{0}), 0},
+            {"cut inside the last record", stored(Head(plain, plain.size() - 2)), 0},
+            {"cut after the count", stored(Head(plain, 2)), 0},
+            {"last string without its terminator", stored(noTerminator), 0},
+            {"count past the records", ListWriter(k.list).Count(3).Stored(), 0},
+            {"count of 65535", ListWriter(k.list).Count(0xFFFF).Stored(), 0},
+            {"stored unscrambled", plain, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(load(c.stored), c.result);
+        }
+    }
+    // A marker that claims more bytes than the list holds.
+    Bytes longMarker = ListWriter(0x42).Patch(kPatchAfterMarker, 0, "a.txt", "t", "mark").Plain();
+    longMarker[2 + 4] = 5;  // MarkerLength 5 of the 4 bytes there
+    EXPECT_EQ(Load(ContainerWriter()
+                       .Block(BlockLanguagePack, Pack("English"))
+                       .Block(BlockFileTable, FileTable(0))
+                       .Block(BlockFilePatchList, ListWriter::Scrambled(longMarker, 0x42))
+                       .Area(1)
+                       .bytes),
+              0);
 }
 
 TEST_F(LoadInstallDataTest, StartPresetSelectsItsLanguageAndOverridesTheAreaCheck) {
