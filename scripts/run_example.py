@@ -6,7 +6,8 @@ a headless Xvfb display otherwise. The wizard is walked page by page as a user w
 the language page, Next through welcome and information, the agreement accepted, the proposed
 folder created, Install on the confirmation page, then the progress page until the finish page
 closes Setup. The script reports the pages it saw, a screenshot of each, the exit code, the
-files installed and the shortcuts made.
+files installed, the shortcuts made, the registry values written (the Uninstall key among
+them when the project names an uninstaller) and the line added to the settings file.
 """
 import argparse
 import json
@@ -144,6 +145,19 @@ def main():
         print("shortcuts: %d" % len(links))
         for path in sorted(links):
             print("  C:\\" + os.path.relpath(path, session.drive_c()).replace("/", "\\"))
+        print("registry values:")
+        for key in (r"HKLM\Software\Example", r"HKCU\Software\Example\Settings",
+                    r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example"):
+            status, output = session.reg("query", key)
+            values = [line.split(None, 2) for line in output.splitlines() if line.startswith("    ")]
+            for name, kind, *data in values:
+                print("  %s\\%s = %s" % (key, name, data[0] if data else ""))
+            if status != 0 or not values:
+                print("  %s: none" % key)
+        settings = session.drive_c("Program Files", "Example", "settings.ini")
+        if os.path.exists(settings):
+            lines = open(settings, encoding="latin-1").read().splitlines()
+            print("settings.ini, [Setup]: %s" % ", ".join(l for l in lines if l.startswith("Installed=")))
         return 0 if results.exit_code(walk.exit_code) == 0 else 1
 
 
