@@ -115,6 +115,14 @@ class Programs(ProgramTestCase):
                 # The shell may start the document's program a moment after the next entry.
                 self.assertEqual(sorted(self.log.started(len(started))), sorted(started))
 
+        # An empty question text runs the program without asking.
+        setup = self.build_programs("ask-empty", [program("asked.exe", 1, ["AskBeforeRun", "WaitForExit"])],
+                                    messages={33: ""})
+        self.log.clear()
+        result = self.install(setup)
+        self.assertEqual((result.finish, result.messages), ("END: ok", []))
+        self.assertEqual(self.log.started(1), ["asked.exe"])
+
     def test_documents_and_web_addresses_open_through_their_registered_types(self):
         setup = self.build_programs("documents", [
             document("guide.tvdoc", 1),
