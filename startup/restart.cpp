@@ -102,8 +102,8 @@ uint32_t FindAreaStart(HANDLE file) {
     while (FileReadExact(file, &header, sizeof header) == FileOk) {
         uint64_t next = uint64_t(FileTell(file)) + header.length;
         if (header.id == BlockAreaRecord) {
-            uint32_t end = FileTell(file) + 4;  // the area size follows the header
-            return end <= size ? end : 0;
+            uint64_t end = uint64_t(FileTell(file)) + 4;  // the area size follows the header
+            return end <= size ? uint32_t(end) : 0;
         }
         if (next > size || !FileSeek(file, uint32_t(next), FILE_BEGIN)) break;
     }
@@ -126,7 +126,12 @@ int RelaunchFromCopy(int showCommand, bool afterRestart) {
     char* path = Run.TempPath;
     HANDLE copy = CreateTempFile(path, "_inst%d.exe");
     if (copy == INVALID_HANDLE_VALUE) return 0;
-    HANDLE source = FileOpenRead(Run.sourcePath);
+    // A temporary copy holds the same program part as the setup file, which may be on a medium
+    // that was changed meanwhile: the copy for after the restart is made from it.
+    char own[kPathSize];
+    const char* from = Run.sourcePath;
+    if (afterRestart && Run.tempCopy && GetModuleFileNameA(nullptr, own, kPathSize)) from = own;
+    HANDLE source = FileOpenRead(from);
     bool copied = source != INVALID_HANDLE_VALUE &&
                   CopyStart(source, copy, afterRestart ? Data.areaStart : FindAreaStart(source));
     FileClose(&source);

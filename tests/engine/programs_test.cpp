@@ -210,6 +210,18 @@ TEST_F(Relaunch, TheCopyForAfterTheRestartHoldsTheProgramPartAndIsRegistered) {
     EXPECT_FALSE(Exists(temp_ + "_inst2.exe"));
     EXPECT_EQ(Value(2), "<none>");
 
+    // A temporary copy makes it from its own file: the setup file's medium may have been changed.
+    ::Run.tempCopy = true;
+    lstrcpyA(::Run.sourcePath, ScratchPath("gone\\setup.exe").c_str());
+    Data.areaStart = 3000;
+    EXPECT_EQ(RelaunchFromCopy(SW_SHOWNORMAL, true), 1);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    Bytes own = ReadBytes(self);
+    EXPECT_EQ(ReadBytes(temp_ + "_inst2.exe"), Bytes(own.begin(), own.begin() + 3000));
+    ::Run.tempCopy = false;
+    DeleteFileA((temp_ + "_inst2.exe").c_str());
+
     DeleteFileA(copy.c_str());
     lstrcpyA(::Run.sourcePath, savedSource);
     ::Run.currentLanguage = -1;
