@@ -214,6 +214,10 @@ class Relaunch(InstallTestCase):
                          [folder + "\\" + n for n in ["now.exe"] + later])
         self.assertNotIn(name, self.run_once_values(), "RunOnce values run once")
         self.assertTrue(os.path.exists(copies[0]), "the copy is deleted only at the next restart")
+        # A language the install data does not have runs nothing.
+        self.log.clear()
+        self.assertEqual(self.exit_code_without_window(copy, "/B9"), 0)
+        self.assertEqual(self.log.wait(1, seconds=2), [])
         self.assertContent(held, b"new")
         if version == "win98":
             windows = self.session.drive_c("windows")
