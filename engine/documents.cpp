@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shellapi.h>
+#include <string.h>
 
 #include "container/files.h"
 #include "engine/programs.h"
@@ -73,7 +74,8 @@ void OpenDocument(const char* path, const char* extension) {
 
 bool RunProgram(const char* path, const char* arguments, bool wait) {
     char commandLine[kCommandSize];
-    if (lstrlenA(path) + 3 + (arguments ? lstrlenA(arguments) + 1 : 0) >= kCommandSize) return false;
+    // A quote inside the path would close the quoted program name and start a command of its own.
+    if (strchr(path, '"') || lstrlenA(path) + 3 + (arguments ? lstrlenA(arguments) + 1 : 0) >= kCommandSize) return false;
     wsprintfA(commandLine, "\"%s\"", path);
     if (arguments && arguments[0]) {
         lstrcatA(commandLine, " ");

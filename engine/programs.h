@@ -9,11 +9,12 @@ enum RunStageMode {
     StageDocumentsOnly = 2,
 };
 
-// Runs the entries of `stage` (1 to 4); `afterRestart` selects the after-restart run.
-// The runner comes with the program-running work; until then nothing is started.
+// Runs or opens the entries of `stage` (1 to 4) in table order; `afterRestart` selects the run
+// after a restart (only entries held back for it), else the normal run (entries held back while a
+// restart is pending are skipped).
 void RunStagePrograms(int stage, RunStageMode mode, bool afterRestart);
 
-// True when an entry waits to be run after the restart.
+// True when an entry would run after a restart: stage 1 or 2 with RunAfterRestart, or stage 3 or 4.
 bool AnyProgramAfterRestart();
 
 // Opens a document or web address with the shell, falling back to the open command registered

@@ -12,27 +12,6 @@
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
 
-// ---------------------------------------------------------------------------------------------
-// RunOnce value names, shared by every value the setup leaves for the next start of Windows.
-namespace {
-
-// The run-wide counter of RunOnce value names: it starts at 0 and every number tried is used up.
-uint32_t RunOnceCounter = 0;
-
-// Formats into `name` (12 bytes) the next name from "QZLaunch000" to "QZLaunch099" that `key`
-// does not hold yet. False when all are taken.
-bool NextRunOnceName(HKEY key, char* name) {
-    while (RunOnceCounter < 100) {
-        wsprintfA(name, "QZLaunch%3.3d", int(RunOnceCounter++));
-        DWORD size = 0;
-        if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return true;
-    }
-    return false;
-}
-
-}  // namespace
-// ---------------------------------------------------------------------------------------------
-
 // A component's entry point runs behind an exception frame of its own, so that a fault inside a
 // foreign library does not end the setup. GCC has no __try: the frame is linked into the
 // thread's chain at fs:[0] by hand, and the handler resumes after the call with the caller's
@@ -79,7 +58,6 @@ _GuardResume:
 
 namespace {
 
-const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 // The Fonts key of the NT family has " NT" after "Windows".
 const char kFontsKey[] = "Software\\Microsoft\\Windows%s\\CurrentVersion\\Fonts";
 const char kTrueType[] = " (TrueType)";
@@ -129,12 +107,8 @@ bool RegisterTypeLibrary(const char* file) {
 // Leaves `command` "TargetPath" in a RunOnce value for the next start of Windows. False when no
 // RunOnce key can be had or the value cannot be written; true also when all names are taken.
 bool RegisterAtRestart(const uint8_t* entry, const char* command, bool entryPoints) {
-    HKEY key, root = HKEY_LOCAL_MACHINE;
-    while (RegCreateKeyExA(root, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-           ERROR_SUCCESS) {
-        if (root == HKEY_CURRENT_USER) return false;
-        root = HKEY_CURRENT_USER;
-    }
+    HKEY key = OpenRunOnceKey();
+    if (!key) return false;
     bool result = true;
     char name[16], value[kTargetPathSize + 32];
     if (NextRunOnceName(key, name)) {

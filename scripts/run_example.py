@@ -5,9 +5,10 @@ The setup runs in a private Wine prefix, on the display named by $DISPLAY when t
 a headless Xvfb display otherwise. The wizard is walked page by page as a user would: English on
 the language page, Next through welcome and information, the agreement accepted, the proposed
 folder created, Install on the confirmation page, then the progress page until the finish page
-closes Setup. The script reports the pages it saw, a screenshot of each, the exit code, the
-files installed, the shortcuts made, the registry values written (the Uninstall key among
-them when the project names an uninstaller) and the line added to the settings file.
+closes Setup, which then launches the example program. The script reports the pages it saw, a
+screenshot of each, the exit code, the program started, the files installed, the shortcuts made,
+the registry values written (the Uninstall key among them when the project names an uninstaller)
+and the line added to the settings file.
 """
 import argparse
 import json
@@ -84,6 +85,11 @@ class Walk:
             if name == "folder":
                 self.create_question = s.messagebox("setup", "yes")  # the folder does not exist yet
         self.exit_code = s.wait_exit("setup", timeout=60000)
+        # The finish page's launch check box was ticked: the example program shows the read-me.
+        s.attach("program", "notepad.exe")
+        s.wait_window("program", "Notepad")
+        self.program = s.caption("program")
+        s.close("program")
 
 
 def to_png(bmp, png):
@@ -127,6 +133,7 @@ def main():
         print("pages: %s" % ", ".join(name for name, _ in PAGES))
         print("folder question: %r (answered Yes)" % results.detail(walk.create_question))
         print("exit code: %d" % results.exit_code(walk.exit_code))
+        print("started program: example.cmd, showing %r" % results.value(walk.program))
         print("screenshots:")
         for shot in walk.shots:
             bmp = session.drive_c(*shot[3:].split("\\"))

@@ -64,6 +64,8 @@ void ScheduleOwnDeletion() {
 
 // Step 5: the run after a restart shows no window; it only starts the programs that wait for it.
 void RunAfterRestart() {
+    // A language the install data does not have was not the one installed: nothing runs.
+    if (int(Run.restartLanguage) > Data.languageCount) return;
     SelectLanguage(int(Run.restartLanguage) - 1);
     for (int stage = 1; stage <= 3; ++stage) RunStagePrograms(stage, StageAllEntries, true);
     if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, true);

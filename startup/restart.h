@@ -1,6 +1,13 @@
 // Relaunch from removable media, deferred file operations and the restart of Windows.
 #pragma once
 
+#include <windows.h>
+
+// Creates a new file in the temporary folder, named by nameFormat with the first n from 1 to 998
+// whose name is free; its path goes into `path` (260 characters). The file is open for writing
+// without sharing; the invalid handle when no name is free.
+HANDLE CreateTempFile(char* path, const char* nameFormat);
+
 // Replaces the file at `newPath` by `existingPath` at the next restart, or deletes
 // `existingPath` then when `newPath` is null. 1 when scheduled, 0 when the system refused.
 int ScheduleAtRestart(const char* newPath, const char* existingPath);

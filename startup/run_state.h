@@ -51,9 +51,22 @@ struct RunState {
     int32_t RunError;         // 0 or the failure code (a message index of section 7)
     bool UserCancelled;
     const uint8_t* ScreenSaverEntry;  // FileEntry of an installed screen saver, or null
+    uint32_t RunOnceCounter;  // next RunOnce value number to try (0 .. 99); every number tried is used up
 
     HINSTANCE instance;
     int showCommand;
 };
 
 extern RunState Run;
+
+// RunOnce values "QZLaunch000" .. "QZLaunch099", shared by the relaunch after a restart and the
+// registrations deferred to it.
+static const int kRunOnceNameSize = 12;
+
+// The RunOnce key of HKEY_LOCAL_MACHINE (created when missing), else that of HKEY_CURRENT_USER;
+// null when neither can be opened. The caller closes it.
+HKEY OpenRunOnceKey();
+
+// The next value name of the run-wide counter that `key` does not hold yet, into `name`
+// (kRunOnceNameSize characters). False when all 100 names are used up.
+bool NextRunOnceName(HKEY key, char* name);

@@ -5,6 +5,7 @@
 
 #include "container/download.h"
 #include "container/files.h"
+#include "engine/destinations.h"
 #include "engine/install_run.h"
 #include "format/install_data.h"
 #include "startup/os_version.h"
@@ -124,6 +125,13 @@ const char* GetCommandLineArguments() {
 }
 
 void InstallScreenSaver() {
-    // Needs the destination of a file entry, which comes with the file-table work; no entry is
-    // marked as an installed screen saver before then.
+    ResolveDestination(Run.ScreenSaverEntry);
+    // The display settings install it. rundll32 by its full path (the Windows folder on 9x), so
+    // that no program of that name beside the setup is started instead.
+    char folder[kPathSize];
+    UINT used = Run.isNT ? GetSystemDirectoryA(folder, kPathSize) : GetWindowsDirectoryA(folder, kPathSize);
+    if (used == 0 || used >= UINT(kPathSize)) return;
+    char command[kPathSize + kTargetPathSize + 64];
+    wsprintfA(command, "\"%s\\rundll32.exe\" desk.cpl,InstallScreenSaver %s", folder, Run.TargetPath);
+    WinExec(command, SW_SHOWNORMAL);
 }

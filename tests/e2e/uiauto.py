@@ -49,6 +49,11 @@ class Script:
         """Starts a program; `folder` is its current folder (default: the program's own)."""
         return self._add("start", name, path, args, folder)
 
+    def attach(self, name, image, timeout=WINDOW_TIMEOUT):
+        """Takes a program that runs already (started by another, such as a setup's relaunched
+        copy), found by its file name, as `name`; value: its process id."""
+        return self._add("attach", name, image, timeout, wait=timeout)
+
     def wait_exit(self, name, timeout=EXIT_TIMEOUT, no_windows=False):
         """Value: the exit code; detail: classes of the windows seen. With `no_windows` the wait
         fails as soon as the program shows any window."""

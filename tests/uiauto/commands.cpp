@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "screenshot.h"
 #include "targets.h"
@@ -106,6 +107,42 @@ CommandResult Start(const Words& w) {
     std::string error;
     if (!StartTarget(target, w[2], Arg(w, 3), Arg(w, 4), &error)) return Fail(error);
     return Ok(std::to_string(target.process.dwProcessId));
+}
+
+// The process whose program file is called `image` (no folder, any case) and that no target
+// holds yet; 0 when none runs.
+DWORD FindProcess(const std::string& image) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+        const char* name = strrchr(entry.szExeFile, '\\');
+        if (lstrcmpiA(name ? name + 1 : entry.szExeFile, image.c_str()) != 0) continue;
+        found = entry.th32ProcessID;
+        for (const Target& t : AllTargets())
+            if (t.process.hProcess && t.process.dwProcessId == found) found = 0;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A program that another one started (a setup's relaunched copy) becomes a target.
+CommandResult Attach(const Words& w) {
+    if (w.size() < 4) return Fail("usage: attach NAME IMAGE MS");
+    Target& target = NamedTarget(w[1]);
+    DWORD start = GetTickCount(), id = 0;
+    while (!(id = FindProcess(w[2])) && long(GetTickCount() - start) < Number(w[3])) Sleep(kPollInterval);
+    HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
+    if (!process) return Fail("no program " + w[2] + " runs");
+    target.process = PROCESS_INFORMATION();
+    target.process.hProcess = process;
+    target.process.dwProcessId = id;
+    target.window = nullptr;
+    target.seen.clear();
+    QueryPerformanceCounter(&target.startedAt);
+    return Ok(std::to_string(id));
 }
 
 CommandResult WaitWindow(const Words& w) {
@@ -568,6 +605,7 @@ const struct {
     const char* usage;
 } kCommands[] = {
     {"start", Start, "start NAME PATH [ARGS] [FOLDER]      starts a program; value: process id"},
+    {"attach", Attach, "attach NAME IMAGE MS                 a running program (by file name) as NAME"},
     {"wait-window", WaitWindow, "wait-window NAME CLASS MS [TITLE]    chooses a visible top-level window"},
     {"caption", Caption, "caption NAME                         value: the chosen window's title"},
     {"foreground", Foreground,
