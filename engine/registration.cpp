@@ -180,6 +180,14 @@ void ChangeFont(const char* path, bool install) {
     SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
 
+// The deferred temporary file of `entry`, found by its position in the current table.
+const char* PendingPathOfEntry(const uint8_t* entry) {
+    uint8_t* e = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, e = NextEntry(e))
+        if (e == entry) return PendingPathOf(i);
+    return nullptr;
+}
+
 }  // namespace
 
 bool RegisterComponent(const uint8_t* entry) {
@@ -187,7 +195,7 @@ bool RegisterComponent(const uint8_t* entry) {
     bool atRestart = h->kind == PlacementRestartPending;
     // A file that waits for the restart is read from its temporary name.
     const char* file = Run.TargetPath;
-    const char* pending = PendingPathOf(entry);
+    const char* pending = PendingPathOfEntry(entry);
     if (atRestart && pending && pending[0])
         file = pending;
     else if (atRestart && Run.TempPath[0])
