@@ -21,10 +21,6 @@ char** pendingPaths = nullptr;
 
 const uint32_t kSumBufferSize = 16384;
 const uint32_t kCompareSlice = 8192;
-const int kChecksumError = 21;
-const int kNewerQuestion = 29;
-const int kLanguageQuestion = 30;
-const int kChecksumQuestion = 32;
 const int kQuestionSize = 2048;
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -174,14 +170,14 @@ bool CheckExistingVersion(const uint8_t* entry) {
             fixed && length >= sizeof *fixed) {
             bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
                          (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
-            if (newer) result = GetText(TextsMessages, kNewerQuestion)[0] && AskAboutTarget(kNewerQuestion, text);
+            if (newer) result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
         }
         WORD* translation = nullptr;
         if (result && (h->flags & FileCompareLanguage) &&
             version.query(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
             translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
             // An empty question keeps the existing file, like the version question.
-            result = GetText(TextsMessages, kLanguageQuestion)[0] && AskAboutTarget(kLanguageQuestion, text);
+            result = GetText(TextsMessages, MsgOtherLanguage)[0] && AskAboutTarget(MsgOtherLanguage, text);
         }
     }
     BufferFree(&block);
@@ -193,11 +189,11 @@ bool ConfirmChecksumMismatch() {
     if (Run.AcceptChecksumErrors) return true;
     char* text = nullptr;
     if (BufferAlloc(&text, kQuestionSize)) {
-        bool yes = AskAboutTarget(kChecksumQuestion, text);
+        bool yes = AskAboutTarget(MsgDataErrorQuestion, text);
         BufferFree(&text);
         if (yes) return true;
     }
-    Run.RunError = kChecksumError;
+    Run.RunError = MsgChecksumError;
     SetErrorDetail(Run.TargetPath);
     return false;
 }
@@ -281,7 +277,7 @@ void CommitPendingFiles() {
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(Run.TargetPath)) {
             if (!ScheduleAtRestart(Run.TargetPath, pending)) {
-                Run.RunError = 22;
+                Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);
                 DropPendingPath(i, true);
                 continue;
@@ -292,7 +288,7 @@ void CommitPendingFiles() {
             if (plainComponent) CallRegistrationEntry(entry, false);
             CommitFile(entry, pending);
             if (h->kind == PlacementNotPlaced) {
-                Run.RunError = 22;
+                Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);
                 if (plainComponent) CallRegistrationEntry(entry, true);
                 DropPendingPath(i, true);
@@ -308,7 +304,7 @@ void CommitPendingFiles() {
         if ((h->flags & FileSelfRegister) &&
             (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementRestartPending) &&
             !RegisterComponent(entry)) {
-            Run.RunError = 22;
+            Run.RunError = MsgAccessDenied;
             SetErrorDetail(Run.TargetPath);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }

@@ -15,9 +15,7 @@ bool WriteProtectedFound = false;
 
 namespace {
 
-const int kFolderUnusable = 5;
 const int kDeclined = -1;
-const int kCreateQuestion = 6;
 
 typedef BOOL(WINAPI* GetDiskFreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
@@ -41,18 +39,18 @@ bool CheckRequiredPath() {
 int CheckFolder() {
     char* folder = Run.currentFolder;
     RemoveBackslash(folder);
-    if (!folder[0]) return kFolderUnusable;
+    if (!folder[0]) return MsgFolderUnusable;
     char full[kPathSize];
     DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
     if (length > 0 && length < DWORD(kPathSize)) lstrcpynA(folder, full, kPathSize);
     if (!CanEnter(folder)) {
-        const char* question = GetText(TextsMessages, kCreateQuestion);
+        const char* question = GetText(TextsMessages, MsgCreateFolder);
         if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return kDeclined;
         AddBackslash(folder);
         if (Data.presetFlag) return 0;
         CreateFolderPath(folder);
         RemoveBackslash(folder);
-        if (!CanEnter(folder)) return kFolderUnusable;
+        if (!CanEnter(folder)) return MsgFolderUnusable;
     }
     AddBackslash(folder);
     return 0;
