@@ -2,15 +2,12 @@
 
 #include "container/block_loader.h"
 #include "container/files.h"
-#include "engine/file_table.h"
+#include "container/hooks.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
-#include "wizard/pages/progress_display.h"
-#include "wizard/sequencer/sequencer.h"
-#include "wizard/wizard_state.h"
 
 namespace {
 
@@ -34,9 +31,6 @@ struct InternetLibrary {
 InternetLibrary internet = {};
 char* downloadFolder = nullptr;
 
-const int kNoMemory = 12;
-const int kCannotFetch = 16;
-const int kCannotCreate = 17;
 const uint32_t kChunkSize = 4096;
 const int kMaxFolderNumber = 998;
 
@@ -82,7 +76,7 @@ int CopyFileLocation(const char* local, const char* remote) {
 // Makes the download folder "qztmp<n>" in the temporary folder; false with RunError set.
 bool MakeDownloadFolder() {
     if (!BufferAllocZeroed(&downloadFolder, kPathSize)) {
-        Run.RunError = kNoMemory;
+        Run.RunError = MsgNoMemory;
         return false;
     }
     char temp[kPathSize];
@@ -94,7 +88,7 @@ bool MakeDownloadFolder() {
         if (CreateDirectoryA(downloadFolder, nullptr)) return true;
         break;
     }
-    Run.RunError = kCannotCreate;
+    Run.RunError = MsgCannotCreate;
     SetErrorDetail(downloadFolder);
     BufferFree(&downloadFolder);
     return false;
@@ -104,7 +98,7 @@ bool MakeDownloadFolder() {
 
 HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
     if (!downloadFolder && !MakeDownloadFolder()) return INVALID_HANDLE_VALUE;
-    const FileEntryHeader* h = EntryHeader(entry);
+    const FileEntryHeader* h = reinterpret_cast<const FileEntryHeader*>(entry);
     char local[kPathSize];
     if (lstrlenA(downloadFolder) + 16 >= kPathSize) return INVALID_HANDLE_VALUE;
     wsprintfA(local, "%s\\%u.bin", downloadFolder, h->dataOffset);
@@ -115,18 +109,18 @@ HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
         const char* base = Data.layout ? LayoutString(Data.layout->downloadBase) : nullptr;
         wsprintfA(remote, "%.480s%u.bin", base ? base : "", h->dataOffset);
         if (!FetchUrl(local, remote, h->packedLength, from, to)) {
-            Run.RunError = kCannotFetch;
+            Run.RunError = MsgCannotOpen;
             SetErrorDetail(remote);
             return INVALID_HANDLE_VALUE;
         }
         part = FileOpenRead(local);
         if (part == INVALID_HANDLE_VALUE) {
-            Run.RunError = kCannotFetch;
+            Run.RunError = MsgCannotOpen;
             SetErrorDetail(local);
             return INVALID_HANDLE_VALUE;
         }
     }
-    ShowProgress(to);
+    Hooks.progress(to);
     return part;
 }
 
@@ -157,7 +151,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
         if (!internet.queryDataAvailable(address, &available, 0, 0) || available == 0) {
             if (!failed) {
                 result = 1;
-                ShowProgress(to);
+                Hooks.progress(to);
             }
             break;
         }
@@ -167,20 +161,19 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
             if (to != from && length > 0) {
                 int progress = from + int((to - from) * received / length);
                 if (progress != last) {
-                    ShowProgress(progress);
+                    Hooks.progress(progress);
                     last = progress;
                 }
             }
         } else {
             failed = true;
         }
-        PumpMessages(false);
-        if (Wizard.PageResult != PageWaiting || failed) break;  // cancelled: the partial file stays
+        // Cancelled: the partial file stays (it goes with the download folder).
+        if (!Hooks.keepAlive() || failed) break;
     }
     FileClose(&file);
-    // A Cancel confirmed during the transfer has closed the connection (and the address with
-    // it) and unloaded the library: nothing is left to close then.
-    if (internet.closeHandle) internet.closeHandle(address);
+    // The connection and the library stay until the run ends, after this loop has returned.
+    internet.closeHandle(address);
     BufferFree(&buffer);
     return result;
 }
