@@ -102,7 +102,7 @@ bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
     return false;
 }
 
-// Phase A: one part file per step.
+// The download phase: one part file per step.
 bool DownloadStep(bool* continueWithEntries) {
     *continueWithEntries = false;
     uint8_t* entry = partQueue ? partQueue[partQueueCursor] : nullptr;
@@ -158,7 +158,8 @@ void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
                 reinterpret_cast<const FILETIME*>(times.lastWrite));
 }
 
-// Step 11: the new content of the entry into TempPath. False = stop (RunError set, or cancel).
+// Produces the new content of the entry in TempPath: copied from beside the setup, the
+// uninstaller image with its records, or a decoded stream. False = stop (RunError set, or cancel).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     FileEntryHeader* h = Header(entry);
     HANDLE output = INVALID_HANDLE_VALUE, ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
@@ -217,7 +218,8 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     return true;
 }
 
-// Step 4: the uninstaller entry. False when an existing uninstaller with a finished log stays.
+// Notes where the uninstaller entry goes. False when an existing uninstaller with a finished log
+// stays (the log is appended to it).
 bool PrepareUninstallerEntry() {
     lstrcpynA(Run.UninstallerPath, Run.TargetPath, kPathSize);
     lstrcpynA(Run.UninstallerFolder, Run.TargetPath, kPathSize);
@@ -241,7 +243,7 @@ bool PrepareUninstallerEntry() {
     return true;
 }
 
-// Step 14: what follows a placed (or unchanged) entry.
+// What follows a placed (or unchanged) entry: shared counts, fonts, registration, flags.
 void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     FileEntryHeader* h = Header(entry);
     Run.TempPath[0] = 0;
@@ -260,7 +262,7 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     Hooks.progress(to);
 }
 
-// Phase B: one entry per step.
+// The entry phase: one entry per step.
 bool EntryStep() {
     Run.TempPath[0] = 0;
     uint32_t count = CurrentFiles.count;
