@@ -11,47 +11,20 @@
 
 namespace {
 
-typedef void* InternetHandle;
-typedef InternetHandle(WINAPI* InternetOpenFunction)(LPCSTR, DWORD, LPCSTR, LPCSTR, DWORD);
-typedef BOOL(WINAPI* InternetCloseHandleFunction)(InternetHandle);
-typedef InternetHandle(WINAPI* InternetOpenUrlFunction)(InternetHandle, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
-typedef BOOL(WINAPI* InternetQueryDataAvailableFunction)(InternetHandle, LPDWORD, DWORD, DWORD_PTR);
-typedef BOOL(WINAPI* InternetReadFileFunction)(InternetHandle, LPVOID, DWORD, LPDWORD);
-
-struct InternetLibrary {
-    HMODULE module;
-    InternetOpenFunction open;
-    InternetCloseHandleFunction closeHandle;
-    InternetOpenUrlFunction openUrl;
-    InternetQueryDataAvailableFunction queryDataAvailable;
-    InternetReadFileFunction readFile;
-    InternetHandle session;
-};
-
-InternetLibrary internet = {};
+HINTERNET session = nullptr;  // kept for the later parts of the run
 char* downloadFolder = nullptr;
 
 const uint32_t kChunkSize = 4096;
 const int kMaxFolderNumber = 998;
 
-template <typename T>
-bool LookUp(T* function, const char* name) {
-    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(internet.module, name)));
-    return *function != nullptr;
-}
-
 bool OpenInternet() {
-    if (internet.session) return true;
-    internet.module = LoadSystemLibrary("wininet.dll");
-    if (!internet.module || !LookUp(&internet.open, "InternetOpenA") ||
-        !LookUp(&internet.closeHandle, "InternetCloseHandle") || !LookUp(&internet.openUrl, "InternetOpenUrlA") ||
-        !LookUp(&internet.queryDataAvailable, "InternetQueryDataAvailable") ||
-        !LookUp(&internet.readFile, "InternetReadFile")) {
+    if (session) return true;
+    if (!LoadSystemFunctions(LibInternet)) {
         CloseDownloadConnection();
         return false;
     }
-    internet.session = internet.open(GetText(TextsMessages, MsgSetupTitle), 0, nullptr, nullptr, 0);
-    return internet.session != nullptr;
+    session = System.internetOpen(GetText(TextsMessages, MsgSetupTitle), 0, nullptr, nullptr, 0);
+    return session != nullptr;
 }
 
 bool StartsWithFileScheme(const char* text) {
@@ -130,7 +103,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
 
     uint8_t* buffer = nullptr;
     if (!BufferAlloc(&buffer, kChunkSize)) return 0;
-    InternetHandle address = internet.openUrl(internet.session, remote, nullptr, 0, 0, 0);
+    HINTERNET address = System.internetOpenUrl(session, remote, nullptr, 0, 0, 0);
     if (!address) {
         BufferFree(&buffer);
         return 0;
@@ -138,7 +111,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
     HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        internet.closeHandle(address);
+        System.internetCloseHandle(address);
         BufferFree(&buffer);
         return 0;
     }
@@ -148,7 +121,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
     bool failed = false;
     for (;;) {
         DWORD available = 0;
-        if (!internet.queryDataAvailable(address, &available, 0, 0) || available == 0) {
+        if (!System.internetQueryDataAvailable(address, &available, 0, 0) || available == 0) {
             if (!failed) {
                 result = 1;
                 Hooks.progress(to);
@@ -156,7 +129,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
             break;
         }
         DWORD wanted = available < kChunkSize ? available : kChunkSize, got = 0;
-        if (internet.readFile(address, buffer, wanted, &got) && FileWriteExact(file, buffer, got) == FileOk) {
+        if (System.internetReadFile(address, buffer, wanted, &got) && FileWriteExact(file, buffer, got) == FileOk) {
             received += got;
             if (to != from && length > 0) {
                 int progress = from + int((to - from) * received / length);
@@ -173,15 +146,15 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
     }
     FileClose(&file);
     // The connection and the library stay until the run ends, after this loop has returned.
-    internet.closeHandle(address);
+    System.internetCloseHandle(address);
     BufferFree(&buffer);
     return result;
 }
 
 void CloseDownloadConnection() {
-    if (internet.session && internet.closeHandle) internet.closeHandle(internet.session);
-    if (internet.module) FreeLibrary(internet.module);
-    internet = InternetLibrary();
+    if (session) System.internetCloseHandle(session);
+    session = nullptr;
+    UnloadSystemFunctions(LibInternet);
 }
 
 void RemoveDownloadFolder() {

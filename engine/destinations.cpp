@@ -13,35 +13,21 @@ namespace {
 const DWORD kSharedFileFlag = 0x0001;  // VFFF_ISSHAREDFILE
 const DWORD kFileInUse = 0x0004;       // VFF_FILEINUSE
 
-typedef DWORD(WINAPI* VerFindFileFunction)(DWORD, LPCSTR, LPCSTR, LPCSTR, LPSTR, PUINT, LPSTR, PUINT);
-
-// version.dll is not a library that Windows always takes from its own folder: loaded at run time.
-VerFindFileFunction LoadVerFindFile() {
-    static HMODULE library = nullptr;
-    static VerFindFileFunction function = nullptr;
-    if (!library) {
-        library = LoadSystemLibrary("version.dll");
-        if (library)
-            function = reinterpret_cast<VerFindFileFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "VerFindFileA")));
-    }
-    return function;
-}
-
 // The shared-file folder that the system proposes for `name`; the system folder otherwise.
 // Returns 1 when the system reports the existing file in use.
 int SharedFileFolder(const char* name, char* folder) {
     GetSystemDirectoryA(folder, kPathSize);
-    VerFindFileFunction verFindFile = LoadVerFindFile();
-    if (!verFindFile) return 0;
+    LoadSystemFunctions(LibVersion);
+    if (!System.verFindFile) return 0;
     char windows[kPathSize], application[kPathSize], current[kPathSize], destination[kPathSize];
     GetWindowsDirectoryA(windows, kPathSize);
     lstrcpynA(application, Run.currentFolder, kPathSize);
     RemoveBackslash(application);
     UINT currentLength = kPathSize, destinationLength = kPathSize;
     current[0] = destination[0] = 0;
-    DWORD result = verFindFile(kSharedFileFlag, name, windows, application, current, &currentLength, destination,
-                               &destinationLength);
+    // The name is only read (the headers at hand declare it writable).
+    DWORD result = System.verFindFile(kSharedFileFlag, const_cast<char*>(name), windows, application, current,
+                                      &currentLength, destination, &destinationLength);
     if (destination[0]) lstrcpynA(folder, destination, kPathSize);
     return (result & kFileInUse) ? 1 : 0;
 }

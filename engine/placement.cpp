@@ -26,31 +26,6 @@ const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Sha
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
 
-typedef DWORD(WINAPI* GetFileVersionInfoSizeFunction)(LPCSTR, LPDWORD);
-typedef BOOL(WINAPI* GetFileVersionInfoFunction)(LPCSTR, DWORD, DWORD, LPVOID);
-typedef BOOL(WINAPI* VerQueryValueFunction)(LPCVOID, LPCSTR, LPVOID*, PUINT);
-
-struct VersionFunctions {
-    GetFileVersionInfoSizeFunction getSize;
-    GetFileVersionInfoFunction getInfo;
-    VerQueryValueFunction query;
-};
-
-HMODULE versionLibrary = nullptr;
-
-// version.dll is loaded from the system folder at run time (and kept until the program ends).
-bool LoadVersionFunctions(VersionFunctions* f) {
-    if (!versionLibrary) versionLibrary = LoadSystemLibrary("version.dll");
-    HMODULE library = versionLibrary;
-    if (!library) return false;
-    f->getSize = reinterpret_cast<GetFileVersionInfoSizeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeA")));
-    f->getInfo = reinterpret_cast<GetFileVersionInfoFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoA")));
-    f->query = reinterpret_cast<VerQueryValueFunction>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueA")));
-    return f->getSize && f->getInfo && f->query;
-}
-
 // Asks a question of section 7 about TargetPath with No as the default; true for Yes.
 bool AskAboutTarget(unsigned index, char* buffer) {
     FormatStringText(buffer, kQuestionSize, GetText(TextsMessages, index), Run.TargetPath);
@@ -153,20 +128,19 @@ uint32_t FileRotSum(HANDLE file) {
 
 bool CheckExistingVersion(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);
-    VersionFunctions version;
-    if (!LoadVersionFunctions(&version)) return true;
+    if (!LoadSystemFunctions(LibVersion)) return true;
     char* text = nullptr;
     if (!BufferAlloc(&text, kQuestionSize)) return true;
     bool result = true;
     DWORD ignored = 0;
-    DWORD size = version.getSize(Run.TargetPath, &ignored);
+    DWORD size = System.getFileVersionInfoSize(Run.TargetPath, &ignored);
     uint8_t* block = nullptr;
-    if (size && BufferAlloc(&block, size) && version.getInfo(Run.TargetPath, 0, size, block)) {
+    if (size && BufferAlloc(&block, size) && System.getFileVersionInfo(Run.TargetPath, 0, size, block)) {
         VersionBlock wanted;
         CopyMemory(&wanted, entry + sizeof(FileEntryHeader), sizeof wanted);
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
-        if ((h->flags & FileCompareVersion) && version.query(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
+        if ((h->flags & FileCompareVersion) && System.verQueryValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
             fixed && length >= sizeof *fixed) {
             bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
                          (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
@@ -174,7 +148,7 @@ bool CheckExistingVersion(const uint8_t* entry) {
         }
         WORD* translation = nullptr;
         if (result && (h->flags & FileCompareLanguage) &&
-            version.query(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+            System.verQueryValue(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
             translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
             // An empty question keeps the existing file, like the version question.
             result = GetText(TextsMessages, MsgOtherLanguage)[0] && AskAboutTarget(MsgOtherLanguage, text);

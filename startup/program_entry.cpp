@@ -89,8 +89,8 @@ bool RunPhases(bool* loaded) {
         if (!LoadInstallData()) return false;
     }
 
-    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && Run.setThemeAppProperties)
-        Run.setThemeAppProperties(1);  // visual styles for window frames only
+    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && System.setThemeAppProperties)
+        System.setThemeAppProperties(1);  // visual styles for window frames only
     if (!OpenSetupWindows()) return false;
     RunWizard();
 

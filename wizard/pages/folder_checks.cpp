@@ -7,6 +7,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
+#include "startup/system_libraries.h"
 #include "wizard/pages/pages.h"
 
 bool RequiredPathChecked = false;
@@ -17,7 +18,6 @@ namespace {
 
 const int kDeclined = -1;
 
-typedef BOOL(WINAPI* GetDiskFreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
 
@@ -65,17 +65,14 @@ uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
     bool unc = root[0] == '\\' && root[1] == '\\';
 
     uint32_t result = kFreeSpaceUnknown;
-    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-    auto getFreeEx = kernel ? reinterpret_cast<GetDiskFreeSpaceExFunction>(
-                                  reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
-                            : nullptr;
-    if (getFreeEx) {
+    LoadSystemFunctions(LibKernel);
+    if (System.getDiskFreeSpaceEx) {
         if (unc)
             AddBackslash(root);
         else
             RemoveBackslash(root);
         ULARGE_INTEGER toCaller, total, totalFree;
-        if (getFreeEx(root, &toCaller, &total, &totalFree)) {
+        if (System.getDiskFreeSpaceEx(root, &toCaller, &total, &totalFree)) {
             result = toCaller.HighPart < 1024 ? uint32_t(toCaller.QuadPart / 1024) : kFreeSpaceHuge;
             if (!clusterKb) return result;
         }
