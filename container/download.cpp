@@ -32,18 +32,18 @@ bool StartsWithFileScheme(const char* text) {
 }
 
 // file:///E:/parts/7.bin -> copies E:\parts\7.bin.
-int CopyFileLocation(const char* local, const char* remote) {
+bool CopyFileLocation(const char* local, const char* remote) {
     char path[kPathSize * 2];
     lstrcpynA(path, remote + 7, sizeof path);
     for (char* p = path; *p; ++p)
         if (*p == '/') *p = '\\';
     for (char* p = path; *p; ++p) {
         if (p[0] == ':' && p[1] == '\\') {
-            if (p == path) return 0;  // no drive letter before it
-            return CopyFileA(p - 1, local, FALSE) ? 1 : 0;
+            if (p == path) return false;  // no drive letter before it
+            return CopyFileA(p - 1, local, FALSE) != 0;
         }
     }
-    return 0;
+    return false;
 }
 
 // Makes the download folder "qztmp<n>" in the temporary folder; false with RunError set.
@@ -97,25 +97,25 @@ HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
     return part;
 }
 
-int FetchUrl(const char* local, const char* remote, uint32_t length, int from, int to) {
+bool FetchUrl(const char* local, const char* remote, uint32_t length, int from, int to) {
     if (StartsWithFileScheme(remote)) return CopyFileLocation(local, remote);
-    if (!OpenInternet()) return 0;
+    if (!OpenInternet()) return false;
 
     uint8_t* buffer = nullptr;
-    if (!BufferAlloc(&buffer, kChunkSize)) return 0;
+    if (!BufferAlloc(&buffer, kChunkSize)) return false;
     HINTERNET address = System.internetOpenUrl(session, remote, nullptr, 0, 0, 0);
     if (!address) {
         BufferFree(&buffer);
-        return 0;
+        return false;
     }
     HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         System.internetCloseHandle(address);
         BufferFree(&buffer);
-        return 0;
+        return false;
     }
-    int result = 0;
+    bool result = false;
     uint64_t received = 0;
     int last = from;
     bool failed = false;
@@ -123,7 +123,7 @@ int FetchUrl(const char* local, const char* remote, uint32_t length, int from, i
         DWORD available = 0;
         if (!System.internetQueryDataAvailable(address, &available, 0, 0) || available == 0) {
             if (!failed) {
-                result = 1;
+                result = true;
                 Hooks.progress(to);
             }
             break;

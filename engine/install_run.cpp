@@ -276,7 +276,7 @@ bool EntryStep() {
         uint16_t kind = h->kind;
         h->kind = PlacementNone;
 
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
         if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry()) continue;
         int to = int((cursorIndex * 100 + 100) / count);
@@ -423,7 +423,7 @@ bool PrepareInstallRun() {
             h->flags &= 0xFFE7FE;  // never checked for use, never a screen saver, registered or run
             continue;
         }
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath)) continue;
         if (!Run.TargetPath[0]) continue;
         if (inUse) {

@@ -10,14 +10,14 @@ int ShowMessage(const char* text, UINT style) {
     return MessageBoxA(owner, text, GetText(TextsMessages, MsgSetupTitle), style);
 }
 
-int AskThenInform(unsigned askIndex, unsigned infoIndex) {
+bool AskThenInform(unsigned askIndex, unsigned infoIndex) {
     const char* question = GetText(TextsMessages, askIndex);
-    if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     if (infoIndex != 0) {
         const char* info = GetText(TextsMessages, infoIndex);
         if (info[0]) ShowMessage(info, MB_OK | MB_ICONINFORMATION);
     }
-    return 1;
+    return true;
 }
 
 void SetErrorDetail(const char* path) {

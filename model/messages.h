@@ -41,8 +41,8 @@ static const int kStatusTextSize = 1024;
 int ShowMessage(const char* text, UINT style);
 
 // Asks text 7/askIndex as a Yes/No question (skipped when empty); on Yes, or without a question,
-// shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). 1 = go on.
-int AskThenInform(unsigned askIndex, unsigned infoIndex);
+// shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). True = go on.
+bool AskThenInform(unsigned askIndex, unsigned infoIndex);
 
 // Copies a path into ErrorDetail (cut to 259 characters).
 void SetErrorDetail(const char* path);

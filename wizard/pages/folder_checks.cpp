@@ -151,7 +151,7 @@ int CheckSpaceAndUse() {
             growth += size;
             continue;
         }
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
         WIN32_FILE_ATTRIBUTE_DATA existing;
         if (!GetFileAttributesExA(Run.TargetPath, GetFileExInfoStandard, &existing)) {

@@ -66,10 +66,10 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
     return 0;
 }
 
-// Lets the user pick a folder; 1 with its path in `buffer` (260 characters).
-int BrowseForFolder(HWND owner, char* buffer) {
+// Lets the user pick a folder; true with its path in `buffer` (260 characters).
+bool BrowseForFolder(HWND owner, char* buffer) {
     IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return 0;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
     BROWSEINFOA info = {};
     info.hwndOwner = owner;
     info.pszDisplayName = buffer;
@@ -81,12 +81,12 @@ int BrowseForFolder(HWND owner, char* buffer) {
     lstrcpynA(start, buffer, kPathSize);
     info.lParam = reinterpret_cast<LPARAM>(start);
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
-    int chosen = 0;
+    bool chosen = false;
     if (item) {
         char path[MAX_PATH];
         if (SHGetPathFromIDListA(item, path)) {
             lstrcpynA(buffer, path, kPathSize);
-            chosen = 1;
+            chosen = true;
         }
         allocator->Free(item);
     }

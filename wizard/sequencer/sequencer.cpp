@@ -124,7 +124,7 @@ bool AskForDisk(unsigned disk) {
     char text[kStatusTextSize];
     FormatNumberText(text, kStatusTextSize, GetText(TextsMessages, MsgInsertDisk), disk);
     if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
-    if (AskThenInform(MsgCancelInstall, 0) == 0) return true;  // "No" to giving up asks again
+    if (!AskThenInform(MsgCancelInstall, 0)) return true;  // "No" to giving up asks again
     Wizard.PageResult = PageCancel;
     return false;
 }
