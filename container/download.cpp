@@ -129,7 +129,8 @@ bool FetchUrl(const char* local, const char* remote, uint32_t length, int from, 
             break;
         }
         DWORD wanted = available < kChunkSize ? available : kChunkSize, got = 0;
-        if (System.internetReadFile(address, buffer, wanted, &got) && FileWriteExact(file, buffer, got) == FileOk) {
+        if (System.internetReadFile(address, buffer, wanted, &got) &&
+            FileWriteExact(file, buffer, got) == FileOk) {
             received += got;
             if (to != from && length > 0) {
                 int progress = from + int((to - from) * received / length);

@@ -140,15 +140,18 @@ bool CheckExistingVersion(const uint8_t* entry) {
         CopyMemory(&wanted, entry + sizeof(FileEntryHeader), sizeof wanted);
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
-        if ((h->flags & FileCompareVersion) && System.verQueryValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
-            fixed && length >= sizeof *fixed) {
+        if ((h->flags & FileCompareVersion) &&
+            System.verQueryValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+            length >= sizeof *fixed) {
             bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
                          (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
-            if (newer) result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
+            if (newer)
+                result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
         }
         WORD* translation = nullptr;
         if (result && (h->flags & FileCompareLanguage) &&
-            System.verQueryValue(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+            System.verQueryValue(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                                 &length) &&
             translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
             // An empty question keeps the existing file, like the version question.
             result = GetText(TextsMessages, MsgOtherLanguage)[0] && AskAboutTarget(MsgOtherLanguage, text);

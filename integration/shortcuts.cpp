@@ -135,8 +135,9 @@ HRESULT MakeShellLink(char* savedPath, const char* target, char* linkPath, const
     return result;
 }
 
-bool CreateShortcut(const char* target, const char* specification, const char* linkName, const char* arguments,
-                   const char* iconFile, int iconIndex, int showCommand, bool allUsers, HANDLE logFile) {
+bool CreateShortcut(const char* target, const char* specification, const char* linkName,
+                    const char* arguments, const char* iconFile, int iconIndex, int showCommand,
+                    bool allUsers, HANDLE logFile) {
     if (!Run.isNT) allUsers = false;  // 9x has no all-users folders
     const char* subPath = specification;
     int csidl = allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS;
@@ -175,7 +176,8 @@ bool CreateShortcut(const char* target, const char* specification, const char* l
     lstrcpyA(linkPath, folder);
     if (!Append(linkPath, "\\") || !Append(linkPath, linkName)) return false;
     char saved[kPathSize];
-    if (FAILED(MakeShellLink(saved, target, linkPath, arguments, iconFile, iconIndex, showCommand))) return false;
+    if (FAILED(MakeShellLink(saved, target, linkPath, arguments, iconFile, iconIndex, showCommand)))
+        return false;
     if (logFile == INVALID_HANDLE_VALUE) return true;
 
     // Vista and later may store a link elsewhere than asked (a redirected or virtualised folder):

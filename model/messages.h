@@ -8,28 +8,28 @@
 // The messages of section 7. A failure of the installation is recorded in RunError as the index
 // of its message, so the failure codes are these values too (1000, a Windows error, is not one).
 enum MessageText {
-    MsgSetupTitle = 0,        // caption of every message box and of the windows
+    MsgSetupTitle = 0,  // caption of every message box and of the windows
     MsgBrowseTitle = 1,
     MsgCheckingFolder = 4,
     MsgFolderUnusable = 5,
-    MsgCreateFolder = 6,      // question
-    MsgWriteProtected = 7,    // question
-    MsgFileInUse = 10,        // "%s" = the file
-    MsgNoSpace = 11,          // also the question whether to install anyway
+    MsgCreateFolder = 6,    // question
+    MsgWriteProtected = 7,  // question
+    MsgFileInUse = 10,      // "%s" = the file
+    MsgNoSpace = 11,        // also the question whether to install anyway
     MsgNoMemory = 12,
-    MsgCancelInstall = 13,    // question while installing or waiting for a disk
-    MsgCancelQuestion = 14,   // question outside the installation
-    MsgNotCompleted = 15,     // also the code of a cancelled run
-    MsgCannotOpen = 16,       // "%s"
-    MsgCannotCreate = 17,     // "%s"
-    MsgCannotRead = 18,       // corrupt or unreadable, "%s"
-    MsgCannotWrite = 19,      // "%s"
+    MsgCancelInstall = 13,   // question while installing or waiting for a disk
+    MsgCancelQuestion = 14,  // question outside the installation
+    MsgNotCompleted = 15,    // also the code of a cancelled run
+    MsgCannotOpen = 16,      // "%s"
+    MsgCannotCreate = 17,    // "%s"
+    MsgCannotRead = 18,      // corrupt or unreadable, "%s"
+    MsgCannotWrite = 19,     // "%s"
     MsgDiskFull = 20,
-    MsgChecksumError = 21,    // "%s"
-    MsgAccessDenied = 22,     // the file cannot be placed, "%s"
-    MsgInsertDisk = 28,       // one integer: the disk number
-    MsgNewerVersion = 29,     // question, "%s"
-    MsgOtherLanguage = 30,    // question, "%s"
+    MsgChecksumError = 21,  // "%s"
+    MsgAccessDenied = 22,   // the file cannot be placed, "%s"
+    MsgInsertDisk = 28,     // one integer: the disk number
+    MsgNewerVersion = 29,   // question, "%s"
+    MsgOtherLanguage = 30,  // question, "%s"
     MsgInvalidData = 31,
     MsgDataErrorQuestion = 32,
     MsgRequiredMissing = 35,

@@ -15,8 +15,6 @@
 
 namespace {
 
-
-
 // The TovraClass window of a running copy of this setup file, or null. Every such window is
 // asked: with several different setups running, the first one found need not be ours.
 HWND FindRunningCopy() {

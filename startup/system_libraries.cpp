@@ -15,10 +15,20 @@ struct LibraryRecord {
 
 // In the order of SystemFunctions.
 const char* const kFunctionNames[] = {
-    "GetDiskFreeSpaceExA", "SetDefaultDllDirectories", "SetDllDirectoryA",
-    "VerFindFileA", "GetFileVersionInfoSizeA", "GetFileVersionInfoA", "VerQueryValueA",
-    "LoadTypeLibEx", "RegisterTypeLib",
-    "InternetOpenA", "InternetCloseHandle", "InternetOpenUrlA", "InternetQueryDataAvailable", "InternetReadFile",
+    "GetDiskFreeSpaceExA",
+    "SetDefaultDllDirectories",
+    "SetDllDirectoryA",
+    "VerFindFileA",
+    "GetFileVersionInfoSizeA",
+    "GetFileVersionInfoA",
+    "VerQueryValueA",
+    "LoadTypeLibEx",
+    "RegisterTypeLib",
+    "InternetOpenA",
+    "InternetCloseHandle",
+    "InternetOpenUrlA",
+    "InternetQueryDataAvailable",
+    "InternetReadFile",
     "SetThemeAppProperties",
     "InitCommonControls",
 };
@@ -26,7 +36,7 @@ static_assert(sizeof(SystemFunctions) == sizeof kFunctionNames / sizeof kFunctio
               "one name for every function");
 
 const LibraryRecord kLibraries[kSystemLibraryCount] = {
-    {"KERNEL32.DLL", 0, 3}, {"version.dll", 3, 4}, {"oleaut32.dll", 7, 2},
+    {"KERNEL32.DLL", 0, 3}, {"version.dll", 3, 4},  {"oleaut32.dll", 7, 2},
     {"wininet.dll", 9, 5},  {"uxtheme.dll", 14, 1}, {"comctl32.dll", 15, 1},
 };
 
@@ -87,5 +97,6 @@ void UnloadSystemFunctions(SystemLibrary library) {
 }
 
 void FreeSystemLibraries() {
-    for (int library = 0; library < kSystemLibraryCount; ++library) UnloadSystemFunctions(SystemLibrary(library));
+    for (int library = 0; library < kSystemLibraryCount; ++library)
+        UnloadSystemFunctions(SystemLibrary(library));
 }

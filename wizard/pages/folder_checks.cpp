@@ -18,7 +18,6 @@ namespace {
 
 const int kDeclined = -1;
 
-
 bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
 
 uint64_t RoundUp(uint64_t value, uint64_t unit) { return unit ? (value + unit - 1) / unit * unit : value; }
