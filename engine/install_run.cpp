@@ -11,8 +11,6 @@
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "engine/registration.h"
-#include "integration/finish_run.h"
-#include "integration/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -36,6 +34,7 @@ uint64_t queuedBytes = 0;
 uint64_t fetchedBytes = 0;
 
 const char kTempSuffix[] = ".$$A";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const DWORD kUninstallerWaitMs = 3000;
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
@@ -466,27 +465,6 @@ bool InstallRunStep() {
     return EntryStep();
 }
 
-void RunInstallUnattended() {
-    if (!PrepareInstallRun()) return;
-    while (InstallRunStep()) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (Hooks.cancelled() && !CancelLocked) break;
-    }
-    // The buttons of the page just left still answer: a confirmed Cancel stops the run as it
-    // would on the progress page, and the finish page then reports it. A disk request given up
-    // has ended the step early, and so the loop, just the same.
-    if (RunCancelled || (Hooks.cancelled() && !CancelLocked)) {
-        AbortInstallRun();
-        Run.RunError = MsgNotCompleted;
-    }
-    FinishInstallRun();
-}
-
 void AbortInstallRun() {
     CloseDataStream();
     CloseDownloadConnection();
@@ -498,6 +476,13 @@ void AbortInstallRun() {
 void DiscardPendingFiles() {
     for (uint32_t i = 0; i < CurrentFiles.count; ++i) DropPendingPath(i, true);
     ReleasePendingPaths();
+}
+
+bool UninstallKeyPath(char* path, const char* title) {
+    if (!title || !title[0] || lstrlenA(title) >= kTargetPathSize - int(sizeof kUninstallKey)) return false;
+    lstrcpyA(path, kUninstallKey);
+    lstrcatA(path, title);
+    return true;
 }
 
 void RemoveOtherLanguageInstalls() {

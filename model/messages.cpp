@@ -3,11 +3,17 @@
 #include "format/install_data.h"
 #include "model/language_pack.h"
 #include "startup/run_state.h"
-#include "wizard/wizard_state.h"
+
+namespace {
+
+HWND NoOwner() { return nullptr; }
+
+}  // namespace
+
+HWND (*MessageOwner)() = NoOwner;
 
 int ShowMessage(const char* text, UINT style) {
-    HWND owner = Wizard.setupWindow ? Wizard.setupWindow : Wizard.backgroundWindow;
-    return MessageBoxA(owner, text, GetText(TextsMessages, MsgSetupTitle), style);
+    return MessageBoxA(MessageOwner(), text, GetText(TextsMessages, MsgSetupTitle), style);
 }
 
 bool AskThenInform(unsigned askIndex, unsigned infoIndex) {

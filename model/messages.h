@@ -37,6 +37,10 @@ enum MessageText {
 
 static const int kStatusTextSize = 1024;
 
+// The owner of message boxes: the setup window, else the background window. The wizard sets it
+// when it opens its windows; until then message boxes have no owner.
+extern HWND (*MessageOwner)();
+
 // Shows a message box; returns the button pressed (IDYES, IDOK, ...).
 int ShowMessage(const char* text, UINT style);
 

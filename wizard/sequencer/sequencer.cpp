@@ -129,6 +129,35 @@ bool AskForDisk(unsigned disk) {
     return false;
 }
 
+// The end of a run: its finishing step, then the wizard moves on to its finish page (a preset
+// page stays as it is).
+void FinishRun() {
+    FinishInstallRun();
+    if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
+}
+
+// The whole run without a progress page: only pending messages are dispatched between steps.
+void RunInstallUnattended() {
+    if (!PrepareInstallRun()) return;
+    while (InstallRunStep()) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (Wizard.PageResult == PageCancel && !CancelLocked) break;
+    }
+    // The buttons of the page just left still answer: a confirmed Cancel stops the run as it
+    // would on the progress page, and the finish page then reports it. A disk request given up
+    // has ended the step early, and so the loop, just the same.
+    if (RunCancelled || (Wizard.PageResult == PageCancel && !CancelLocked)) {
+        AbortInstallRun();
+        Run.RunError = MsgNotCompleted;
+    }
+    FinishRun();
+}
+
 }  // namespace
 
 void PumpMessages(bool wait) {
@@ -175,7 +204,7 @@ int ShowPage(DLGPROC procedure) {
         }
         // The run is over, unless the user stopped it during the step (the decoder answers
         // messages): a stopped run is aborted below and has no finishing step.
-        if (!InstallRunStep() && !RunCancelled) FinishInstallRun();
+        if (!InstallRunStep() && !RunCancelled) FinishRun();
     }
     // Left while the run is still going (stopped by the user, Cancel confirmed once a
     // LockCancel file is placed, or the quit message): the run is aborted now that no read is in
