@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Attribute bits of a file record.
 enum FileRecordBits : uint8_t {
     RecordSharedCount = 0x01,

@@ -5,7 +5,6 @@
 #include <stdint.h>
 #include <windows.h>
 
-
 // Appends a counted string: a u16 length, then the bytes without a terminator.
 void WriteLogString(HANDLE log, const char* text);
 
