@@ -3,7 +3,6 @@
 namespace {
 
 bool Yes() { return true; }
-bool No() { return false; }
 void IgnorePercent(unsigned) {}
 void IgnorePath(const char*) {}
 void Nothing() {}
@@ -11,5 +10,5 @@ bool GiveUp(unsigned) { return false; }
 
 }  // namespace
 
-RunHooks Hooks = {Yes, No, IgnorePercent, IgnorePath, Nothing, GiveUp};
+RunHooks Hooks = {Yes, IgnorePercent, IgnorePath, Nothing, GiveUp};
 bool RunCancelled = false;

@@ -1,14 +1,11 @@
 // How the container and the install run report to the user interface without knowing it. The
-// wizard sets these when the program starts; unset, nothing is shown, nothing is cancelled and a
-// missing disk is given up.
+// wizard sets these when it starts; unset, nothing is shown and a missing disk is given up.
 #pragma once
 
 struct RunHooks {
     // Passes waiting window messages on during long work; false once the page has a result
     // (the user cancelled, or the wizard is ending).
     bool (*keepAlive)();
-    // True when the user has cancelled (asked without passing messages on).
-    bool (*cancelled)();
     // The progress of the run in percent (values above 100 show as 100).
     void (*progress)(unsigned percent);
     // The file being installed.

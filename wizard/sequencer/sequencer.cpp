@@ -112,8 +112,6 @@ bool KeepAlive() {
     return Wizard.PageResult == PageWaiting;
 }
 
-bool UserCancelled() { return Wizard.PageResult == PageCancel; }
-
 void ShowEntryTexts() {
     if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
     if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
@@ -215,7 +213,7 @@ int ShowPage(DLGPROC procedure) {
 }
 
 void RunWizard() {
-    Hooks = {KeepAlive, UserCancelled, ShowProgress, ShowCurrentFile, ShowEntryTexts, AskForDisk};
+    Hooks = {KeepAlive, ShowProgress, ShowCurrentFile, ShowEntryTexts, AskForDisk};
     bool preset = Data.presetPage != kNoPresetPage;
     for (;;) {
         int type = preset ? Data.presetPage : SequenceEntry(Wizard.SequencePosition);
