@@ -1,13 +1,12 @@
 #include "container/data_stream.h"
 
-#include "container/files.h"
 #include "container/block_loader.h"
-#include "engine/install_run.h"
+#include "container/files.h"
+#include "container/hooks.h"
+#include "container/streams.h"
 #include "format/install_data.h"
-#include "model/language_pack.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
-#include "wizard/wizard_state.h"
 
 DataStreamState DataStream = {INVALID_HANDLE_VALUE, 0, 0, 0, 0};
 
@@ -36,12 +35,6 @@ bool MakeVolumeName(char* path, uint32_t number) {
 
 namespace {
 
-const int kDiskRequestText = 28;
-const int kGiveUpQuestion = 13;
-const int kUserGaveUp = 15;
-const int kMissingVolume = 18;
-const int kCannotOpen = 16;
-
 // Opens the volume named by dataPath and reads its size; INVALID_HANDLE_VALUE when it is not there.
 HANDLE TryOpenVolume() {
     WIN32_FIND_DATAA found;
@@ -60,15 +53,6 @@ HANDLE TryOpenVolume() {
     return file;
 }
 
-// A temporary copy started from removable media asks for the disk (volume 1 is on disk 2).
-// False when the user gives up.
-bool AskForDisk() {
-    char text[kStatusTextSize];
-    FormatNumberText(text, kStatusTextSize, GetText(TextsMessages, kDiskRequestText), DataStream.volumeNumber + 1);
-    if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
-    return AskThenInform(kGiveUpQuestion, 0) == 0;  // "No" to giving up asks again
-}
-
 }  // namespace
 
 HANDLE OpenNextVolume() {
@@ -83,11 +67,12 @@ HANDLE OpenNextVolume() {
             return file;
         }
         if (!Run.tempCopy) return INVALID_HANDLE_VALUE;
-        if (!AskForDisk()) {
-            Wizard.PageResult = PageCancel;
-            Run.RunError = kUserGaveUp;
-            AbortInstallRun();
+        // A temporary copy started from removable media asks for the disk. When the user gives
+        // up, the run ends as cancelled once the read in progress has returned.
+        if (!Hooks.askForDisk(DataStream.volumeNumber + 1)) {
+            Run.RunError = MsgNotCompleted;
             Run.UserCancelled = true;
+            RunCancelled = true;
             return INVALID_HANDLE_VALUE;
         }
     }
@@ -98,7 +83,7 @@ bool OpenDataStream() {
     FileClose(&DataStream.handle);
     DataStream.handle = FileOpenRead(Run.dataPath);
     if (DataStream.handle == INVALID_HANDLE_VALUE) {
-        Run.RunError = kCannotOpen;
+        Run.RunError = MsgCannotOpen;
         SetErrorDetail(Run.dataPath);
         return false;
     }
@@ -113,9 +98,9 @@ int SeekData(uint32_t offset) {
     while (offset >= DataStream.volumeBase + DataStream.volumeSize) {
         DataStream.bytesLeft = 0;
         if (OpenNextVolume() == INVALID_HANDLE_VALUE) {
-            if (Run.tempCopy) return kUserGaveUp;
+            if (Run.tempCopy) return MsgNotCompleted;
             SetErrorDetail(Run.dataPath);
-            return kMissingVolume;
+            return MsgCannotRead;
         }
     }
     uint32_t local = offset - DataStream.volumeBase;
@@ -128,9 +113,9 @@ int SeekData(uint32_t offset) {
 
 int StreamStatus(int result, const char* subject, const char* writeSubject) {
     switch (result) {
-    case 2: SetErrorDetail(subject); return 12;
-    case 3: SetErrorDetail(subject); return 18;
-    case 4: SetErrorDetail(writeSubject); return 19;
-    default: SetErrorDetail(subject); return 31;
+    case StreamNoMemory: SetErrorDetail(subject); return MsgNoMemory;
+    case StreamReadFailed: SetErrorDetail(subject); return MsgCannotRead;
+    case StreamWriteFailed: SetErrorDetail(writeSubject); return MsgCannotWrite;
+    default: SetErrorDetail(subject); return MsgInvalidData;
     }
 }

@@ -2,62 +2,29 @@
 
 #include "container/block_loader.h"
 #include "container/files.h"
-#include "engine/file_table.h"
+#include "container/hooks.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
-#include "wizard/pages/progress_display.h"
-#include "wizard/sequencer/sequencer.h"
-#include "wizard/wizard_state.h"
 
 namespace {
 
-typedef void* InternetHandle;
-typedef InternetHandle(WINAPI* InternetOpenFunction)(LPCSTR, DWORD, LPCSTR, LPCSTR, DWORD);
-typedef BOOL(WINAPI* InternetCloseHandleFunction)(InternetHandle);
-typedef InternetHandle(WINAPI* InternetOpenUrlFunction)(InternetHandle, LPCSTR, LPCSTR, DWORD, DWORD, DWORD_PTR);
-typedef BOOL(WINAPI* InternetQueryDataAvailableFunction)(InternetHandle, LPDWORD, DWORD, DWORD_PTR);
-typedef BOOL(WINAPI* InternetReadFileFunction)(InternetHandle, LPVOID, DWORD, LPDWORD);
-
-struct InternetLibrary {
-    HMODULE module;
-    InternetOpenFunction open;
-    InternetCloseHandleFunction closeHandle;
-    InternetOpenUrlFunction openUrl;
-    InternetQueryDataAvailableFunction queryDataAvailable;
-    InternetReadFileFunction readFile;
-    InternetHandle session;
-};
-
-InternetLibrary internet = {};
+HINTERNET session = nullptr;  // kept for the later parts of the run
 char* downloadFolder = nullptr;
 
-const int kNoMemory = 12;
-const int kCannotFetch = 16;
-const int kCannotCreate = 17;
 const uint32_t kChunkSize = 4096;
 const int kMaxFolderNumber = 998;
 
-template <typename T>
-bool LookUp(T* function, const char* name) {
-    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(internet.module, name)));
-    return *function != nullptr;
-}
-
 bool OpenInternet() {
-    if (internet.session) return true;
-    internet.module = LoadSystemLibrary("wininet.dll");
-    if (!internet.module || !LookUp(&internet.open, "InternetOpenA") ||
-        !LookUp(&internet.closeHandle, "InternetCloseHandle") || !LookUp(&internet.openUrl, "InternetOpenUrlA") ||
-        !LookUp(&internet.queryDataAvailable, "InternetQueryDataAvailable") ||
-        !LookUp(&internet.readFile, "InternetReadFile")) {
+    if (session) return true;
+    if (!LoadSystemFunctions(LibInternet)) {
         CloseDownloadConnection();
         return false;
     }
-    internet.session = internet.open(GetText(TextsMessages, MsgSetupTitle), 0, nullptr, nullptr, 0);
-    return internet.session != nullptr;
+    session = System.internetOpen(GetText(TextsMessages, MsgSetupTitle), 0, nullptr, nullptr, 0);
+    return session != nullptr;
 }
 
 bool StartsWithFileScheme(const char* text) {
@@ -65,24 +32,24 @@ bool StartsWithFileScheme(const char* text) {
 }
 
 // file:///E:/parts/7.bin -> copies E:\parts\7.bin.
-int CopyFileLocation(const char* local, const char* remote) {
+bool CopyFileLocation(const char* local, const char* remote) {
     char path[kPathSize * 2];
     lstrcpynA(path, remote + 7, sizeof path);
     for (char* p = path; *p; ++p)
         if (*p == '/') *p = '\\';
     for (char* p = path; *p; ++p) {
         if (p[0] == ':' && p[1] == '\\') {
-            if (p == path) return 0;  // no drive letter before it
-            return CopyFileA(p - 1, local, FALSE) ? 1 : 0;
+            if (p == path) return false;  // no drive letter before it
+            return CopyFileA(p - 1, local, FALSE) != 0;
         }
     }
-    return 0;
+    return false;
 }
 
 // Makes the download folder "qztmp<n>" in the temporary folder; false with RunError set.
 bool MakeDownloadFolder() {
     if (!BufferAllocZeroed(&downloadFolder, kPathSize)) {
-        Run.RunError = kNoMemory;
+        Run.RunError = MsgNoMemory;
         return false;
     }
     char temp[kPathSize];
@@ -94,7 +61,7 @@ bool MakeDownloadFolder() {
         if (CreateDirectoryA(downloadFolder, nullptr)) return true;
         break;
     }
-    Run.RunError = kCannotCreate;
+    Run.RunError = MsgCannotCreate;
     SetErrorDetail(downloadFolder);
     BufferFree(&downloadFolder);
     return false;
@@ -104,7 +71,7 @@ bool MakeDownloadFolder() {
 
 HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
     if (!downloadFolder && !MakeDownloadFolder()) return INVALID_HANDLE_VALUE;
-    const FileEntryHeader* h = EntryHeader(entry);
+    const FileEntryHeader* h = reinterpret_cast<const FileEntryHeader*>(entry);
     char local[kPathSize];
     if (lstrlenA(downloadFolder) + 16 >= kPathSize) return INVALID_HANDLE_VALUE;
     wsprintfA(local, "%s\\%u.bin", downloadFolder, h->dataOffset);
@@ -115,80 +82,80 @@ HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
         const char* base = Data.layout ? LayoutString(Data.layout->downloadBase) : nullptr;
         wsprintfA(remote, "%.480s%u.bin", base ? base : "", h->dataOffset);
         if (!FetchUrl(local, remote, h->packedLength, from, to)) {
-            Run.RunError = kCannotFetch;
+            Run.RunError = MsgCannotOpen;
             SetErrorDetail(remote);
             return INVALID_HANDLE_VALUE;
         }
         part = FileOpenRead(local);
         if (part == INVALID_HANDLE_VALUE) {
-            Run.RunError = kCannotFetch;
+            Run.RunError = MsgCannotOpen;
             SetErrorDetail(local);
             return INVALID_HANDLE_VALUE;
         }
     }
-    ShowProgress(to);
+    Hooks.progress(to);
     return part;
 }
 
-int FetchUrl(const char* local, const char* remote, uint32_t length, int from, int to) {
+bool FetchUrl(const char* local, const char* remote, uint32_t length, int from, int to) {
     if (StartsWithFileScheme(remote)) return CopyFileLocation(local, remote);
-    if (!OpenInternet()) return 0;
+    if (!OpenInternet()) return false;
 
     uint8_t* buffer = nullptr;
-    if (!BufferAlloc(&buffer, kChunkSize)) return 0;
-    InternetHandle address = internet.openUrl(internet.session, remote, nullptr, 0, 0, 0);
+    if (!BufferAlloc(&buffer, kChunkSize)) return false;
+    HINTERNET address = System.internetOpenUrl(session, remote, nullptr, 0, 0, 0);
     if (!address) {
         BufferFree(&buffer);
-        return 0;
+        return false;
     }
     HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        internet.closeHandle(address);
+        System.internetCloseHandle(address);
         BufferFree(&buffer);
-        return 0;
+        return false;
     }
-    int result = 0;
+    bool result = false;
     uint64_t received = 0;
     int last = from;
     bool failed = false;
     for (;;) {
         DWORD available = 0;
-        if (!internet.queryDataAvailable(address, &available, 0, 0) || available == 0) {
+        if (!System.internetQueryDataAvailable(address, &available, 0, 0) || available == 0) {
             if (!failed) {
-                result = 1;
-                ShowProgress(to);
+                result = true;
+                Hooks.progress(to);
             }
             break;
         }
         DWORD wanted = available < kChunkSize ? available : kChunkSize, got = 0;
-        if (internet.readFile(address, buffer, wanted, &got) && FileWriteExact(file, buffer, got) == FileOk) {
+        if (System.internetReadFile(address, buffer, wanted, &got) &&
+            FileWriteExact(file, buffer, got) == FileOk) {
             received += got;
             if (to != from && length > 0) {
                 int progress = from + int((to - from) * received / length);
                 if (progress != last) {
-                    ShowProgress(progress);
+                    Hooks.progress(progress);
                     last = progress;
                 }
             }
         } else {
             failed = true;
         }
-        PumpMessages(false);
-        if (Wizard.PageResult != PageWaiting || failed) break;  // cancelled: the partial file stays
+        // Cancelled: the partial file stays (it goes with the download folder).
+        if (!Hooks.keepAlive() || failed) break;
     }
     FileClose(&file);
-    // A Cancel confirmed during the transfer has closed the connection (and the address with
-    // it) and unloaded the library: nothing is left to close then.
-    if (internet.closeHandle) internet.closeHandle(address);
+    // The connection and the library stay until the run ends, after this loop has returned.
+    System.internetCloseHandle(address);
     BufferFree(&buffer);
     return result;
 }
 
 void CloseDownloadConnection() {
-    if (internet.session && internet.closeHandle) internet.closeHandle(internet.session);
-    if (internet.module) FreeLibrary(internet.module);
-    internet = InternetLibrary();
+    if (session) System.internetCloseHandle(session);
+    session = nullptr;
+    UnloadSystemFunctions(LibInternet);
 }
 
 void RemoveDownloadFolder() {

@@ -5,8 +5,8 @@
 
 #include "container/data_stream.h"
 #include "container/files.h"
+#include "container/hooks.h"
 #include "format/install_data.h"
-#include "wizard/sequencer/sequencer.h"
 
 uint32_t lastStreamError = 0;
 
@@ -303,9 +303,9 @@ int ReadData(HANDLE* file, void* buffer, uint32_t count) {
     pumpCountdown -= int(count > 0x7FFFFFFF ? 0x7FFFFFFF : count);
     if (pumpCountdown <= 0) {
         pumpCountdown = int(kPumpInterval);
-        PumpMessages(false);
+        Hooks.keepAlive();
     }
-    return result;
+    return RunCancelled ? 1 : result;
 }
 
 void ResetReadDataCountdown() { pumpCountdown = 0; }

@@ -13,37 +13,23 @@ namespace {
 const DWORD kSharedFileFlag = 0x0001;  // VFFF_ISSHAREDFILE
 const DWORD kFileInUse = 0x0004;       // VFF_FILEINUSE
 
-typedef DWORD(WINAPI* VerFindFileFunction)(DWORD, LPCSTR, LPCSTR, LPCSTR, LPSTR, PUINT, LPSTR, PUINT);
-
-// version.dll is not a library that Windows always takes from its own folder: loaded at run time.
-VerFindFileFunction LoadVerFindFile() {
-    static HMODULE library = nullptr;
-    static VerFindFileFunction function = nullptr;
-    if (!library) {
-        library = LoadSystemLibrary("version.dll");
-        if (library)
-            function = reinterpret_cast<VerFindFileFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "VerFindFileA")));
-    }
-    return function;
-}
-
 // The shared-file folder that the system proposes for `name`; the system folder otherwise.
-// Returns 1 when the system reports the existing file in use.
-int SharedFileFolder(const char* name, char* folder) {
+// True when the system reports the existing file in use.
+bool SharedFileFolder(const char* name, char* folder) {
     GetSystemDirectoryA(folder, kPathSize);
-    VerFindFileFunction verFindFile = LoadVerFindFile();
-    if (!verFindFile) return 0;
+    LoadSystemFunctions(LibVersion);
+    if (!System.verFindFile) return false;
     char windows[kPathSize], application[kPathSize], current[kPathSize], destination[kPathSize];
     GetWindowsDirectoryA(windows, kPathSize);
     lstrcpynA(application, Run.currentFolder, kPathSize);
     RemoveBackslash(application);
     UINT currentLength = kPathSize, destinationLength = kPathSize;
     current[0] = destination[0] = 0;
-    DWORD result = verFindFile(kSharedFileFlag, name, windows, application, current, &currentLength, destination,
-                               &destinationLength);
+    // The name is only read (the headers at hand declare it writable).
+    DWORD result = System.verFindFile(kSharedFileFlag, const_cast<char*>(name), windows, application, current,
+                                      &currentLength, destination, &destinationLength);
     if (destination[0]) lstrcpynA(folder, destination, kPathSize);
-    return (result & kFileInUse) ? 1 : 0;
+    return (result & kFileInUse) != 0;
 }
 
 // Appends `part` to TargetPath after a backslash; cut cleanly when it does not fit.
@@ -62,7 +48,7 @@ const char* NamePart(const char* path) {
     return name;
 }
 
-int ResolveDestination(const uint8_t* entry) {
+bool ResolveDestination(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);
     const char* path = EntryString(entry, FileStringPath);
     const char* name = NamePart(path);
@@ -73,13 +59,13 @@ int ResolveDestination(const uint8_t* entry) {
         char* cut = const_cast<char*>(NamePart(Run.TargetPath));
         *cut = 0;
         lstrcpynA(cut, path, kTargetPathSize - int(cut - Run.TargetPath));
-        return 0;
+        return false;
     }
 
     char folder[kPathSize];
-    int inUse = 0;
+    bool inUse = false;
     switch (h->folderKind) {
-    case FolderInstallRelative: AppendToTarget(path); return 0;
+    case FolderInstallRelative: AppendToTarget(path); return false;
     case FolderWindows: GetWindowsDirectoryA(folder, kPathSize); break;
     case FolderSharedSystem: inUse = SharedFileFolder(name, folder); break;
     case FolderFonts:
@@ -100,14 +86,14 @@ int ResolveDestination(const uint8_t* entry) {
             lstrcpynA(folder, Run.currentFolder, kPathSize);
         lstrcpynA(Run.TargetPath, folder, kTargetPathSize);
         AppendToTarget(path);
-        return 0;
+        return false;
     default: lstrcpynA(folder, Run.currentFolder, kPathSize); break;
     }
     lstrcpynA(Run.TargetPath, folder, kTargetPathSize);
     AppendToTarget(name);
-    if (h->folderKind == FolderSharedSystem) return inUse ? 1 : IsFileLocked(Run.TargetPath);
+    if (h->folderKind == FolderSharedSystem) return inUse || IsFileLocked(Run.TargetPath);
     if (h->folderKind == FolderFonts) return IsFileLocked(Run.TargetPath);
-    return 0;
+    return false;
 }
 
 void ResolveFileReference(const char* text) {

@@ -6,9 +6,9 @@
 // The part of a path after its last backslash (the whole path when it has none).
 const char* NamePart(const char* path);
 
-// Writes the destination of `entry` into TargetPath. Returns TargetInUse: 1 when the target (of a
-// shared-system or font entry) is in use or cannot be opened for writing, else 0.
-int ResolveDestination(const uint8_t* entry);
+// Writes the destination of `entry` into TargetPath. Returns TargetInUse: true when the target
+// (of a shared-system or font entry) is in use or cannot be opened for writing.
+bool ResolveDestination(const uint8_t* entry);
 
 // TargetPath = the destination of the current table's entry whose string 0 equals `text`
 // (ignoring case), or `text` with its macros expanded.

@@ -4,22 +4,19 @@
 #include "container/data_stream.h"
 #include "container/download.h"
 #include "container/files.h"
+#include "container/hooks.h"
 #include "container/streams.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "engine/registration.h"
-#include "integration/finish_run.h"
-#include "integration/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/restart.h"
 #include "startup/run_state.h"
 #include "wizard/pages/folder_checks.h"
-#include "wizard/pages/progress_display.h"
-#include "wizard/wizard_state.h"
 
 bool RunActive = false;
 bool CancelLocked = false;
@@ -36,14 +33,8 @@ uint32_t partQueueCursor = 0;
 uint64_t queuedBytes = 0;
 uint64_t fetchedBytes = 0;
 
-const int kCannotCreateTemp = 17;
-const int kCannotPlace = 22;
-const int kNoSpace = 11;
-const int kInUse = 10;
-const int kRequiredMissing = 35;
-const int kWriteFailed = 19;
-const int kDiskFull = 20;
 const char kTempSuffix[] = ".$$A";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const DWORD kUninstallerWaitMs = 3000;
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
@@ -110,15 +101,13 @@ bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
     return false;
 }
 
-bool Cancelled() { return Wizard.PageResult == PageCancel; }
-
-// Phase A: one part file per step.
+// The download phase: one part file per step.
 bool DownloadStep(bool* continueWithEntries) {
     *continueWithEntries = false;
     uint8_t* entry = partQueue ? partQueue[partQueueCursor] : nullptr;
     if (entry) {
         ++partQueueCursor;
-        if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(EntryString(entry, FileStringPath));
+        if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(EntryString(entry, FileStringPath));
         int from = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 0;
         fetchedBytes += Header(entry)->packedLength;
         int to = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 100;
@@ -129,9 +118,8 @@ bool DownloadStep(bool* continueWithEntries) {
     }
     Run.RunError = 0;
     PartFilesPending = false;
-    if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
-    if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
-    ShowProgress(0);
+    Hooks.partFilesFetched();
+    Hooks.progress(0);
     *continueWithEntries = true;
     return true;
 }
@@ -150,7 +138,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
     int result = DecompressToFile(output, &input, h->packedLength, limit, count, sum);
     if (result != StreamOk) {
-        if (!Cancelled()) {
+        if (!RunCancelled) {
             const char* name = EntryString(entry, FileStringPath);
             Run.RunError = StreamStatus(result, name, name);
         }
@@ -169,7 +157,8 @@ void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
                 reinterpret_cast<const FILETIME*>(times.lastWrite));
 }
 
-// Step 11: the new content of the entry into TempPath. False = stop (RunError set, or cancel).
+// Produces the new content of the entry in TempPath: copied from beside the setup, the
+// uninstaller image with its records, or a decoded stream. False = stop (RunError set, or cancel).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     FileEntryHeader* h = Header(entry);
     HANDLE output = INVALID_HANDLE_VALUE, ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
@@ -187,14 +176,14 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     }
     output = FileCreate(Run.TempPath);
     if (output == INVALID_HANDLE_VALUE) {
-        Run.RunError = kCannotCreateTemp;
+        Run.RunError = MsgCannotCreate;
         SetErrorDetail(Run.TempPath);
         return Stop(&output, &ownPart, &basePart);
     }
 
     if (kind & FileKindDelta) {
         // Rebuilding from deltas comes with its own work: a delta entry cannot be placed yet.
-        Run.RunError = 31;
+        Run.RunError = MsgInvalidData;
         SetErrorDetail(EntryString(entry, FileStringPath));
         return Stop(&output, &ownPart, &basePart);
     }
@@ -204,7 +193,7 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         if (image) {
             int written = FileWriteExact(output, Data.uninstallerImage, image);
             if (written != FileOk) {
-                Run.RunError = written == FileShortWrite ? kDiskFull : kWriteFailed;
+                Run.RunError = written == FileShortWrite ? MsgDiskFull : MsgCannotWrite;
                 SetErrorDetail(Run.TempPath);
                 return Stop(&output, &ownPart, &basePart);
             }
@@ -228,7 +217,8 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     return true;
 }
 
-// Step 4: the uninstaller entry. False when an existing uninstaller with a finished log stays.
+// Notes where the uninstaller entry goes. False when an existing uninstaller with a finished log
+// stays (the log is appended to it).
 bool PrepareUninstallerEntry() {
     lstrcpynA(Run.UninstallerPath, Run.TargetPath, kPathSize);
     lstrcpynA(Run.UninstallerFolder, Run.TargetPath, kPathSize);
@@ -252,7 +242,7 @@ bool PrepareUninstallerEntry() {
     return true;
 }
 
-// Step 14: what follows a placed (or unchanged) entry.
+// What follows a placed (or unchanged) entry: shared counts, fonts, registration, flags.
 void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     FileEntryHeader* h = Header(entry);
     Run.TempPath[0] = 0;
@@ -268,10 +258,10 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
         RegisterComponent(entry);
     if (h->flags & FileScreenSaver) Run.ScreenSaverEntry = entry;
     if (h->flags & FileLockCancel) CancelLocked = true;
-    ShowProgress(to);
+    Hooks.progress(to);
 }
 
-// Phase B: one entry per step.
+// The entry phase: one entry per step.
 bool EntryStep() {
     Run.TempPath[0] = 0;
     uint32_t count = CurrentFiles.count;
@@ -285,18 +275,18 @@ bool EntryStep() {
         uint16_t kind = h->kind;
         h->kind = PlacementNone;
 
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
         if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry()) continue;
         int to = int((cursorIndex * 100 + 100) / count);
 
         if ((h->flags & FileSourceReference) || !AppliesToThisWindows(h)) {
-            ShowProgress(to);
+            Hooks.progress(to);
             return true;
         }
         if (h->flags & FileFolderOnly) {
             CreateFolderPath(Run.TargetPath);
-            ShowProgress(to);
+            Hooks.progress(to);
             return true;
         }
         bool write;
@@ -316,14 +306,14 @@ bool EntryStep() {
         // folder is never taken for a file in use to be replaced at the restart.
         if (NamesFolder(Run.TargetPath)) {
             h->kind = PlacementNotPlaced;
-            Run.RunError = kCannotPlace;
+            Run.RunError = MsgAccessDenied;
             SetErrorDetail(Run.TargetPath);
             return false;
         }
-        if (GetText(TextsProgress, 2)[0]) ShowCurrentFile(Run.TargetPath);
+        if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(Run.TargetPath);
         CreateFolderPath(Run.TargetPath);
         if (!MakeTempPath()) {
-            Run.RunError = kCannotCreateTemp;
+            Run.RunError = MsgCannotCreate;
             SetErrorDetail(Run.TargetPath);
             return false;
         }
@@ -336,7 +326,7 @@ bool EntryStep() {
         }
         if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
             if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
-                Run.RunError = 12;
+                Run.RunError = MsgNoMemory;
                 DeleteFileA(Run.TempPath);
                 Run.TempPath[0] = 0;
                 return false;
@@ -354,7 +344,7 @@ bool EntryStep() {
                 CommitFile(entry, Run.TempPath);
             }
             if (h->kind == PlacementNotPlaced) {
-                Run.RunError = kCannotPlace;
+                Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);
                 DeleteFileA(Run.TempPath);
                 Run.TempPath[0] = 0;
@@ -398,8 +388,9 @@ bool PrepareInstallRun() {
     cursorEntry = CurrentFiles.firstEntry;
     cursorIndex = -1;
     Run.RunError = 0;
+    RunCancelled = false;
     if (!CheckRequiredPath()) {
-        Run.RunError = kRequiredMissing;
+        Run.RunError = MsgRequiredMissing;
         return false;
     }
     RequiredPathChecked = true;
@@ -411,11 +402,11 @@ bool PrepareInstallRun() {
         }
         int problems = CheckSpaceAndUse();
         if (problems & NotEnoughSpace) {
-            Run.RunError = kNoSpace;
+            Run.RunError = MsgNoSpace;
             return false;
         }
         if (problems & FileInUse) {
-            Run.RunError = kInUse;
+            Run.RunError = MsgFileInUse;
             return false;
         }
         FolderChecksDone = true;
@@ -431,7 +422,7 @@ bool PrepareInstallRun() {
             h->flags &= 0xFFE7FE;  // never checked for use, never a screen saver, registered or run
             continue;
         }
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath)) continue;
         if (!Run.TargetPath[0]) continue;
         if (inUse) {
@@ -474,38 +465,24 @@ bool InstallRunStep() {
     return EntryStep();
 }
 
-void RunInstallUnattended() {
-    if (!PrepareInstallRun()) return;
-    Wizard.PageResult = PageWaiting;
-    while (InstallRunStep()) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (Wizard.PageResult == PageCancel && !CancelLocked) break;
-    }
-    // The buttons of the page just left still answer: a confirmed Cancel stops the run as it
-    // would on the progress page, and the finish page then reports it. A Cancel confirmed while
-    // a file was decoded has ended the step early, and so the loop, just the same.
-    if (Wizard.PageResult == PageCancel && !CancelLocked) {
-        AbortInstallRun();
-        Run.RunError = 15;
-    }
-    FinishInstallRun();
-}
-
 void AbortInstallRun() {
     CloseDataStream();
     CloseDownloadConnection();
     DiscardPendingFiles();
     RunActive = false;
+    RunCancelled = false;
 }
 
 void DiscardPendingFiles() {
     for (uint32_t i = 0; i < CurrentFiles.count; ++i) DropPendingPath(i, true);
     ReleasePendingPaths();
+}
+
+bool UninstallKeyPath(char* path, const char* title) {
+    if (!title || !title[0] || lstrlenA(title) >= kTargetPathSize - int(sizeof kUninstallKey)) return false;
+    lstrcpyA(path, kUninstallKey);
+    lstrcatA(path, title);
+    return true;
 }
 
 void RemoveOtherLanguageInstalls() {

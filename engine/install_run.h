@@ -16,14 +16,15 @@ bool PrepareInstallRun();
 // Performs one step; true: call again; false: the run is over (finished, failed or cancelled).
 bool InstallRunStep();
 
-// The whole run without a progress page.
-void RunInstallUnattended();
-
 // Ends a run early: closes the data and the download connection, discards deferred files.
 void AbortInstallRun();
 
 // Deletes the temporary files of deferred entries.
 void DiscardPendingFiles();
+
+// The Uninstall key of a product title ("Software\Microsoft\Windows\CurrentVersion\Uninstall\"
+// and the title) into `path` (520 characters). False when the title is empty or too long.
+bool UninstallKeyPath(char* path, const char* title);
 
 // Runs the uninstallers of installations made with the other language packs.
 void RemoveOtherLanguageInstalls();

@@ -21,39 +21,10 @@ char** pendingPaths = nullptr;
 
 const uint32_t kSumBufferSize = 16384;
 const uint32_t kCompareSlice = 8192;
-const int kChecksumError = 21;
-const int kNewerQuestion = 29;
-const int kLanguageQuestion = 30;
-const int kChecksumQuestion = 32;
 const int kQuestionSize = 2048;
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
-
-typedef DWORD(WINAPI* GetFileVersionInfoSizeFunction)(LPCSTR, LPDWORD);
-typedef BOOL(WINAPI* GetFileVersionInfoFunction)(LPCSTR, DWORD, DWORD, LPVOID);
-typedef BOOL(WINAPI* VerQueryValueFunction)(LPCVOID, LPCSTR, LPVOID*, PUINT);
-
-struct VersionFunctions {
-    GetFileVersionInfoSizeFunction getSize;
-    GetFileVersionInfoFunction getInfo;
-    VerQueryValueFunction query;
-};
-
-HMODULE versionLibrary = nullptr;
-
-// version.dll is loaded from the system folder at run time (and kept until the program ends).
-bool LoadVersionFunctions(VersionFunctions* f) {
-    if (!versionLibrary) versionLibrary = LoadSystemLibrary("version.dll");
-    HMODULE library = versionLibrary;
-    if (!library) return false;
-    f->getSize = reinterpret_cast<GetFileVersionInfoSizeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeA")));
-    f->getInfo = reinterpret_cast<GetFileVersionInfoFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoA")));
-    f->query = reinterpret_cast<VerQueryValueFunction>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueA")));
-    return f->getSize && f->getInfo && f->query;
-}
 
 // Asks a question of section 7 about TargetPath with No as the default; true for Yes.
 bool AskAboutTarget(unsigned index, char* buffer) {
@@ -157,31 +128,33 @@ uint32_t FileRotSum(HANDLE file) {
 
 bool CheckExistingVersion(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);
-    VersionFunctions version;
-    if (!LoadVersionFunctions(&version)) return true;
+    if (!LoadSystemFunctions(LibVersion)) return true;
     char* text = nullptr;
     if (!BufferAlloc(&text, kQuestionSize)) return true;
     bool result = true;
     DWORD ignored = 0;
-    DWORD size = version.getSize(Run.TargetPath, &ignored);
+    DWORD size = System.getFileVersionInfoSize(Run.TargetPath, &ignored);
     uint8_t* block = nullptr;
-    if (size && BufferAlloc(&block, size) && version.getInfo(Run.TargetPath, 0, size, block)) {
+    if (size && BufferAlloc(&block, size) && System.getFileVersionInfo(Run.TargetPath, 0, size, block)) {
         VersionBlock wanted;
         CopyMemory(&wanted, entry + sizeof(FileEntryHeader), sizeof wanted);
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
-        if ((h->flags & FileCompareVersion) && version.query(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
-            fixed && length >= sizeof *fixed) {
+        if ((h->flags & FileCompareVersion) &&
+            System.verQueryValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+            length >= sizeof *fixed) {
             bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
                          (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
-            if (newer) result = GetText(TextsMessages, kNewerQuestion)[0] && AskAboutTarget(kNewerQuestion, text);
+            if (newer)
+                result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
         }
         WORD* translation = nullptr;
         if (result && (h->flags & FileCompareLanguage) &&
-            version.query(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+            System.verQueryValue(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                                 &length) &&
             translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
             // An empty question keeps the existing file, like the version question.
-            result = GetText(TextsMessages, kLanguageQuestion)[0] && AskAboutTarget(kLanguageQuestion, text);
+            result = GetText(TextsMessages, MsgOtherLanguage)[0] && AskAboutTarget(MsgOtherLanguage, text);
         }
     }
     BufferFree(&block);
@@ -193,11 +166,11 @@ bool ConfirmChecksumMismatch() {
     if (Run.AcceptChecksumErrors) return true;
     char* text = nullptr;
     if (BufferAlloc(&text, kQuestionSize)) {
-        bool yes = AskAboutTarget(kChecksumQuestion, text);
+        bool yes = AskAboutTarget(MsgDataErrorQuestion, text);
         BufferFree(&text);
         if (yes) return true;
     }
-    Run.RunError = kChecksumError;
+    Run.RunError = MsgChecksumError;
     SetErrorDetail(Run.TargetPath);
     return false;
 }
@@ -281,7 +254,7 @@ void CommitPendingFiles() {
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(Run.TargetPath)) {
             if (!ScheduleAtRestart(Run.TargetPath, pending)) {
-                Run.RunError = 22;
+                Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);
                 DropPendingPath(i, true);
                 continue;
@@ -292,7 +265,7 @@ void CommitPendingFiles() {
             if (plainComponent) CallRegistrationEntry(entry, false);
             CommitFile(entry, pending);
             if (h->kind == PlacementNotPlaced) {
-                Run.RunError = 22;
+                Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);
                 if (plainComponent) CallRegistrationEntry(entry, true);
                 DropPendingPath(i, true);
@@ -305,14 +278,10 @@ void CommitPendingFiles() {
             CountSharedUse();
         if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
             InstallFont(Run.TargetPath);
-        lstrcpynA(Run.TempPath, pending, kPathSize);  // where a file that waits for the restart is now
-        bool registered = !(h->flags & FileSelfRegister) ||
-                          !(h->kind == PlacementReplaced || h->kind == PlacementCreated ||
-                            h->kind == PlacementRestartPending) ||
-                          RegisterComponent(entry);
-        Run.TempPath[0] = 0;
-        if (!registered) {
-            Run.RunError = 22;
+        if ((h->flags & FileSelfRegister) &&
+            (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementRestartPending) &&
+            !RegisterComponent(entry)) {
+            Run.RunError = MsgAccessDenied;
             SetErrorDetail(Run.TargetPath);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }

@@ -14,14 +14,11 @@
 
 namespace {
 
-const unsigned kAskProgram = 33;   // section 7: "Run %s?"
-const unsigned kAskDocument = 34;  // section 7: "Open %s?"
-
 uint32_t StageOf(uint32_t flags) { return (flags & FileRunStageMask) >> kRunStageShift; }
 
 // AskBeforeRun: an empty question text runs the entry without asking.
 bool UserAgrees(const uint8_t* entry, bool document) {
-    const char* format = GetText(TextsMessages, document ? kAskDocument : kAskProgram);
+    const char* format = GetText(TextsMessages, document ? MsgAskOpenDocument : MsgAskRunProgram);
     if (!format[0]) return true;
     char* question = nullptr;
     if (!BufferAlloc(&question, kStatusTextSize)) return true;

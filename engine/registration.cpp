@@ -61,10 +61,6 @@ namespace {
 // The Fonts key of the NT family has " NT" after "Windows".
 const char kFontsKey[] = "Software\\Microsoft\\Windows%s\\CurrentVersion\\Fonts";
 const char kTrueType[] = " (TrueType)";
-const int kRegisterOnly = 2;  // REGKIND_NONE: the path is registered separately
-
-typedef HRESULT(WINAPI* LoadTypeLibExFunction)(const WCHAR* path, int kind, IUnknown** library);
-typedef HRESULT(WINAPI* RegisterTypeLibFunction)(IUnknown* library, const WCHAR* path, const WCHAR* help);
 
 // Starts a Windows tool by its full path in the Windows or the system folder and waits for it.
 // A bare name would be looked for beside the setup program first, where anyone may have put a
@@ -87,20 +83,16 @@ void RunSystemTool(const char* tool, const char* option, const char* file) {
 // Registers the type library in `file` under the name TargetPath, where it lives once placed
 // (the file may still wait for the restart under its temporary name). True on success.
 bool RegisterTypeLibrary(const char* file) {
-    HMODULE oleaut = LoadSystemLibrary("oleaut32.dll");
-    if (!oleaut) return false;
-    auto load = reinterpret_cast<LoadTypeLibExFunction>(GetProcAddress(oleaut, "LoadTypeLibEx"));
-    auto enter = reinterpret_cast<RegisterTypeLibFunction>(GetProcAddress(oleaut, "RegisterTypeLib"));
     WCHAR source[kPathSize], target[kTargetPathSize];
-    IUnknown* library = nullptr;
+    ITypeLib* library = nullptr;
     bool done = false;
-    if (load && enter && MultiByteToWideChar(CP_ACP, 0, file, -1, source, kPathSize) &&
+    // REGKIND_NONE: the library is registered below under the path where it will live.
+    if (LoadSystemFunctions(LibOleAut) && MultiByteToWideChar(CP_ACP, 0, file, -1, source, kPathSize) &&
         MultiByteToWideChar(CP_ACP, 0, Run.TargetPath, -1, target, kTargetPathSize) &&
-        SUCCEEDED(load(source, kRegisterOnly, &library))) {
-        done = SUCCEEDED(enter(library, target, nullptr));
+        SUCCEEDED(System.loadTypeLibEx(source, REGKIND_NONE, &library))) {
+        done = SUCCEEDED(System.registerTypeLib(library, target, nullptr));
         library->Release();
     }
-    FreeLibrary(oleaut);
     return done;
 }
 
@@ -154,13 +146,26 @@ void ChangeFont(const char* path, bool install) {
     SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
 
+// The deferred temporary file of `entry`, found by its position in the current table.
+const char* PendingPathOfEntry(const uint8_t* entry) {
+    uint8_t* e = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, e = NextEntry(e))
+        if (e == entry) return PendingPathOf(i);
+    return nullptr;
+}
+
 }  // namespace
 
 bool RegisterComponent(const uint8_t* entry) {
     const FileEntryHeader* h = EntryHeader(entry);
     bool atRestart = h->kind == PlacementRestartPending;
     // A file that waits for the restart is read from its temporary name.
-    const char* file = (atRestart && Run.TempPath[0]) ? Run.TempPath : Run.TargetPath;
+    const char* file = Run.TargetPath;
+    const char* pending = PendingPathOfEntry(entry);
+    if (atRestart && pending && pending[0])
+        file = pending;
+    else if (atRestart && Run.TempPath[0])
+        file = Run.TempPath;
 
     if (h->options & OptionRegisterByImport) {
         RunSystemTool("regedit", "-s", file);

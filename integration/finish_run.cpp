@@ -14,7 +14,6 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
-#include "wizard/sequencer/sequencer.h"
 
 namespace {
 
@@ -83,6 +82,5 @@ void FinishInstallRun() {
         }
         RunStagePrograms(1, StageAllEntries, false);
     }
-    if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
     RunActive = false;
 }

@@ -2,5 +2,5 @@
 #pragma once
 
 // Commits or discards the deferred files, closes the data, records what was installed when the
-// run succeeded, runs stage 1 and moves the wizard to the finish page. Called once per run.
+// run succeeded and runs stage 1. Called once per run; the wizard then moves to its finish page.
 void FinishInstallRun();

@@ -135,8 +135,9 @@ HRESULT MakeShellLink(char* savedPath, const char* target, char* linkPath, const
     return result;
 }
 
-int CreateShortcut(const char* target, const char* specification, const char* linkName, const char* arguments,
-                   const char* iconFile, int iconIndex, int showCommand, bool allUsers, HANDLE logFile) {
+bool CreateShortcut(const char* target, const char* specification, const char* linkName,
+                    const char* arguments, const char* iconFile, int iconIndex, int showCommand,
+                    bool allUsers, HANDLE logFile) {
     if (!Run.isNT) allUsers = false;  // 9x has no all-users folders
     const char* subPath = specification;
     int csidl = allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS;
@@ -157,26 +158,27 @@ int CreateShortcut(const char* target, const char* specification, const char* li
     char folder[kPathSize];
     if (!GetShellFolder(folder, csidl)) {
         // Other shell folders have no fallback: such a shortcut is skipped.
-        if (keyword != kQuickLaunchKeyword || !QuickLaunchFallback(folder, allUsers)) return 0;
+        if (keyword != kQuickLaunchKeyword || !QuickLaunchFallback(folder, allUsers)) return false;
     } else if (keyword == kQuickLaunchKeyword && !Append(folder, kQuickLaunch)) {
-        return 0;
+        return false;
     }
-    if (subPath[0] && !(Append(folder, "\\") && Append(folder, subPath))) return 0;
+    if (subPath[0] && !(Append(folder, "\\") && Append(folder, subPath))) return false;
     RemoveBackslash(folder);
     if (!SetCurrentDirectoryA(folder)) {
         char path[kPathSize + 1];
         lstrcpyA(path, folder);
         lstrcatA(path, "\\");
         CreateFolderPath(path);
-        if (!SetCurrentDirectoryA(folder)) return 0;
+        if (!SetCurrentDirectoryA(folder)) return false;
     }
 
     char linkPath[kPathSize];
     lstrcpyA(linkPath, folder);
-    if (!Append(linkPath, "\\") || !Append(linkPath, linkName)) return 0;
+    if (!Append(linkPath, "\\") || !Append(linkPath, linkName)) return false;
     char saved[kPathSize];
-    if (FAILED(MakeShellLink(saved, target, linkPath, arguments, iconFile, iconIndex, showCommand))) return 0;
-    if (logFile == INVALID_HANDLE_VALUE) return 1;
+    if (FAILED(MakeShellLink(saved, target, linkPath, arguments, iconFile, iconIndex, showCommand)))
+        return false;
+    if (logFile == INVALID_HANDLE_VALUE) return true;
 
     // Vista and later may store a link elsewhere than asked (a redirected or virtualised folder):
     // the uninstaller then needs the folder that really holds it.
@@ -195,7 +197,7 @@ int CreateShortcut(const char* target, const char* specification, const char* li
     WriteLogString(logFile, folder);
     WriteLogString(logFile, saved);
     WriteLogString(logFile, fileName);
-    return 1;
+    return true;
 }
 
 void CreateShortcuts(HANDLE logFile) {

@@ -4,13 +4,12 @@
 #include "container/files.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
+#include "engine/install_run.h"
 #include "integration/shortcuts.h"
 #include "model/language_pack.h"
 #include "startup/run_state.h"
 
 namespace {
-
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // Attribute bits of a file record.
 enum FileRecordBits : uint8_t {
@@ -61,13 +60,6 @@ void RegisterUninstaller() {
 }
 
 }  // namespace
-
-bool UninstallKeyPath(char* path, const char* title) {
-    if (!title || !title[0] || lstrlenA(title) >= kTargetPathSize - int(sizeof kUninstallKey)) return false;
-    lstrcpyA(path, kUninstallKey);
-    lstrcatA(path, title);
-    return true;
-}
 
 void WriteLogString(HANDLE log, const char* text) {
     uint16_t length = uint16_t(lstrlenA(text));

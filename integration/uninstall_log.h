@@ -5,10 +5,6 @@
 #include <stdint.h>
 #include <windows.h>
 
-// The Uninstall key of a product title ("Software\Microsoft\Windows\CurrentVersion\Uninstall\"
-// and the title) into `path` (520 characters). False when the title is empty or too long.
-bool UninstallKeyPath(char* path, const char* title);
-
 // Appends a counted string: a u16 length, then the bytes without a terminator.
 void WriteLogString(HANDLE log, const char* text);
 

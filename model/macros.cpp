@@ -175,9 +175,9 @@ uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity) {
     return used;
 }
 
-int GetShellFolder(char* buffer, int csidl) {
+bool GetShellFolder(char* buffer, int csidl) {
     LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return 0;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return false;
     char path[MAX_PATH];
     BOOL ok = SHGetPathFromIDListA(list, path);
     IMalloc* allocator = nullptr;
@@ -185,9 +185,9 @@ int GetShellFolder(char* buffer, int csidl) {
         allocator->Free(list);
         allocator->Release();
     }
-    if (!ok) return 0;
+    if (!ok) return false;
     lstrcpynA(buffer, path, kPathSize);
-    return 1;
+    return true;
 }
 
 void AddBackslash(char* path) {
@@ -213,14 +213,14 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix) {
     return true;
 }
 
-int IsFileLocked(const char* path) {
+bool IsFileLocked(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !SetFileAttributesA(path, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) return 1;
+    if (readOnly && !SetFileAttributesA(path, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) return true;
     HANDLE file = FileOpenReadWrite(path);
     bool locked = (file == INVALID_HANDLE_VALUE);
     FileClose(&file);
     if (readOnly) SetFileAttributesA(path, attributes);
-    return locked ? 1 : 0;
+    return locked;
 }

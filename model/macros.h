@@ -10,9 +10,9 @@ static const uint32_t kMacroScratchSize = 65500;  // bounds one expansion to 65,
 // destination only measures.
 uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity);
 
-// A special folder of the shell by CSIDL into `buffer` (260 characters); 0 (buffer unchanged)
-// when the shell has none.
-int GetShellFolder(char* buffer, int csidl);
+// A special folder of the shell by CSIDL into `buffer` (260 characters); false (buffer
+// unchanged) when the shell has none.
+bool GetShellFolder(char* buffer, int csidl);
 
 // Appends a backslash to a non-empty path that does not end with one.
 void AddBackslash(char* path);
@@ -23,5 +23,5 @@ void RemoveBackslash(char* path);
 // True when `text` begins with `prefix`, ASCII letters compared without regard to case.
 bool StartsWithIgnoringCase(const char* text, const char* prefix);
 
-// 1 when the file exists but cannot be opened for reading and writing.
-int IsFileLocked(const char* path);
+// True when the file exists but cannot be opened for reading and writing.
+bool IsFileLocked(const char* path);

@@ -3,21 +3,27 @@
 #include "format/install_data.h"
 #include "model/language_pack.h"
 #include "startup/run_state.h"
-#include "wizard/wizard_state.h"
+
+namespace {
+
+HWND NoOwner() { return nullptr; }
+
+}  // namespace
+
+HWND (*MessageOwner)() = NoOwner;
 
 int ShowMessage(const char* text, UINT style) {
-    HWND owner = Wizard.setupWindow ? Wizard.setupWindow : Wizard.backgroundWindow;
-    return MessageBoxA(owner, text, GetText(TextsMessages, MsgSetupTitle), style);
+    return MessageBoxA(MessageOwner(), text, GetText(TextsMessages, MsgSetupTitle), style);
 }
 
-int AskThenInform(unsigned askIndex, unsigned infoIndex) {
+bool AskThenInform(unsigned askIndex, unsigned infoIndex) {
     const char* question = GetText(TextsMessages, askIndex);
-    if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     if (infoIndex != 0) {
         const char* info = GetText(TextsMessages, infoIndex);
         if (info[0]) ShowMessage(info, MB_OK | MB_ICONINFORMATION);
     }
-    return 1;
+    return true;
 }
 
 void SetErrorDetail(const char* path) {

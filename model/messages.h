@@ -5,22 +5,50 @@
 #include <windows.h>
 #include <stdint.h>
 
-// Section 7 indexes used by the loader and start-up.
+// The messages of section 7. A failure of the installation is recorded in RunError as the index
+// of its message, so the failure codes are these values too (1000, a Windows error, is not one).
 enum MessageText {
-    MsgSetupTitle = 0,
-    MsgCancelQuestion = 14,
-    MsgNotCompleted = 15,
+    MsgSetupTitle = 0,  // caption of every message box and of the windows
+    MsgBrowseTitle = 1,
+    MsgCheckingFolder = 4,
+    MsgFolderUnusable = 5,
+    MsgCreateFolder = 6,    // question
+    MsgWriteProtected = 7,  // question
+    MsgFileInUse = 10,      // "%s" = the file
+    MsgNoSpace = 11,        // also the question whether to install anyway
+    MsgNoMemory = 12,
+    MsgCancelInstall = 13,   // question while installing or waiting for a disk
+    MsgCancelQuestion = 14,  // question outside the installation
+    MsgNotCompleted = 15,    // also the code of a cancelled run
+    MsgCannotOpen = 16,      // "%s"
+    MsgCannotCreate = 17,    // "%s"
+    MsgCannotRead = 18,      // corrupt or unreadable, "%s"
+    MsgCannotWrite = 19,     // "%s"
+    MsgDiskFull = 20,
+    MsgChecksumError = 21,  // "%s"
+    MsgAccessDenied = 22,   // the file cannot be placed, "%s"
+    MsgInsertDisk = 28,     // one integer: the disk number
+    MsgNewerVersion = 29,   // question, "%s"
+    MsgOtherLanguage = 30,  // question, "%s"
     MsgInvalidData = 31,
+    MsgDataErrorQuestion = 32,
+    MsgAskRunProgram = 33,    // question before a program runs, "%s"
+    MsgAskOpenDocument = 34,  // question before a document opens, "%s"
+    MsgRequiredMissing = 35,
 };
 
 static const int kStatusTextSize = 1024;
+
+// The owner of message boxes: the setup window, else the background window. The wizard sets it
+// when it opens its windows; until then message boxes have no owner.
+extern HWND (*MessageOwner)();
 
 // Shows a message box; returns the button pressed (IDYES, IDOK, ...).
 int ShowMessage(const char* text, UINT style);
 
 // Asks text 7/askIndex as a Yes/No question (skipped when empty); on Yes, or without a question,
-// shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). 1 = go on.
-int AskThenInform(unsigned askIndex, unsigned infoIndex);
+// shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). True = go on.
+bool AskThenInform(unsigned askIndex, unsigned infoIndex);
 
 // Copies a path into ErrorDetail (cut to 259 characters).
 void SetErrorDetail(const char* path);

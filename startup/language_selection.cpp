@@ -39,7 +39,8 @@ bool QueryFolderValue(HKEY root, const char* keyPath, const char* valueName) {
     return true;
 }
 
-// Step 3: the registry memory. With root index 4 the value name holds "hklmName\hkcuName".
+// The folder remembered in the registry. With root index 4 the value name holds
+// "hklmName\hkcuName".
 bool LookUpRegistry(const LanguagePack* pack) {
     char valueName[kPathSize];
     lstrcpynA(valueName, pack->FolderRegValue ? pack->FolderRegValue : "", kPathSize);
@@ -66,8 +67,8 @@ int FindLastBackslash(const char* text) {
     return last;
 }
 
-// Steps 6 and 7: strips quotes and tests the text as a directory; a file name as the last
-// component is removed. Leaves the result (possibly empty) in TempPath.
+// Strips quotes and tests the text as a directory; a file name as the last component is
+// removed. Leaves the result (possibly empty) in TempPath.
 void ReduceToDirectory() {
     char* text = Run.TempPath;
     if (text[0] == '"') {

@@ -47,7 +47,7 @@ bool InstalledKeyExists() {
     return true;
 }
 
-// Step 8: a setup started from a floppy disk or CD-ROM continues from a temporary copy.
+// A setup started from a floppy disk or CD-ROM continues from a temporary copy.
 bool StartedFromRemovableMedia() {
     char root[kPathSize];
     if (!GetModuleFileNameA(nullptr, root, kPathSize)) return false;
@@ -62,7 +62,7 @@ void ScheduleOwnDeletion() {
     if (GetModuleFileNameA(nullptr, ownPath, kPathSize)) ScheduleAtRestart(nullptr, ownPath);
 }
 
-// Step 5: the run after a restart shows no window; it only starts the programs that wait for it.
+// The run after a restart shows no window; it only starts the programs that wait for it.
 void RunAfterRestart() {
     // A language the install data does not have was not the one installed: nothing runs.
     if (int(Run.restartLanguage) > Data.languageCount) return;
@@ -71,7 +71,8 @@ void RunAfterRestart() {
     if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, true);
 }
 
-// Steps 5 to 15 of a run. Returns false when the run fails with exit code -1.
+// Everything between the command line and the shut-down: the run after a restart, or loading,
+// the wizard and the end-of-program actions. Returns false when the run fails with exit code -1.
 // `loaded` tells whether LoadInstallData was run (and so must be freed).
 bool RunPhases(bool* loaded) {
     if (Run.restartLanguage != 0 || Run.autoRunCheck) {
@@ -90,8 +91,8 @@ bool RunPhases(bool* loaded) {
         if (!LoadInstallData()) return false;
     }
 
-    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && Run.setThemeAppProperties)
-        Run.setThemeAppProperties(1);  // visual styles for window frames only
+    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && System.setThemeAppProperties)
+        System.setThemeAppProperties(1);  // visual styles for window frames only
     if (!OpenSetupWindows()) return false;
     RunWizard();
 

@@ -14,8 +14,6 @@ enum RestartState : uint32_t {
     RestartAccepted = 16,     // the user accepted the restart
 };
 
-typedef void(WINAPI* SetThemeAppPropertiesFunction)(DWORD);
-
 struct RunState {
     // Buffers allocated zero-filled at start-up, released at shut-down.
     char* sourcePath;         // file carrying the install data (own file, or /S)
@@ -34,8 +32,6 @@ struct RunState {
 
     HMODULE richEditLibrary;
     bool richEdit20;          // "RICHED20.DLL" was loaded
-    HMODULE themeLibrary;
-    SetThemeAppPropertiesFunction setThemeAppProperties;  // or null
 
     int currentLanguage;      // -1 until the first SelectLanguage
 

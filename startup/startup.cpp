@@ -16,10 +16,6 @@
 
 namespace {
 
-typedef void(WINAPI* InitCommonControlsFunction)();
-
-HMODULE commonControlsLibrary = nullptr;
-
 // The TovraClass window of a running copy of this setup file, or null. Every such window is
 // asked: with several different setups running, the first one found need not be ours.
 HWND FindRunningCopy() {
@@ -54,18 +50,9 @@ void ClassifyThisWindows() {
 }
 
 void LoadUserInterfaceLibraries() {
-    Run.themeLibrary = LoadSystemLibrary("uxtheme.dll");
-    if (Run.themeLibrary)
-        Run.setThemeAppProperties = reinterpret_cast<SetThemeAppPropertiesFunction>(
-            reinterpret_cast<void*>(GetProcAddress(Run.themeLibrary, "SetThemeAppProperties")));
-    // By its bare name: the manifest's activation context supplies version 6, and the library
-    // search was restricted to the system folder before.
-    commonControlsLibrary = LoadLibraryA("comctl32.dll");
-    if (commonControlsLibrary) {
-        auto init = reinterpret_cast<InitCommonControlsFunction>(
-            reinterpret_cast<void*>(GetProcAddress(commonControlsLibrary, "InitCommonControls")));
-        if (init) init();
-    }
+    LoadSystemFunctions(LibTheme);
+    // comctl32 by its bare name, so that the manifest supplies version 6.
+    if (LoadSystemFunctions(LibCommonControls)) System.initCommonControls();
     Run.richEditLibrary = LoadSystemLibrary("RICHED20.DLL");
     Run.richEdit20 = Run.richEditLibrary != nullptr;
     if (!Run.richEditLibrary) Run.richEditLibrary = LoadSystemLibrary("RICHED32.DLL");
@@ -104,11 +91,7 @@ void ShutDown() {
     if (Run.richEditLibrary) FreeLibrary(Run.richEditLibrary);
     Run.richEditLibrary = nullptr;
     ClearLinks();
-    if (Run.themeLibrary) FreeLibrary(Run.themeLibrary);
-    Run.themeLibrary = nullptr;
-    Run.setThemeAppProperties = nullptr;
-    if (commonControlsLibrary) FreeLibrary(commonControlsLibrary);
-    commonControlsLibrary = nullptr;
+    FreeSystemLibraries();
     OleUninitialize();
 }
 

@@ -6,6 +6,11 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <uxtheme.h>
+#include <winver.h>
+#include <wininet.h>
 
 // Restricts the library search of this process to the system folder (where the system offers
 // it) and removes the current directory from the search path. Called first thing.
@@ -13,3 +18,53 @@ void RestrictLibrarySearch();
 
 // Loads `name` (a bare file name such as "RICHED20.DLL") by its full path in the system folder.
 HMODULE LoadSystemLibrary(const char* name);
+
+// The system functions that are looked up at run time: missing on some Windows versions, or in
+// libraries that are loaded only when needed. Grouped by library, in the order of SystemLibrary.
+struct SystemFunctions {
+    // kernel32 (loaded already); each of them may be missing on old versions.
+    decltype(&GetDiskFreeSpaceExA) getDiskFreeSpaceEx;
+    decltype(&SetDefaultDllDirectories) setDefaultDllDirectories;
+    decltype(&SetDllDirectoryA) setDllDirectory;
+    // version.dll
+    decltype(&VerFindFileA) verFindFile;
+    decltype(&GetFileVersionInfoSizeA) getFileVersionInfoSize;
+    decltype(&GetFileVersionInfoA) getFileVersionInfo;
+    decltype(&VerQueryValueA) verQueryValue;
+    // oleaut32.dll
+    decltype(&LoadTypeLibEx) loadTypeLibEx;
+    decltype(&RegisterTypeLib) registerTypeLib;
+    // wininet.dll
+    decltype(&InternetOpenA) internetOpen;
+    decltype(&InternetCloseHandle) internetCloseHandle;
+    decltype(&InternetOpenUrlA) internetOpenUrl;
+    decltype(&InternetQueryDataAvailable) internetQueryDataAvailable;
+    decltype(&InternetReadFile) internetReadFile;
+    // uxtheme.dll
+    decltype(&SetThemeAppProperties) setThemeAppProperties;
+    // comctl32.dll
+    decltype(&InitCommonControls) initCommonControls;
+};
+
+enum SystemLibrary {
+    LibKernel,
+    LibVersion,
+    LibOleAut,
+    LibInternet,
+    LibTheme,
+    LibCommonControls,
+    kSystemLibraryCount,
+};
+
+// The functions found so far (null until their library is loaded, or when missing).
+extern SystemFunctions System;
+
+// Loads `library` once and looks up its functions. True when the library and all of its
+// functions are there; callers that use only some of them test those.
+bool LoadSystemFunctions(SystemLibrary library);
+
+// Unloads `library` and forgets its functions (nothing when it is not loaded).
+void UnloadSystemFunctions(SystemLibrary library);
+
+// Unloads every library loaded here (at shut-down).
+void FreeSystemLibraries();

@@ -131,15 +131,15 @@ TEST_F(Macros, LockedFiles) {
     lstrcatA(path, "macros_locked.txt");
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(IsFileLocked(path), 1);  // held without sharing
+    EXPECT_TRUE(IsFileLocked(path));  // held without sharing
     CloseHandle(file);
-    EXPECT_EQ(IsFileLocked(path), 0);
+    EXPECT_FALSE(IsFileLocked(path));
     SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(IsFileLocked(path), 0);  // read-only but free: not locked, attribute kept
+    EXPECT_FALSE(IsFileLocked(path));  // read-only but free: not locked, attribute kept
     EXPECT_TRUE(GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY);
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path);
-    EXPECT_EQ(IsFileLocked(path), 0);  // missing
+    EXPECT_FALSE(IsFileLocked(path));  // missing
 }
 
 }  // namespace

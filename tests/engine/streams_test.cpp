@@ -7,8 +7,10 @@
 
 #include "container/data_stream.h"
 #include "container/files.h"
+#include "container/hooks.h"
 #include "format/install_data.h"
 #include "startup/run_state.h"
+#include "wizard/sequencer/sequencer.h"
 #include "tests/engine/test_support.h"
 
 namespace {
@@ -318,6 +320,12 @@ TEST(ReadData, PumpsMessagesAboutOncePer4096Bytes) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+    // The wizard's keep-alive, as it sets it when it starts.
+    RunHooks saved = Hooks;
+    Hooks.keepAlive = [] {
+        PumpMessages(false);
+        return true;
+    };
 
     // The countdown starts at 0: the first read passes waiting messages on and restarts it.
     ResetReadDataCountdown();
@@ -336,10 +344,17 @@ TEST(ReadData, PumpsMessagesAboutOncePer4096Bytes) {
     EXPECT_FALSE(MessageWaiting());
     EXPECT_EQ(ReadDataCountdown(), 4096);
 
+    // Once the user has stopped the run, reads fail, so the decoder returns before the data
+    // stream is closed.
+    RunCancelled = true;
+    EXPECT_EQ(ReadData(&file, buffer.data(), 10), 1);
+    RunCancelled = false;
+
     // A failed read counts the bytes requested all the same.
-    EXPECT_EQ(ReadData(&file, buffer.data(), 10000), 1);  // only 5,904 bytes are left
+    EXPECT_EQ(ReadData(&file, buffer.data(), 10000), 1);  // only 5,894 bytes are left
     EXPECT_EQ(ReadDataCountdown(), 4096);
     FileClose(&file);
+    Hooks = saved;
 }
 
 // --- Data volumes ---------------------------------------------------------------------------

@@ -98,9 +98,9 @@ TEST_F(Texts, LongStatusTextStaysInsideItsBuffer) {
 
 TEST_F(Texts, EmptyQuestionGoesOnWithoutAsking) {
     // Text 7/1 and 7/2 are empty: nothing is shown (a box would stop this test).
-    EXPECT_EQ(AskThenInform(1, 2), 1);
-    EXPECT_EQ(AskThenInform(2, 0), 1);
-    EXPECT_EQ(AskThenInform(40, 41), 1);
+    EXPECT_TRUE(AskThenInform(1, 2));
+    EXPECT_TRUE(AskThenInform(2, 0));
+    EXPECT_TRUE(AskThenInform(40, 41));
 }
 
 TEST(RootKeyFromIndex, IndexesAndTheirRootKeys) {

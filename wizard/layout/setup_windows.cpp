@@ -255,6 +255,8 @@ INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return HandleRichTextNotify(window, message, wParam, lParam);
 }
 
+HWND MessageOwnerWindow() { return Wizard.setupWindow ? Wizard.setupWindow : Wizard.backgroundWindow; }
+
 // Every page that the wizard may show (each pack's sequence, the preset page) must be a page
 // kind with a PageFrame in the layout; without one the wizard cannot be shown.
 bool PagesHaveFrames() {
@@ -327,6 +329,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool OpenSetupWindows() {
+    MessageOwner = MessageOwnerWindow;
     if (!Data.layout || !PagesHaveFrames()) return false;
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     Wizard.fullScreen = (Data.layout->flags & LayoutFullScreen) != 0;

@@ -19,8 +19,6 @@ const int kViewButton = 1014;
 const int kLaunchCheck = 1015;
 const int kReportHalf = 1024;
 const int kSystemTextSize = 500;
-const int kCancelledStatus = 15;
-const int kInvalidData = 31;
 
 bool AnyEntryNotPlaced() {
     const uint8_t* entry = CurrentFiles.firstEntry;
@@ -58,7 +56,7 @@ void BuildReason(char* reason) {
     }
     char status[kStatusTextSize];
     FormatStatusText(status, unsigned(Run.RunError));
-    if (Run.RunError == kInvalidData) {
+    if (Run.RunError == MsgInvalidData) {
         if (Run.ErrorDetail[0]) {
             Append(reason, Run.ErrorDetail);
             Append(reason, ": ");
@@ -81,7 +79,7 @@ void ShowFailure(HWND page) {
     HWND report = GetDlgItem(page, IdPageText0);
     if (report) SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top, SWP_NOMOVE | SWP_NOZORDER);
     Run.UserCancelled = true;
-    if (Run.RunError == kCancelledStatus) {
+    if (Run.RunError == MsgNotCompleted) {
         RenderMarkup(report, GetText(TextsMessages, MsgNotCompleted));
         return;
     }
@@ -132,7 +130,7 @@ INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
         ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
         CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
         ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
-        if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = 22;
+        if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
         if (Run.RunError == 0)
             ShowSuccess(page);
         else

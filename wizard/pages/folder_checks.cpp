@@ -7,6 +7,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "startup/run_state.h"
+#include "startup/system_libraries.h"
 #include "wizard/pages/pages.h"
 
 bool RequiredPathChecked = false;
@@ -15,11 +16,7 @@ bool WriteProtectedFound = false;
 
 namespace {
 
-const int kFolderUnusable = 5;
 const int kDeclined = -1;
-const int kCreateQuestion = 6;
-
-typedef BOOL(WINAPI* GetDiskFreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
 
@@ -41,18 +38,18 @@ bool CheckRequiredPath() {
 int CheckFolder() {
     char* folder = Run.currentFolder;
     RemoveBackslash(folder);
-    if (!folder[0]) return kFolderUnusable;
+    if (!folder[0]) return MsgFolderUnusable;
     char full[kPathSize];
     DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
     if (length > 0 && length < DWORD(kPathSize)) lstrcpynA(folder, full, kPathSize);
     if (!CanEnter(folder)) {
-        const char* question = GetText(TextsMessages, kCreateQuestion);
+        const char* question = GetText(TextsMessages, MsgCreateFolder);
         if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return kDeclined;
         AddBackslash(folder);
         if (Data.presetFlag) return 0;
         CreateFolderPath(folder);
         RemoveBackslash(folder);
-        if (!CanEnter(folder)) return kFolderUnusable;
+        if (!CanEnter(folder)) return MsgFolderUnusable;
     }
     AddBackslash(folder);
     return 0;
@@ -67,17 +64,14 @@ uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
     bool unc = root[0] == '\\' && root[1] == '\\';
 
     uint32_t result = kFreeSpaceUnknown;
-    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-    auto getFreeEx = kernel ? reinterpret_cast<GetDiskFreeSpaceExFunction>(
-                                  reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
-                            : nullptr;
-    if (getFreeEx) {
+    LoadSystemFunctions(LibKernel);
+    if (System.getDiskFreeSpaceEx) {
         if (unc)
             AddBackslash(root);
         else
             RemoveBackslash(root);
         ULARGE_INTEGER toCaller, total, totalFree;
-        if (getFreeEx(root, &toCaller, &total, &totalFree)) {
+        if (System.getDiskFreeSpaceEx(root, &toCaller, &total, &totalFree)) {
             result = toCaller.HighPart < 1024 ? uint32_t(toCaller.QuadPart / 1024) : kFreeSpaceHuge;
             if (!clusterKb) return result;
         }
@@ -156,7 +150,7 @@ int CheckSpaceAndUse() {
             growth += size;
             continue;
         }
-        int inUse = ResolveDestination(entry);
+        bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
         WIN32_FILE_ATTRIBUTE_DATA existing;
         if (!GetFileAttributesExA(Run.TargetPath, GetFileExInfoStandard, &existing)) {

@@ -23,10 +23,6 @@ const int kNeededLabel = 1017;
 const int kAvailableLabel = 1018;
 const int kAvailableAmount = 1019;
 const int kAmountSize = 100;
-const int kCheckingText = 4;
-const int kRequiredMissingText = 35;
-const int kNoSpaceQuestion = 11;
-const int kInUseStatus = 10;
 const UINT kBrowseNewDialogStyle = 0x40;  // BIF_NEWDIALOGSTYLE
 
 // Formats text 3/8 with the megabytes into a control (cut to 99 characters).
@@ -70,14 +66,14 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
     return 0;
 }
 
-// Lets the user pick a folder; 1 with its path in `buffer` (260 characters).
-int BrowseForFolder(HWND owner, char* buffer) {
+// Lets the user pick a folder; true with its path in `buffer` (260 characters).
+bool BrowseForFolder(HWND owner, char* buffer) {
     IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return 0;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
     BROWSEINFOA info = {};
     info.hwndOwner = owner;
     info.pszDisplayName = buffer;
-    info.lpszTitle = GetText(TextsMessages, 1);
+    info.lpszTitle = GetText(TextsMessages, MsgBrowseTitle);
     info.ulFlags = kBrowseNewDialogStyle;
     info.lpfn = BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(buffer);
@@ -85,12 +81,12 @@ int BrowseForFolder(HWND owner, char* buffer) {
     lstrcpynA(start, buffer, kPathSize);
     info.lParam = reinterpret_cast<LPARAM>(start);
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
-    int chosen = 0;
+    bool chosen = false;
     if (item) {
         char path[MAX_PATH];
         if (SHGetPathFromIDListA(item, path)) {
             lstrcpynA(buffer, path, kPathSize);
-            chosen = 1;
+            chosen = true;
         }
         allocator->Free(item);
     }
@@ -109,21 +105,21 @@ bool CheckOnNext(HWND page) {
         return false;
     }
     if (!CheckRequiredPath()) {
-        ShowMessage(GetText(TextsMessages, kRequiredMissingText), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(GetText(TextsMessages, MsgRequiredMissing), MB_OK | MB_ICONINFORMATION);
         return false;
     }
     RequiredPathChecked = true;
-    RenderMarkup(GetDlgItem(page, IdPageText0 + 1), GetText(TextsMessages, kCheckingText));
+    RenderMarkup(GetDlgItem(page, IdPageText0 + 1), GetText(TextsMessages, MsgCheckingFolder));
     RenderMarkup(GetDlgItem(page, IdPageText0 + 2), "");
     RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
     int problems = CheckSpaceAndUse();
     for (int n = 1; n <= 3; ++n) RenderMarkup(GetDlgItem(page, IdPageText0 + n), GetText(TextsFolder, unsigned(2 + n)));
     if ((problems & NotEnoughSpace) &&
-        ShowMessage(GetText(TextsMessages, kNoSpaceQuestion), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ShowMessage(GetText(TextsMessages, MsgNoSpace), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     if (problems & FileInUse) {
         char text[kStatusTextSize];
-        FormatStatusText(text, kInUseStatus);
+        FormatStatusText(text, MsgFileInUse);
         ShowMessage(text, MB_OK | MB_ICONQUESTION);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "container/block_loader.h"
+#include "container/hooks.h"
 #include "engine/install_run.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
@@ -19,7 +20,6 @@ const int kCurrentFile = 1008;
 const int kProgressBar = 1009;
 const int kPercentText = 1010;
 const int kShownPathLength = 30;
-const int kCancelInstallQuestion = 13;
 
 HWND progressPage = nullptr;
 HWND progressBar = nullptr;
@@ -101,9 +101,9 @@ INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IdCancel && !preset && !CancelLocked) {
-            if (AskThenInform(kCancelInstallQuestion, MsgNotCompleted)) {
+            if (AskThenInform(MsgCancelInstall, MsgNotCompleted)) {
                 Wizard.PageResult = PageCancel;
-                AbortInstallRun();
+                RunCancelled = RunActive;  // the page loop aborts the run after the step in progress
                 Run.UserCancelled = true;
             }
             return ClaimCommand(page);

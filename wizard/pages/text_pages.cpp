@@ -19,7 +19,6 @@ const int kDecline = 1003;
 const int kFirstLanguage = 1021;
 const int kLastLanguage = 1036;
 const int kConfirmationTextSize = 1024;
-const int kWriteProtectedQuestion = 7;
 
 void FocusButton(HWND button) {
     if (button) SetFocus(button);
@@ -100,7 +99,7 @@ INT_PTR CALLBACK ConfirmationPage(HWND page, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IdNext && WriteProtectedFound) {
-            const char* question = GetText(TextsMessages, kWriteProtectedQuestion);
+            const char* question = GetText(TextsMessages, MsgWriteProtected);
             if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO) return ClaimCommand(page);
         }
         break;

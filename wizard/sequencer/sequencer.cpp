@@ -2,14 +2,17 @@
 
 #include "container/block_loader.h"
 #include "container/files.h"
+#include "container/hooks.h"
 #include "engine/install_run.h"
 #include "integration/finish_run.h"
 #include "model/language_pack.h"
+#include "model/messages.h"
 #include "resources/resource_ids.h"
 #include "startup/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
+#include "wizard/pages/progress_display.h"
 #include "wizard/wizard_state.h"
 
 WizardState Wizard = {};
@@ -103,6 +106,56 @@ void ShowSidePanel(const PageFrameRecord* frame) {
     UpdateWindow(Wizard.sidePanel);
 }
 
+// The wizard's side of the run's hooks.
+bool KeepAlive() {
+    PumpMessages(false);
+    return Wizard.PageResult == PageWaiting;
+}
+
+void ShowEntryTexts() {
+    if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
+    if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
+}
+
+// A temporary copy started from removable media asks for the disk of a missing data volume.
+bool AskForDisk(unsigned disk) {
+    char text[kStatusTextSize];
+    FormatNumberText(text, kStatusTextSize, GetText(TextsMessages, MsgInsertDisk), disk);
+    if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
+    if (!AskThenInform(MsgCancelInstall, 0)) return true;  // "No" to giving up asks again
+    Wizard.PageResult = PageCancel;
+    return false;
+}
+
+// The end of a run: its finishing step, then the wizard moves on to its finish page (a preset
+// page stays as it is).
+void FinishRun() {
+    FinishInstallRun();
+    if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
+}
+
+// The whole run without a progress page: only pending messages are dispatched between steps.
+void RunInstallUnattended() {
+    if (!PrepareInstallRun()) return;
+    while (InstallRunStep()) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (Wizard.PageResult == PageCancel && !CancelLocked) break;
+    }
+    // The buttons of the page just left still answer: a confirmed Cancel stops the run as it
+    // would on the progress page, and the finish page then reports it. A disk request given up
+    // has ended the step early, and so the loop, just the same.
+    if (RunCancelled || (Wizard.PageResult == PageCancel && !CancelLocked)) {
+        AbortInstallRun();
+        Run.RunError = MsgNotCompleted;
+    }
+    FinishRun();
+}
+
 }  // namespace
 
 void PumpMessages(bool wait) {
@@ -147,18 +200,20 @@ int ShowPage(DLGPROC procedure) {
             RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             redrawn = true;
         }
-        // The run is over, unless a Cancel confirmed inside the step (the decoder answers
-        // messages) aborted it: an aborted run has no finishing step.
-        if (!InstallRunStep() && RunActive) FinishInstallRun();
+        // The run is over, unless the user stopped it during the step (the decoder answers
+        // messages): a stopped run is aborted below and has no finishing step.
+        if (!InstallRunStep() && !RunCancelled) FinishRun();
     }
-    // Left while the run is still going (Cancel confirmed once a LockCancel file is placed, or
-    // the quit message): the run is aborted, so no deferred file stays beside its target.
+    // Left while the run is still going (stopped by the user, Cancel confirmed once a
+    // LockCancel file is placed, or the quit message): the run is aborted now that no read is in
+    // progress, so no deferred file stays beside its target.
     if (RunActive) AbortInstallRun();
     DestroyWindow(page);
     return Wizard.PageResult ? Wizard.PageResult : PageCancel;
 }
 
 void RunWizard() {
+    Hooks = {KeepAlive, ShowProgress, ShowCurrentFile, ShowEntryTexts, AskForDisk};
     bool preset = Data.presetPage != kNoPresetPage;
     for (;;) {
         int type = preset ? Data.presetPage : SequenceEntry(Wizard.SequencePosition);

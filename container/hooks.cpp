@@ -1,0 +1,14 @@
+#include "container/hooks.h"
+
+namespace {
+
+bool Yes() { return true; }
+void IgnorePercent(unsigned) {}
+void IgnorePath(const char*) {}
+void Nothing() {}
+bool GiveUp(unsigned) { return false; }
+
+}  // namespace
+
+RunHooks Hooks = {Yes, IgnorePercent, IgnorePath, Nothing, GiveUp};
+bool RunCancelled = false;
