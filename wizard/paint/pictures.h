@@ -16,6 +16,10 @@ struct Picture {
 // inside the table's `size` bytes. False refuses the install data.
 bool ValidatePictureTable(const uint8_t* table, uint32_t size);
 
+// True when a packed DIB at `offset` (header, colour table and pixel bits) lies inside `size`
+// bytes of `data`.
+bool DibInside(const uint8_t* data, uint32_t size, uint32_t offset);
+
 // Picture `index` (1-based) of the loaded PictureTable; false when there is none.
 bool GetPicture(uint32_t index, Picture* picture);
 
