@@ -157,6 +157,15 @@ TEST(DrawBackgroundPicture, EveryPlacement) {
     }
 }
 
+TEST(DrawBackgroundPicture, LargerThanTheClientIsDrawnOnce) {
+    TestPicture p;
+    Canvas canvas(2, 1);
+    RECT client = {0, 0, 2, 1};
+    DrawBackgroundPicture(canvas.dc(), p.picture, client, LayoutPictureRight);
+    EXPECT_EQ(canvas.At(0, 0), kGreen);
+    EXPECT_EQ(canvas.At(1, 0), kBlue);
+}
+
 TEST(DrawBackgroundPicture, StretchCoversTheClientArea) {
     TestPicture p;
     Canvas canvas(30, 20);

@@ -59,24 +59,25 @@ void FillBackground(HDC dc, const SetupLayoutHeader& layout, const RECT& client,
 void DrawBackgroundPicture(HDC dc, const Picture& picture, const RECT& client, uint32_t flags) {
     int w = picture.width, h = picture.height;
     int cw = client.right - client.left, ch = client.bottom - client.top;
+    // One copy at (x, y) of size dw x dh, or copies every w and h pixels when tiled.
+    int x = 0, y = 0, dw = w, dh = h, stepX = cw + w, stepY = ch + h, oldMode = 0;
     if (flags & LayoutPictureTile) {
-        for (int y = 0; y < ch; y += h)
-            for (int x = 0; x < cw; x += w)
-                StretchDIBits(dc, x, y, w, h, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS,
-                              SRCCOPY);
+        stepX = w;
+        stepY = h;
     } else if (flags & LayoutPictureStretch) {
-        int oldMode = 0;
+        dw = cw;
+        dh = ch;
         if (cw != w || ch != h) {
             oldMode = SetStretchBltMode(dc, HALFTONE);
             SetBrushOrgEx(dc, 0, 0, nullptr);
         }
-        StretchDIBits(dc, 0, 0, cw, ch, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
-        if (oldMode) SetStretchBltMode(dc, oldMode);
     } else {
-        int x, y;
         PlacePicture(flags, cw, ch, w, h, &x, &y);
-        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
     }
+    for (int top = y; top < ch; top += stepY)
+        for (int left = x; left < cw; left += stepX)
+            StretchDIBits(dc, left, top, dw, dh, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
+    if (oldMode) SetStretchBltMode(dc, oldMode);
 }
 
 void DrawBackgroundTitle(HDC dc, const char* title, const BackgroundTitleStyle* style) {
