@@ -86,7 +86,7 @@ TEST(FillBackground, GradientInDitheredBands) {
     // The pattern is bottom-up: screen row r of a band shows pattern row 7 - r.
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 16; ++x) {
-            int band = y & ~7, colour = kDitherTable[(7 - (y & 7)) * 8 + (x & 7)];
+            int band = y & ~7, colour = DitherTable((7 - (y & 7)) * 8 + (x & 7));
             int row = band + 8 * colour;
             ASSERT_EQ(canvas.At(x, y), GradientColour(top, bottom, row < 40 ? row : 40, 40))
                 << x << ", " << y;

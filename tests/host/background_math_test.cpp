@@ -29,13 +29,27 @@ TEST(GradientColour, QuadraticPerChannel) {
     }
 }
 
+TEST(DitherTable, EveryEntry) {
+    const int kTable[64] = {
+        0, 3, 1, 4, 2, 5, 3, 6,  //
+        7, 4, 6, 3, 5, 2, 4, 1,  //
+        2, 5, 3, 6, 4, 7, 5, 0,  //
+        1, 6, 0, 5, 7, 4, 6, 3,  //
+        4, 7, 5, 0, 6, 1, 7, 2,  //
+        3, 0, 2, 7, 1, 6, 0, 5,  //
+        6, 1, 7, 2, 0, 3, 1, 4,  //
+        5, 2, 4, 1, 3, 0, 2, 7,
+    };
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(DitherTable(k), kTable[k]) << k;
+}
+
 TEST(GradientPattern, PixelsTakeTheDitherTableColours) {
     // Black to blue over 64 rows: the band at 16 mixes rows 16, 24, ... 64 (72 and 80 clamped).
     uint8_t pixels[192];
     GradientPattern(Rgb(0, 0, 0), Rgb(0, 0, 255), 16, 64, pixels);
     for (int k = 0; k < 64; ++k) {
         SCOPED_TRACE(k);
-        int row = 16 + 8 * kDitherTable[k];
+        int row = 16 + 8 * DitherTable(k);
         if (row > 64) row = 64;
         EXPECT_EQ(pixels[3 * k], 255 * row * row / (64 * 64));  // blue first
         EXPECT_EQ(pixels[3 * k + 1], 0);
@@ -44,7 +58,7 @@ TEST(GradientPattern, PixelsTakeTheDitherTableColours) {
     // The pattern is balanced: each of the 8 colours covers 8 of the 64 pixels.
     for (int colour = 0; colour < 8; ++colour) {
         int count = 0;
-        for (uint8_t entry : kDitherTable) count += entry == colour;
+        for (int k = 0; k < 64; ++k) count += DitherTable(k) == colour;
         EXPECT_EQ(count, 8) << "colour " << colour;
     }
 }

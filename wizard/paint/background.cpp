@@ -3,28 +3,11 @@
 #include "startup/run_state.h"
 #include "wizard/paint/background_math.h"
 
-namespace {
-
-void FillRow(HDC dc, int left, int top, int right, int bottom, COLORREF colour, HBRUSH* brush,
-             COLORREF* brushColour) {
-    if (!*brush || colour != *brushColour) {
-        if (*brush) DeleteObject(*brush);
-        *brush = CreateSolidBrush(colour);
-        *brushColour = colour;
-    }
-    RECT r = {left, top, right, bottom};
-    FillRect(dc, &r, *brush);
-}
-
-}  // namespace
-
 void FillBackground(HDC dc, const SetupLayoutHeader& layout, const RECT& client, const RECT& update) {
     COLORREF top = layout.backgroundColour, bottom = layout.gradientEndColour;
-    HBRUSH brush = nullptr;
-    COLORREF brushColour = 0;
-    int height = client.bottom - client.top;
+    int height = client.bottom - client.top, width = update.right - update.left;
     if (!(layout.flags & LayoutGradient)) {
-        FillRow(dc, update.left, update.top, update.right, update.bottom, top, &brush, &brushColour);
+        FillSolid(dc, update.left, update.top, width, update.bottom - update.top, top);
     } else if (GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL) > 8 && !Run.isNT4) {
         // Bands of 8 rows, dithered between the colours of the next 8 bands.
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 192);
@@ -50,10 +33,8 @@ void FillBackground(HDC dc, const SetupLayoutHeader& layout, const RECT& client,
         GlobalFree(memory);
     } else {
         for (int y = update.top; y <= update.bottom; ++y)
-            FillRow(dc, update.left, y, update.right, y + 1,
-                    GradientColour(top, bottom, y - client.top, height), &brush, &brushColour);
+            FillSolid(dc, update.left, y, width, 1, GradientColour(top, bottom, y - client.top, height));
     }
-    if (brush) DeleteObject(brush);
 }
 
 void DrawBackgroundPicture(HDC dc, const Picture& picture, const RECT& client, uint32_t flags) {
@@ -76,7 +57,8 @@ void DrawBackgroundPicture(HDC dc, const Picture& picture, const RECT& client, u
     }
     for (int top = y; top < ch; top += stepY)
         for (int left = x; left < cw; left += stepX)
-            StretchDIBits(dc, left, top, dw, dh, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
+            StretchDIBits(dc, left, top, dw, dh, 0, 0, w, h, picture.bits, picture.info, DIB_RGB_COLORS,
+                          SRCCOPY);
     if (oldMode) SetStretchBltMode(dc, oldMode);
 }
 

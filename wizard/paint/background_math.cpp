@@ -1,15 +1,13 @@
 #include "wizard/paint/background_math.h"
 
-const uint8_t kDitherTable[64] = {
-    0, 3, 1, 4, 2, 5, 3, 6,  //
-    7, 4, 6, 3, 5, 2, 4, 1,  //
-    2, 5, 3, 6, 4, 7, 5, 0,  //
-    1, 6, 0, 5, 7, 4, 6, 3,  //
-    4, 7, 5, 0, 6, 1, 7, 2,  //
-    3, 0, 2, 7, 1, 6, 0, 5,  //
-    6, 1, 7, 2, 0, 3, 1, 4,  //
-    5, 2, 4, 1, 3, 0, 2, 7,
-};
+int DitherTable(int k) {
+    // Row 0 is 0, 3, 1, 4, 2, 5, 3, 6 and row 1 is 7 minus row 0; rows 2 and 3, 4 and 5, 6 and 7
+    // are rows 0 and 1 plus 2, 4 and 6 (modulo 8). Computed: the table would cost more room.
+    int row = k >> 3, column = k & 7;
+    int n = (column >> 1) + 3 * (column & 1);
+    if (row & 1) n = 7 - n;
+    return (n + (row & 6)) & 7;
+}
 
 uint32_t GradientColour(uint32_t top, uint32_t bottom, int y, int height) {
     if (height <= 0) return top;
@@ -30,7 +28,7 @@ void GradientPattern(uint32_t top, uint32_t bottom, int y, int height, uint8_t* 
         colours[i] = GradientColour(top, bottom, row < height ? row : height, height);
     }
     for (int k = 0; k < 64; ++k) {
-        uint32_t c = colours[kDitherTable[k]];
+        uint32_t c = colours[DitherTable(k)];
         pixels[3 * k] = uint8_t(c >> 16);     // blue
         pixels[3 * k + 1] = uint8_t(c >> 8);  // green
         pixels[3 * k + 2] = uint8_t(c);       // red
