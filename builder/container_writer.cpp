@@ -76,6 +76,22 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
     std::vector<uint8_t> pictureTable = WritePictureTable(pictures);
     if (!pictureTable.empty())
         ok = ok && AppendBlock(&file, BlockPictureTable, pictureTable, setup.compression);
+    const ProjectBackground& background = setup.background;
+    if (!background.variants.empty()) {
+        // The table comes first: the engine chooses from it which picture block to read.
+        ok = ok && AppendBlock(&file, BlockScreenVariantTable, WriteScreenVariantTable(background),
+                               setup.compression);
+        for (const ProjectBackgroundVariant& variant : background.variants)
+            ok = ok && AppendBlock(&file, BlockBackgroundPicture, WriteBackgroundPicture(variant),
+                                   setup.compression);
+    }
+    if (!background.title.empty()) {
+        std::vector<uint8_t> title(background.title.begin(), background.title.end());
+        title.push_back(0);
+        ok = ok && AppendBlock(&file, BlockBackgroundTitle, title, setup.compression);
+        ok = ok && AppendBlock(&file, BlockBackgroundTitleStyle, WriteBackgroundTitleStyle(background),
+                               setup.compression);
+    }
     if (setup.hasPreset) {
         // The loader reads the preset's first four bytes raw, so it is never compressed.
         std::vector<uint8_t> preset(sizeof(StartPresetRecord));

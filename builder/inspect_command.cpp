@@ -158,6 +158,10 @@ void JsonStrings(JsonWriter& json, const std::vector<std::string>& list) {
     json.EndArray();
 }
 
+// Layout flag bits that place the background picture.
+const uint32_t kPlacementBits = LayoutPictureStretch | LayoutPictureTile | LayoutPictureCentreX |
+                                LayoutPictureRight | LayoutPictureCentreY | LayoutPictureBottom;
+
 void JsonText(JsonWriter& json, const std::string& key, const std::string& ansi) {
     json.Key(key);
     json.Value(Utf8(ansi));
@@ -620,6 +624,46 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
         json.Null();
     }
 
+    json.Key("background");
+    json.BeginObject();
+    json.Member("placement", c.hasLayout ? c.layout.flags & kPlacementBits : 0);
+    json.Key("pictures");
+    json.BeginArray();
+    for (size_t k = 0; k < c.backgroundPictures.size(); ++k) {
+        const DibInfo& info = c.backgroundPictures[k];
+        json.BeginObject();
+        if (k < c.screenVariants.size()) {
+            json.Member("screen_width", c.screenVariants[k].width);
+            json.Member("screen_height", c.screenVariants[k].height);
+        }
+        json.Member("width", info.width);
+        json.Member("height", info.height);
+        json.Member("bit_count", uint32_t(info.bitCount));
+        json.EndObject();
+    }
+    json.EndArray();
+    if (c.hasBackgroundTitle)
+        JsonText(json, "title", c.backgroundTitle);
+    else
+        json.Key("title"), json.Null();
+    json.Key("title_style");
+    if (c.hasTitleStyle) {
+        const BackgroundTitleStyle& t = c.titleStyle;
+        json.BeginObject();
+        json.Member("colour", t.textColour);
+        json.Member("shadow_colour", t.shadowColour);
+        json.Member("right_align", t.rightAlign);
+        std::string face(t.font.faceName, strnlen(t.font.faceName, sizeof t.font.faceName));
+        JsonText(json, "face", face);
+        json.Member("height", t.font.height);
+        json.Member("weight", t.font.weight);
+        json.Member("italic", uint32_t(t.font.italic));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+
     json.Key("preset");
     if (c.hasPreset) {
         json.BeginObject();
@@ -808,6 +852,26 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
         for (const ReadPicture& picture : c.pictures)
             fprintf(out, "  %u: %d x %d, %u bits per pixel, at %u\n", picture.index, picture.info.width,
                     picture.info.height, picture.info.bitCount, picture.offset);
+    }
+    if (!c.backgroundPictures.empty() || c.hasBackgroundTitle) {
+        fprintf(out, "\nbackground: placement %s\n",
+                Hex(c.hasLayout ? c.layout.flags & kPlacementBits : 0, 4).c_str());
+        for (size_t k = 0; k < c.backgroundPictures.size(); ++k) {
+            const DibInfo& info = c.backgroundPictures[k];
+            fprintf(out, "  picture %zu", k);
+            if (k < c.screenVariants.size())
+                fprintf(out, " for %d x %d screens", c.screenVariants[k].width, c.screenVariants[k].height);
+            fprintf(out, ": %d x %d, %u bits per pixel\n", info.width, info.height, info.bitCount);
+        }
+        if (c.hasBackgroundTitle) fprintf(out, "  title: %s\n", Utf8(c.backgroundTitle).c_str());
+        if (c.hasTitleStyle) {
+            const BackgroundTitleStyle& t = c.titleStyle;
+            std::string face(t.font.faceName, strnlen(t.font.faceName, sizeof t.font.faceName));
+            fprintf(out, "  title style: \"%s\" height %d weight %d%s, colour %s, shadow %s%s\n",
+                    Utf8(face).c_str(), t.font.height, t.font.weight, t.font.italic ? " italic" : "",
+                    ColourText(t.textColour).c_str(), ColourText(t.shadowColour).c_str(),
+                    t.rightAlign ? ", right-aligned" : "");
+        }
     }
     if (c.hasPreset)
         fprintf(out, "\nstart preset: page %s, language %u\n", PageName(c.preset.presetPage).c_str(),

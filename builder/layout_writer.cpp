@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "builder/byte_writer.h"
+#include "builder/picture_files.h"
 
 namespace {
 
@@ -79,4 +80,42 @@ std::vector<uint8_t> WritePictureTable(const SetupPictures& pictures) {
         table.Raw(slots[i]->data(), slots[i]->size());
     }
     return table.bytes;
+}
+
+std::vector<uint8_t> WriteScreenVariantTable(const ProjectBackground& background) {
+    ByteWriter block;
+    block.U32(uint32_t(background.variants.size()));
+    for (const ProjectBackgroundVariant& variant : background.variants)
+        block.Put(ScreenVariant{variant.width, variant.height});
+    return block.bytes;
+}
+
+std::vector<uint8_t> WriteBackgroundPicture(const ProjectBackgroundVariant& variant) {
+    // A BITMAPFILEHEADER before the packed DIB: "BM", the file size, two reserved words and
+    // where the pixel bits start.
+    DibInfo info;
+    ParseDib(variant.dib.data(), variant.dib.size(), &info);
+    uint32_t bitsAt = kBitmapFileHeaderSize + 40 + info.colours * 4;
+    ByteWriter block;
+    block.Raw(reinterpret_cast<const uint8_t*>("BM"), 2);
+    block.U32(uint32_t(kBitmapFileHeaderSize + variant.dib.size()));
+    block.U32(0);
+    block.U32(bitsAt);
+    block.Raw(variant.dib.data(), variant.dib.size());
+    return block.bytes;
+}
+
+std::vector<uint8_t> WriteBackgroundTitleStyle(const ProjectBackground& background) {
+    BackgroundTitleStyle style = {};
+    style.shadowColour = background.shadowColour;
+    style.textColour = background.colour;
+    style.rightAlign = background.rightAlign;
+    style.font.height = FontHeight(background.fontSize);
+    style.font.weight = background.weight;
+    style.font.italic = background.italic;
+    style.font.quality = 4;  // ANTIALIASED_QUALITY
+    strncpy(style.font.faceName, background.font.c_str(), sizeof style.font.faceName - 1);
+    std::vector<uint8_t> block(sizeof style);
+    memcpy(block.data(), &style, sizeof style);
+    return block;
 }

@@ -16,3 +16,12 @@ std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPicture
 // The PictureTable: u32 count, then the offset of each picture (0 for none), then the pictures,
 // each starting on a 4-byte boundary. Empty when the setup has no pictures.
 std::vector<uint8_t> WritePictureTable(const SetupPictures& pictures);
+
+// The ScreenVariantTable (5188): u32 count, then the screen size of each background picture.
+std::vector<uint8_t> WriteScreenVariantTable(const ProjectBackground& background);
+
+// A BackgroundPicture (5175): a bitmap file's 14-byte header, then the packed DIB.
+std::vector<uint8_t> WriteBackgroundPicture(const ProjectBackgroundVariant& variant);
+
+// The BackgroundTitleStyle (5181).
+std::vector<uint8_t> WriteBackgroundTitleStyle(const ProjectBackground& background);

@@ -33,6 +33,25 @@ struct ProjectLook {
     bool pageTitleInCaption = false;  // PageTitleInCaption for every language
 };
 
+// A picture of the full-screen background for screens of about `width` x `height` pixels.
+struct ProjectBackgroundVariant {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> dib;  // packed DIB
+};
+
+// The full-screen background's pictures and title (the colours and the gradient are in the look).
+struct ProjectBackground {
+    std::vector<ProjectBackgroundVariant> variants;  // one per screen size; empty = no picture
+    std::string title;                               // empty = no title
+    std::string font = "Arial";
+    int32_t fontSize = 28;  // points
+    int32_t weight = 700;
+    bool italic = false;
+    uint32_t colour = 0x00FFFFFF;  // COLORREF
+    uint32_t shadowColour = 0x00000000;
+    bool rightAlign = false;
+};
+
 struct ProjectSetup {
     std::string name;    // default output name; the project file's stem when not given
     std::string engine;  // engine image path, empty = the builder's default
@@ -50,6 +69,7 @@ struct ProjectSetup {
     std::string requiredPath;
     std::string downloadBase;
     ProjectLook look;
+    ProjectBackground background;
     bool hasPreset = false;
     StartPresetRecord preset = {kNoPresetPage, 0};
     bool hasMagicOffset = false;

@@ -339,6 +339,121 @@ void ReadLook(Context& ctx, const toml::table& table, ProjectSetup* setup) {
                &look.bannerPicture);
 }
 
+// Placement of the background picture: "stretch", "tile", or a horizontal and a vertical word
+// ("right bottom"); a single "centre" centres both ways.
+bool PlacementBits(const std::string& text, uint32_t* bits) {
+    auto horizontal = [](const std::string& w, uint32_t* b) {
+        if (w == "left") return true;
+        if (w == "centre" || w == "center") return *b |= LayoutPictureCentreX, true;
+        if (w == "right") return *b |= LayoutPictureRight, true;
+        return false;
+    };
+    auto vertical = [](const std::string& w, uint32_t* b) {
+        if (w == "top") return true;
+        if (w == "centre" || w == "center") return *b |= LayoutPictureCentreY, true;
+        if (w == "bottom") return *b |= LayoutPictureBottom, true;
+        return false;
+    };
+    *bits = 0;
+    size_t space = text.find(' ');
+    if (space != std::string::npos)
+        return horizontal(text.substr(0, space), bits) && vertical(text.substr(space + 1), bits);
+    if (text == "stretch") return *bits = LayoutPictureStretch, true;
+    if (text == "tile") return *bits = LayoutPictureTile, true;
+    if (text == "centre" || text == "center")
+        return *bits = LayoutPictureCentreX | LayoutPictureCentreY, true;
+    return horizontal(text, bits) || vertical(text, bits);
+}
+
+// A picture of the full-screen background; transparent parts lie over the background colour.
+bool GetBackgroundPicture(Context& ctx, const toml::table& table, const char* key, const ProjectSetup& setup,
+                          ProjectBackgroundVariant* variant) {
+    std::string path, why;
+    if (!GetString(ctx, table, key, &path)) return false;
+    if (!ReadPictureFile(Resolve(ctx, path), setup.look.backgroundColour, &variant->dib, &why)) {
+        Error(ctx, Find(table, key)->source(), std::string(key) + " '" + path + "': " + why);
+        return false;
+    }
+    DibInfo info;
+    ParseDib(variant->dib.data(), variant->dib.size(), &info);
+    variant->width = info.width;
+    variant->height = info.height;
+    return true;
+}
+
+// The full-screen background's pictures (one, or one per screen size) and its title.
+void ReadBackground(Context& ctx, const toml::table& table, ProjectSetup* setup) {
+    ProjectBackground& background = setup->background;
+    const toml::node* single = Find(table, "background_picture");
+    const toml::node* list = Find(table, "background_pictures");
+    if (single && list)
+        Error(ctx, list->source(), "give either 'background_picture' or 'background_pictures'");
+    ProjectBackgroundVariant variant;
+    if (single && !list && GetBackgroundPicture(ctx, table, "background_picture", *setup, &variant))
+        background.variants.push_back(variant);
+    if (list) {
+        const toml::array* items = list->as_array();
+        if (!items || items->empty() || !items->is_array_of_tables())
+            Error(ctx, list->source(),
+                  "'background_pictures' must be a list of { width, height, picture } tables");
+        else
+            for (const toml::node& item : *items) {
+                const toml::table& entry = *item.as_table();
+                CheckKeys(ctx, entry, {"width", "height", "picture"}, "a background picture");
+                int64_t width = 0, height = 0;
+                bool sized = GetInteger(ctx, entry, "width", 1, 100000, &width) &&
+                             GetInteger(ctx, entry, "height", 1, 100000, &height);
+                if (!Find(entry, "width") || !Find(entry, "height") || !Find(entry, "picture")) {
+                    Error(ctx, entry.source(), "a background picture needs 'width', 'height' and 'picture'");
+                    continue;
+                }
+                if (sized && GetBackgroundPicture(ctx, entry, "picture", *setup, &variant)) {
+                    variant.width = int32_t(width);
+                    variant.height = int32_t(height);
+                    background.variants.push_back(variant);
+                }
+            }
+    }
+    std::string placement = "centre";
+    uint32_t bits = 0;
+    if (GetString(ctx, table, "background_placement", &placement) && !PlacementBits(placement, &bits))
+        Error(ctx, Find(table, "background_placement")->source(),
+              "'background_placement' must be \"stretch\", \"tile\", \"centre\" or a horizontal word (left, "
+              "centre, "
+              "right) and a vertical word (top, centre, bottom), such as \"right bottom\"");
+    if (!background.variants.empty() && PlacementBits(placement, &bits)) setup->layoutFlags |= bits;
+
+    GetText(ctx, table, "background_title", &background.title);
+    int64_t value;
+    if (GetText(ctx, table, "background_title_font", &background.font) && background.font.size() > 31)
+        Error(ctx, Find(table, "background_title_font")->source(), "font name is longer than 31 characters");
+    if (GetInteger(ctx, table, "background_title_size", 1, 500, &value)) background.fontSize = int32_t(value);
+    if (GetInteger(ctx, table, "background_title_weight", 1, 1000, &value))
+        background.weight = int32_t(value);
+    GetBool(ctx, table, "background_title_italic", &background.italic);
+    GetColour(ctx, table, "background_title_colour", false, &background.colour);
+    GetColour(ctx, table, "background_title_shadow_colour", false, &background.shadowColour);
+    std::string align;
+    if (GetString(ctx, table, "background_title_align", &align)) {
+        if (align != "left" && align != "right")
+            Error(ctx, Find(table, "background_title_align")->source(),
+                  "'background_title_align' must be \"left\" or \"right\"");
+        background.rightAlign = align == "right";
+    }
+    if (background.title.empty())
+        for (const char* key : {"background_title_font", "background_title_size", "background_title_weight",
+                                "background_title_italic", "background_title_colour",
+                                "background_title_shadow_colour", "background_title_align"})
+            if (const toml::node* node = Find(table, key))
+                Error(ctx, node->source(), std::string("'") + key + "' needs 'background_title'");
+    // The background window, and so all of this, exists only in full-screen mode.
+    if (!(setup->layoutFlags & LayoutFullScreen))
+        for (const char* key :
+             {"background_picture", "background_pictures", "background_placement", "background_title"})
+            if (const toml::node* node = Find(table, key))
+                Error(ctx, node->source(), std::string("'") + key + "' needs 'full_screen = true'");
+}
+
 // A size of the project: a number of bytes, or a string such as "1.44MB" (see ParseByteSize).
 bool GetSize(Context& ctx, const toml::table& table, const char* key, uint64_t low, uint64_t high,
              uint64_t* out) {
@@ -429,7 +544,10 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "gradient_end_colour", "page_colour", "page_text_colour", "edit_colour", "banner_colour",
                "banner_text_colour", "side_panel_colour", "button_bar_colour", "page_title_in_caption",
                "side_picture", "banner_picture", "volume_size", "first_volume_size", "download",
-               "download_folder", "uninstaller", "uninstaller_destination"},
+               "download_folder", "uninstaller", "uninstaller_destination", "background_picture",
+               "background_pictures", "background_placement", "background_title", "background_title_font",
+               "background_title_size", "background_title_weight", "background_title_italic",
+               "background_title_colour", "background_title_shadow_colour", "background_title_align"},
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
@@ -459,6 +577,7 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     if (GetBool(ctx, *table, "remove_other_languages", &on) && on)
         setup.layoutFlags |= LayoutRemoveOtherLanguages;
     ReadLook(ctx, *table, &setup);
+    ReadBackground(ctx, *table, &setup);
     GetText(ctx, *table, "required_path", &setup.requiredPath);
     GetText(ctx, *table, "download_base", &setup.downloadBase);
     ReadDataOptions(ctx, *table, &setup);

@@ -439,6 +439,43 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
                 if (!contents->hasPictureTable)
                     problems.push_back("PictureTable" + At(block.offset) + " " + why);
                 break;
+            case BlockScreenVariantTable: {
+                uint32_t count = 0;
+                if (value.size() >= 4) memcpy(&count, value.data(), 4);
+                // The engine cuts a count beyond the payload to what is there.
+                uint32_t room = value.size() >= 4 ? uint32_t((value.size() - 4) / sizeof(ScreenVariant)) : 0;
+                contents->hasScreenVariants = true;
+                contents->screenVariants.resize(count < room ? count : room);
+                if (!contents->screenVariants.empty())
+                    memcpy(contents->screenVariants.data(), value.data() + 4,
+                           contents->screenVariants.size() * sizeof(ScreenVariant));
+                break;
+            }
+            case BlockBackgroundPicture: {
+                DibInfo info;
+                if (value.size() < kBitmapFileHeaderSize ||
+                    !ParseDib(value.data() + kBitmapFileHeaderSize, value.size() - kBitmapFileHeaderSize,
+                              &info))
+                    problems.push_back("BackgroundPicture" + At(block.offset) +
+                                       " is not a bitmap file header and a packed DIB inside its payload");
+                contents->backgroundPictures.push_back(info);
+                break;
+            }
+            case BlockBackgroundTitle:
+                contents->hasBackgroundTitle = true;
+                contents->backgroundTitle.assign(
+                    reinterpret_cast<const char*>(value.data()),
+                    strnlen(reinterpret_cast<const char*>(value.data()), value.size()));
+                break;
+            case BlockBackgroundTitleStyle:
+                if (value.size() < sizeof(BackgroundTitleStyle)) {
+                    problems.push_back("BackgroundTitleStyle" + At(block.offset) +
+                                       " is shorter than 72 bytes");
+                    break;
+                }
+                contents->hasTitleStyle = true;
+                memcpy(&contents->titleStyle, value.data(), sizeof contents->titleStyle);
+                break;
             case BlockLanguagePack:
                 if (++slot >= kMaxLanguages) {
                     problems.push_back("more than 16 LanguagePacks" + At(block.offset));

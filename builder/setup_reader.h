@@ -92,6 +92,16 @@ struct SetupContents {
     uint32_t pictureSlots = 0;
     std::vector<ReadPicture> pictures;  // the slots that hold a picture
 
+    // The full-screen background: the screen sizes of the pictures, the pictures in container
+    // order (their DIBs after the 14-byte file header), the title and its style.
+    bool hasScreenVariants = false;
+    std::vector<ScreenVariant> screenVariants;
+    std::vector<DibInfo> backgroundPictures;
+    bool hasBackgroundTitle = false;
+    std::string backgroundTitle;
+    bool hasTitleStyle = false;
+    BackgroundTitleStyle titleStyle = {};
+
     bool hasPreset = false;
     StartPresetRecord preset = {kNoPresetPage, 0};
 

@@ -228,6 +228,9 @@ int LoadInstallData() {
             if (afterRestart) break;
             if (variantCountdown == 0) {
                 error = ReadInto(file, header, &Data.backgroundPicture, &Data.backgroundPictureSize);
+                if (error == BlockOk &&
+                    !DibInside(Data.backgroundPicture, Data.backgroundPictureSize, kBitmapFileHeaderSize))
+                    error = BlockInvalid;
                 variantCountdown = -1;
             } else if (variantCountdown > 0) {
                 variantCountdown--;
@@ -238,6 +241,12 @@ int LoadInstallData() {
             break;
         case BlockBackgroundTitleStyle:
             error = ReadInto(file, header, &Data.backgroundTitleStyle, &Data.backgroundTitleStyleSize);
+            if (error == BlockOk) {
+                if (Data.backgroundTitleStyleSize < sizeof(BackgroundTitleStyle))
+                    error = BlockInvalid;
+                else  // the font's face name is used as a string
+                    reinterpret_cast<BackgroundTitleStyle*>(Data.backgroundTitleStyle)->font.faceName[31] = 0;
+            }
             break;
         case BlockUninstallerImage:
             error = ReadInto(file, header, &Data.uninstallerImage, &Data.uninstallerImageSize);

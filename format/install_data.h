@@ -224,6 +224,12 @@ enum LayoutFlagBits : uint32_t {
     LayoutGradient = 0x4,
     LayoutStartMaximized = 0x8,
     LayoutCaptionedBackground = 0x10,
+    LayoutPictureStretch = 0x20,  // the background picture covers the client area
+    LayoutPictureTile = 0x40,     // the background picture repeats from the top left
+    LayoutPictureCentreX = 0x100,
+    LayoutPictureRight = 0x200,  // wins over LayoutPictureCentreX
+    LayoutPictureCentreY = 0x1000,
+    LayoutPictureBottom = 0x2000,  // wins over LayoutPictureCentreY
 };
 
 enum FrameFlagBits : uint32_t {
@@ -285,6 +291,18 @@ struct SetupLayoutHeader {
 static_assert(sizeof(SetupLayoutHeader) == 182, "SetupLayoutHeader is 182 bytes");
 static_assert(offsetof(SetupLayoutHeader, buttonBarColour) == 84, "SetupLayout layout");
 static_assert(offsetof(SetupLayoutHeader, pageFrames) == 126, "SetupLayout layout");
+
+// Block 5181: how the full-screen background's title is drawn.
+struct BackgroundTitleStyle {
+    uint32_t shadowColour;  // COLORREF of the shadow copy
+    uint32_t textColour;    // COLORREF of the title
+    uint32_t rightAlign;    // non-zero: right-aligned
+    StoredLogFont font;
+};
+static_assert(sizeof(BackgroundTitleStyle) == 72, "BackgroundTitleStyle is 72 bytes");
+
+// Block 5175 starts with a BITMAPFILEHEADER; the packed DIB follows it.
+static const uint32_t kBitmapFileHeaderSize = 14;
 
 struct PageFrameRecord {
     uint32_t flags;

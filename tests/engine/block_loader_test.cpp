@@ -206,6 +206,32 @@ Bytes Variants(const std::vector<ScreenVariant>& variants) {
     return b;
 }
 
+// A BackgroundPicture block: a 14-byte bitmap file header, then a packed DIB of `width` x 2
+// pixels of `bits` bits (with a colour table of `colours` entries for 8 bits or fewer).
+Bytes BackgroundBmp(int32_t width, uint16_t bits = 24, uint32_t colours = 0) {
+    Bytes b = {'B', 'M'};
+    b.resize(14, 0);
+    BITMAPINFOHEADER h = {};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = 2;
+    h.biPlanes = 1;
+    h.biBitCount = bits;
+    h.biClrUsed = colours;
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&h);
+    b.insert(b.end(), raw, raw + sizeof h);
+    uint32_t table = bits > 8 ? 0 : (colours ? colours : 1u << bits);
+    uint32_t stride = (uint32_t(width) * bits + 31) / 32 * 4;
+    b.resize(b.size() + 4 * table + 2 * stride, 0x5A);
+    return b;
+}
+
+int32_t BackgroundWidth() {
+    BITMAPINFOHEADER h;
+    memcpy(&h, Data.backgroundPicture + 14, sizeof h);
+    return h.biWidth;
+}
+
 class LoadInstallDataTest : public testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -607,25 +633,72 @@ TEST_F(LoadInstallDataTest, ScreenVariantTableChoosesOneBackgroundPicture) {
         .Block(BlockBackgroundPicture, Text("too early"))  // no table yet: never read
         .Block(BlockScreenVariantTable,
                Variants({{w * 2, h * 2}, {w / 2, h / 2}, {w + 10, h + 10}, {w + 20, h + 20}}))
-        .Block(BlockBackgroundPicture, Text("picture 0"))
-        .Packed(BlockBackgroundPicture, Text("picture 1"))
-        .Packed(BlockBackgroundPicture, Text("picture 2"), StreamBzip2)
+        .Block(BlockBackgroundPicture, Text("picture 0"))  // not chosen: never read or checked
+        .Packed(BlockBackgroundPicture, BackgroundBmp(11))
+        .Packed(BlockBackgroundPicture, BackgroundBmp(12), StreamBzip2)
         .Block(BlockBackgroundPicture, Text("picture 3"))
         .Area(1);
     ASSERT_EQ(Load(c.bytes), 1);
     ASSERT_NE(Data.backgroundPicture, nullptr);
-    EXPECT_STREQ(reinterpret_cast<char*>(Data.backgroundPicture), "picture 2");
-    EXPECT_EQ(Data.backgroundPictureSize, 9u);
+    EXPECT_EQ(BackgroundWidth(), 12);
+    EXPECT_EQ(Data.backgroundPictureSize, BackgroundBmp(12).size());
 
     ContainerWriter none;
     none.Block(BlockLanguagePack, Pack("English"))
         .Block(BlockFileTable, FileTable(0))
-        .Block(BlockBackgroundPicture, Text("picture 0"))
+        .Block(BlockBackgroundPicture, BackgroundBmp(10))
         .Block(BlockScreenVariantTable, Variants({}))  // an empty table chooses nothing
-        .Block(BlockBackgroundPicture, Text("picture 1"))
+        .Block(BlockBackgroundPicture, BackgroundBmp(11))
         .Area(1);
     ASSERT_EQ(Load(none.bytes), 1);
     EXPECT_EQ(Data.backgroundPicture, nullptr);
+}
+
+TEST_F(LoadInstallDataTest, DamagedBackgroundBlocksAreRefused) {
+    Bytes style(sizeof(BackgroundTitleStyle), 'A');  // a face name without its NUL
+    Bytes cut = BackgroundBmp(8);
+    cut.pop_back();
+    Bytes wrongHeader = BackgroundBmp(8);
+    wrongHeader[14] = 12;  // a core header is not a packed DIB
+    Bytes noWidth = BackgroundBmp(8);
+    memset(&noWidth[18], 0, 4);
+    struct Case {
+        const char* name;
+        uint16_t id;
+        Bytes value;
+        int result;
+    } cases[] = {
+        {"24-bit picture", BlockBackgroundPicture, BackgroundBmp(5), 1},
+        {"32-bit picture", BlockBackgroundPicture, BackgroundBmp(5, 32), 1},
+        {"8-bit picture, short colour table", BlockBackgroundPicture, BackgroundBmp(5, 8, 16), 1},
+        {"4-bit picture, full colour table", BlockBackgroundPicture, BackgroundBmp(5, 4), 1},
+        {"pixel bits cut short", BlockBackgroundPicture, cut, 0},
+        {"only a file header", BlockBackgroundPicture, Bytes(14, 'B'), 0},
+        {"header of another size", BlockBackgroundPicture, wrongHeader, 0},
+        {"width 0", BlockBackgroundPicture, noWidth, 0},
+        {"colour table longer than the bit count allows", BlockBackgroundPicture, BackgroundBmp(5, 4, 17), 0},
+        {"5-bit picture", BlockBackgroundPicture, BackgroundBmp(5, 5), 0},
+        {"title style", BlockBackgroundTitleStyle, style, 1},
+        {"title style cut short", BlockBackgroundTitleStyle, Head(style, style.size() - 1), 0},
+        {"title without its NUL", BlockBackgroundTitle, Bytes(40, 'T'), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerWriter w;
+        w.Block(BlockLanguagePack, Pack("English"))
+            .Block(BlockFileTable, FileTable(0))
+            .Block(BlockScreenVariantTable, Variants({{640, 480}}))
+            .Block(c.id, c.value)
+            .Area(1);
+        EXPECT_EQ(Load(w.bytes), c.result);
+    }
+    // Loaded blocks are safe to use as strings: the face name and the title end inside them.
+    EXPECT_EQ(strlen(Data.backgroundTitle), 40u);
+    ContainerWriter w;
+    w.Block(BlockLanguagePack, Pack("English")).Block(BlockFileTable, FileTable(0));
+    w.Block(BlockBackgroundTitleStyle, style).Area(1);
+    ASSERT_EQ(Load(w.bytes), 1);
+    EXPECT_EQ(strlen(reinterpret_cast<BackgroundTitleStyle*>(Data.backgroundTitleStyle)->font.faceName), 31u);
 }
 
 TEST_F(LoadInstallDataTest, AfterRestartSkipsTheWizardsPictures) {

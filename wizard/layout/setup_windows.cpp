@@ -6,6 +6,7 @@
 #include "resources/resource_ids.h"
 #include "startup/run_state.h"
 #include "wizard/layout/controls.h"
+#include "wizard/paint/background.h"
 #include "wizard/paint/pictures.h"
 #include "wizard/sequencer/page_common.h"
 #include "wizard/wizard_state.h"
@@ -288,15 +289,12 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_PAINT:
         if (Wizard.fullScreen && !IsIconic(window)) {
-            // The painted background (gradient, picture, title) comes with the background
-            // painting work; until then the full-screen background is filled plainly.
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            COLORREF colour = Data.layout ? Data.layout->backgroundColour : 0;
-            HBRUSH brush = CreateSolidBrush(colour);
-            FillRect(dc, &ps.rcPaint, brush);
-            DeleteObject(brush);
-            EndPaint(window, &ps);
+            Picture picture;
+            if (Data.backgroundPicture)
+                PictureFromDib(Data.backgroundPicture + kBitmapFileHeaderSize, &picture);
+            PaintBackground(window, *Data.layout, Data.backgroundPicture ? &picture : nullptr,
+                            Data.backgroundTitle,
+                            reinterpret_cast<const BackgroundTitleStyle*>(Data.backgroundTitleStyle));
             if (Wizard.setupWindow) RedrawWindow(Wizard.setupWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
             return 0;
         }

@@ -22,6 +22,17 @@ uint64_t PixelBytes(const BITMAPINFOHEADER& h) {
     return stride * height;
 }
 
+int DeviceBitsPerPixel(HDC dc) { return GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL); }
+
+}  // namespace
+
+void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+    if (width <= 0 || height <= 0) return;
+    RECT r = {x, y, x + width, y + height};
+    SetBkColor(dc, colour);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+}
+
 bool DibInside(const uint8_t* table, uint32_t size, uint32_t offset) {
     if (uint64_t(offset) + sizeof(BITMAPINFOHEADER) > size) return false;
     BITMAPINFOHEADER h;
@@ -34,17 +45,6 @@ bool DibInside(const uint8_t* table, uint32_t size, uint32_t offset) {
     uint64_t end = uint64_t(offset) + sizeof h + ColourTableBytes(h) + PixelBytes(h);
     return end <= size;
 }
-
-void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-    if (width <= 0 || height <= 0) return;
-    RECT r = {x, y, x + width, y + height};
-    SetBkColor(dc, colour);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
-}
-
-int DeviceBitsPerPixel(HDC dc) { return GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL); }
-
-}  // namespace
 
 bool ValidatePictureTable(const uint8_t* table, uint32_t size) {
     if (size < 4) return false;

@@ -16,6 +16,14 @@ struct Picture {
 // inside the table's `size` bytes. False refuses the install data.
 bool ValidatePictureTable(const uint8_t* table, uint32_t size);
 
+// True when a packed DIB at `offset` (header, colour table and pixel bits) lies inside `size`
+// bytes of `data`.
+bool DibInside(const uint8_t* data, uint32_t size, uint32_t offset);
+
+// Fills a rectangle with a solid colour (nothing when it is empty); leaves the text background
+// colour set to it.
+void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour);
+
 // Picture `index` (1-based) of the loaded PictureTable; false when there is none.
 bool GetPicture(uint32_t index, Picture* picture);
 
