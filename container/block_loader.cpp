@@ -186,7 +186,8 @@ int LoadInstallData() {
         case BlockPictureTable:
             if (afterRestart) break;
             error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
-            if (error == BlockOk && !CheckPictureTable(Data.pictureTable, Data.pictureTableSize)) error = BlockInvalid;
+            if (error == BlockOk && !CheckPictureTable(Data.pictureTable, Data.pictureTableSize))
+                error = BlockInvalid;
             break;
         case BlockBackgroundPicture:
             if (afterRestart) break;

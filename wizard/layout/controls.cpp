@@ -57,9 +57,9 @@ void CreateLayoutControls(HWND parent, int count, const ControlRecord* records, 
         const char* className = ClassOfKind(record.kind);
         if (!className) continue;
         ControlBox box = LayoutControlBox(*Data.layout, record);
-        HWND control = CreateWindowExA(record.exStyle, className, "", record.style, box.x, box.y, box.width,
-                                       box.height, parent,
-                                       reinterpret_cast<HMENU>(uintptr_t(record.id)), Run.instance, nullptr);
+        HWND control =
+            CreateWindowExA(record.exStyle, className, "", record.style, box.x, box.y, box.width, box.height,
+                            parent, reinterpret_cast<HMENU>(uintptr_t(record.id)), Run.instance, nullptr);
         if (!control) continue;
         if (Wizard.dialogFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard.dialogFont), FALSE);
         if (record.kind == ControlRichText) SetUpRichText(control, record, panelColour, editColour);
