@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "builder/file_sources.h"
+#include "format/install_data_checks.h"
 
 namespace {
 
@@ -239,11 +240,6 @@ bool DecodePng(const std::vector<uint8_t>& bytes, uint32_t background, std::vect
     return true;
 }
 
-uint64_t ColourTableEntries(const StoredBitmapInfoHeader& h) {
-    if (h.bitCount > 8) return 0;
-    return h.clrUsed ? h.clrUsed : (uint64_t(1) << h.bitCount);
-}
-
 }  // namespace
 
 bool DecodePicture(const std::vector<uint8_t>& bytes, uint32_t background, std::vector<uint8_t>* dib,
@@ -282,24 +278,15 @@ std::vector<uint8_t> Dib24FromPixels(int width, int height, const std::vector<ui
 }
 
 bool ParseDib(const uint8_t* data, size_t size, DibInfo* info) {
-    if (size < sizeof(StoredBitmapInfoHeader)) return false;
+    uint64_t bytes = CheckDib(data, size > UINT32_MAX ? UINT32_MAX : uint32_t(size));
+    if (!bytes) return false;
     StoredBitmapInfoHeader h;
     memcpy(&h, data, sizeof h);
-    if (h.size != sizeof h || h.width <= 0 || h.height == 0 || h.planes != 1) return false;
-    if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 &&
-        h.bitCount != 32)
-        return false;
-    if (h.bitCount <= 8 && h.clrUsed > (1u << h.bitCount)) return false;
-    int64_t rows = h.height < 0 ? -int64_t(h.height) : h.height;
-    uint64_t pixels =
-        h.sizeImage && h.compression != kBiRgb ? h.sizeImage : RowBytes(h.width, h.bitCount) * uint64_t(rows);
-    uint64_t end = sizeof h + 4 * ColourTableEntries(h) + pixels;
-    if (end > size) return false;
     info->width = h.width;
-    info->height = int32_t(rows);
+    info->height = int32_t(h.height < 0 ? -int64_t(h.height) : h.height);
     info->bitCount = h.bitCount;
-    info->colours = uint32_t(ColourTableEntries(h));
-    info->size = size_t(end);
+    info->colours = DibColourTableBytes(h) / 4;
+    info->size = size_t(bytes);
     return true;
 }
 

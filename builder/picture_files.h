@@ -9,28 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "format/install_data.h"
+
 // Largest picture side the builder accepts; a wizard window is at most 4000 pixels wide.
 static const int kMaxPictureSide = 4000;
-
-#pragma pack(push, 1)
-
-// BITMAPINFOHEADER as stored, so the builder needs no Windows headers.
-struct StoredBitmapInfoHeader {
-    uint32_t size;  // 40
-    int32_t width;
-    int32_t height;  // positive: bottom-up rows
-    uint16_t planes;
-    uint16_t bitCount;
-    uint32_t compression;  // 0 = BI_RGB
-    uint32_t sizeImage;
-    int32_t xPelsPerMeter;
-    int32_t yPelsPerMeter;
-    uint32_t clrUsed;  // colour table entries, 0 = 2^bitCount
-    uint32_t clrImportant;
-};
-static_assert(sizeof(StoredBitmapInfoHeader) == 40, "StoredBitmapInfoHeader is a BITMAPINFOHEADER");
-
-#pragma pack(pop)
 
 // What a packed DIB holds, after the checks the engine makes before it draws one.
 struct DibInfo {

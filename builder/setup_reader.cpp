@@ -7,6 +7,7 @@
 #include "builder/compression.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
+#include "format/install_data_checks.h"
 #include "format/system_lists.h"
 
 namespace {
@@ -274,6 +275,14 @@ bool ParsePictureTable(const std::vector<uint8_t>& value, SetupContents* content
     return true;
 }
 
+// The engine's check decides; the reader's own parse only words the refusal. A parse that fails
+// where the check accepts is the reader's fault, never the data's.
+bool Accepted(bool checked, bool parsed, std::string* why) {
+    if (checked) return true;
+    if (parsed || why->empty()) *why = "is refused by the engine's check";
+    return false;
+}
+
 std::string PageLabel(uint32_t page) {
     const char* name = NameOf(kPageNames, page);
     return name ? std::string(name) : std::to_string(page);
@@ -351,22 +360,29 @@ int64_t FindMagic(const std::vector<uint8_t>& bytes) {
 }
 
 ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& record) {
-    if (record.right == kFillPageRight)
-        return ControlBox{record.left, record.top, layout.width - 16,
-                          layout.height - layout.buttonBarHeight - 10};
-    return ControlBox{record.left, record.top, record.right - record.left, record.bottom - record.top};
+    return LayoutControlBox(layout, record);
 }
 
 bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, why)) {
+        *contents = SetupContents();
+        return false;
+    }
+    ReadSetupBytes(std::move(bytes), contents);
+    return true;
+}
+
+void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
     *contents = SetupContents();
-    if (!ReadWholeFile(path, &contents->bytes, why)) return false;
+    contents->bytes = std::move(file);
     const std::vector<uint8_t>& bytes = contents->bytes;
     std::vector<std::string>& problems = contents->problems;
 
     contents->magicOffset = FindMagic(bytes);
     if (contents->magicOffset < 0) {
         problems.push_back("no install data: the magic is not within bytes 1012 to 199,999");
-        return true;
+        return;
     }
     uint64_t pos = uint64_t(contents->magicOffset) + kInstallDataMagicSize;
     contents->recordsOffset = uint32_t(pos);
@@ -429,13 +445,19 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
         }
         const std::vector<uint8_t>& value = block.value;
         std::string why;
+        const uint8_t* data = value.data();
+        uint32_t size = uint32_t(value.size());
         switch (h.id) {
-            case BlockSetupLayout:
-                contents->hasLayout = ParseLayout(value, contents, &why);
+            case BlockSetupLayout: {
+                const PageFrameRecord* frames[kPageFrameSlots] = {};
+                contents->hasLayout =
+                    Accepted(CheckSetupLayout(data, size, frames), ParseLayout(value, contents, &why), &why);
                 if (!contents->hasLayout) problems.push_back("SetupLayout" + At(block.offset) + " " + why);
                 break;
+            }
             case BlockPictureTable:
-                contents->hasPictureTable = ParsePictureTable(value, contents, &why);
+                contents->hasPictureTable =
+                    Accepted(CheckPictureTable(data, size), ParsePictureTable(value, contents, &why), &why);
                 if (!contents->hasPictureTable)
                     problems.push_back("PictureTable" + At(block.offset) + " " + why);
                 break;
@@ -483,7 +505,8 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
                 }
                 block.language = slot;
                 contents->languages.emplace_back();
-                if (!ParseLanguagePack(value, &contents->languages.back(), &why))
+                if (!Accepted(CheckLanguagePack(data, size),
+                              ParseLanguagePack(value, &contents->languages.back(), &why), &why))
                     problems.push_back("LanguagePack " + std::to_string(slot) + At(block.offset) + " " + why);
                 break;
             case BlockFileTable:
@@ -505,7 +528,8 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
                     ReadLanguage& language = contents->languages[slot];
                     language.hasFileTable = true;
                     language.files.clear();
-                    if (!ParseFileTable(value, &language.files, &why))
+                    if (!Accepted(CheckFileTable(data, size), ParseFileTable(value, &language.files, &why),
+                                  &why))
                         problems.push_back("FileTable of language " + std::to_string(slot) +
                                            At(block.offset) + ": " + why);
                 }
@@ -531,5 +555,4 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
         problems.push_back("the StartPreset selects language " +
                            std::to_string(contents->preset.presetLanguage) + " of " +
                            std::to_string(contents->languages.size()));
-    return true;
 }

@@ -9,6 +9,7 @@
 
 #include "builder/picture_files.h"
 #include "format/install_data.h"
+#include "format/install_data_checks.h"
 
 struct ReadBlockInfo {
     uint32_t offset = 0;  // file offset of the header
@@ -117,18 +118,15 @@ struct SetupContents {
     std::vector<std::string> problems;  // what the engine would refuse
 };
 
-// A control's place as the engine creates it in its parent window.
-struct ControlBox {
-    int32_t x, y, width, height;
-};
-
-// `right` 0xFFFF makes the control fill the page: width W - 16 and height H - B - 10 of the
-// layout, from (left, top).
+// A control's place as the engine creates it in its parent window (LayoutControlBox).
 ControlBox ControlBoxOf(const SetupLayoutHeader& layout, const ControlRecord& record);
 
 // Reads and parses a setup file. False only when the file cannot be read (why in `why`, as
 // ReadWholeFile gives it); a malformed container is described in `contents->problems`.
 bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string* why = nullptr);
+
+// The same for the bytes of a setup file.
+void ReadSetupBytes(std::vector<uint8_t> bytes, SetupContents* contents);
 
 // Finds the magic as the engine does (bytes 1012 .. 199,999); -1 when it is not there.
 int64_t FindMagic(const std::vector<uint8_t>& bytes);

@@ -6,59 +6,23 @@
 #include "container/files.h"
 #include "container/screen_variant.h"
 #include "container/streams.h"
-#include "engine/file_table.h"
+#include "format/install_data_checks.h"
 #include "format/system_lists.h"
 #include "model/messages.h"
 #include "startup/language_selection.h"
 #include "startup/run_state.h"
-#include "wizard/paint/pictures.h"
 
 InstallDataState Data;
 
 namespace {
 
-// Page types with a page kind; the other pageFrames slots are ignored.
-bool HasPageKind(int pageType) { return pageType <= PageFinish || pageType == PageLanguage; }
-
-bool RangeInside(uint32_t size, uint64_t offset, uint64_t length) { return offset + length <= size; }
-
-bool StringInside(const uint8_t* block, uint32_t size, uint32_t offset) {
-    return offset < size && memchr(block + offset, 0, size - offset) != nullptr;
-}
-
-bool ControlsInside(uint32_t size, uint64_t offset, uint64_t count) {
-    return count == 0 || RangeInside(size, offset, count * sizeof(ControlRecord));
-}
-
-// Checks every offset and count of the SetupLayout and turns the page frame offsets into
-// pointers. False refuses the install data.
+// Checks the SetupLayout and points Data.layout and Data.pageFrames into it. False refuses the
+// install data.
 bool FixUpSetupLayout() {
-    const uint8_t* block = Data.setupLayout;
-    uint32_t size = Data.setupLayoutSize;
     memset(Data.pageFrames, 0, sizeof Data.pageFrames);
-    Data.layout = nullptr;
-    if (size < sizeof(SetupLayoutHeader)) return false;
-    const SetupLayoutHeader* layout = reinterpret_cast<const SetupLayoutHeader*>(block);
-
-    const uint32_t strings[] = {layout->installedKeyPath, layout->requiredPath, layout->downloadBase};
-    for (uint32_t offset : strings)
-        if (offset && !StringInside(block, size, offset)) return false;
-    if (layout->buttonBarControlCount < 0 ||
-        !ControlsInside(size, layout->buttonBarControls, uint32_t(layout->buttonBarControlCount)))
-        return false;
-
-    for (int n = 0; n < kPageFrameSlots; ++n) {
-        uint32_t offset = layout->pageFrames[n];
-        if (!offset || !HasPageKind(n)) continue;
-        if (!RangeInside(size, offset, sizeof(PageFrameRecord))) return false;
-        const PageFrameRecord* frame = reinterpret_cast<const PageFrameRecord*>(block + offset);
-        if (!ControlsInside(size, uint64_t(offset) + frame->pageControls, frame->pageControlCount) ||
-            !ControlsInside(size, uint64_t(offset) + frame->bannerControls, frame->bannerControlCount))
-            return false;
-        Data.pageFrames[n] = frame;
-    }
-    Data.layout = layout;
-    return true;
+    bool ok = CheckSetupLayout(Data.setupLayout, Data.setupLayoutSize, Data.pageFrames);
+    Data.layout = ok ? reinterpret_cast<const SetupLayoutHeader*>(Data.setupLayout) : nullptr;
+    return ok;
 }
 
 // Reads a once-only block, replacing one read earlier.
@@ -88,7 +52,7 @@ int LoadLanguageBlock(HANDLE file, const DataBlockHeader& header, int slotIndex)
     switch (header.id) {
     case BlockFileTable: {
         int result = ReadInto(file, header, &slot.fileTable, &slot.fileTableSize);
-        if (result == BlockOk && !ValidateFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
+        if (result == BlockOk && !CheckFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
         return result;
     }
     case BlockIniEntryList:
@@ -222,14 +186,17 @@ int LoadInstallData() {
         case BlockPictureTable:
             if (afterRestart) break;
             error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
-            if (error == BlockOk && !ValidatePictureTable(Data.pictureTable, Data.pictureTableSize)) error = BlockInvalid;
+            if (error == BlockOk && !CheckPictureTable(Data.pictureTable, Data.pictureTableSize))
+                error = BlockInvalid;
             break;
         case BlockBackgroundPicture:
             if (afterRestart) break;
             if (variantCountdown == 0) {
                 error = ReadInto(file, header, &Data.backgroundPicture, &Data.backgroundPictureSize);
-                if (error == BlockOk &&
-                    !DibInside(Data.backgroundPicture, Data.backgroundPictureSize, kBitmapFileHeaderSize))
+                // The picture is a bitmap file: its 14-byte file header, then a packed DIB.
+                if (error == BlockOk && (Data.backgroundPictureSize < kBitmapFileHeaderSize ||
+                                         !CheckDib(Data.backgroundPicture + kBitmapFileHeaderSize,
+                                                   Data.backgroundPictureSize - kBitmapFileHeaderSize)))
                     error = BlockInvalid;
                 variantCountdown = -1;
             } else if (variantCountdown > 0) {
@@ -326,9 +293,7 @@ void FreeInstallData() {
         BufferFree(&slot.uninstallRecords);
     }
     Data.languageCount = 0;
-    CurrentPack = nullptr;
-    CurrentFiles.count = 0;
-    CurrentFiles.firstEntry = nullptr;
+    ForgetLanguage();
 }
 
 const char* LayoutString(uint32_t offset) {

@@ -13,12 +13,8 @@ struct FileTableView {
 // The table of the current language (set by SelectLanguage).
 extern FileTableView CurrentFiles;
 
-// Points `view` at a decoded table (or an empty one for null).
+// Points `view` at a table that CheckFileTable accepted (or an empty one for null).
 void SelectFileTable(uint8_t* table, uint32_t size, FileTableView* view);
-
-// Checks that every record lies inside the `size` bytes of the table and holds its fixed
-// fields, its optional blocks and its strings. False when the table is malformed.
-bool ValidateFileTable(const uint8_t* table, uint32_t size);
 
 // The record header of an entry (entries are walked, never indexed directly).
 inline const FileEntryHeader* EntryHeader(const uint8_t* entry) {

@@ -336,6 +336,30 @@ static_assert(sizeof(ControlRecord) == 32, "ControlRecord is 32 bytes");
 #pragma pack(pop)
 
 // ---------------------------------------------------------------------------------------------
+// Picture table (block 5174): u32 count, then the offset of each picture (0 = none), each a
+// packed DIB: a BITMAPINFOHEADER, the colour table (8 bits per pixel or fewer) and the pixel rows.
+
+#pragma pack(push, 1)
+
+// BITMAPINFOHEADER as stored, so that the builder needs no Windows headers.
+struct StoredBitmapInfoHeader {
+    uint32_t size;  // 40
+    int32_t width;
+    int32_t height;  // positive: bottom-up rows
+    uint16_t planes;
+    uint16_t bitCount;
+    uint32_t compression;  // 0 = BI_RGB
+    uint32_t sizeImage;
+    int32_t xPelsPerMeter;
+    int32_t yPelsPerMeter;
+    uint32_t clrUsed;  // colour table entries, 0 = 2^bitCount
+    uint32_t clrImportant;
+};
+static_assert(sizeof(StoredBitmapInfoHeader) == 40, "StoredBitmapInfoHeader is a BITMAPINFOHEADER");
+
+#pragma pack(pop)
+
+// ---------------------------------------------------------------------------------------------
 // File table (block 5178): u32 count, then FileEntry records walked by RecordSize.
 
 enum FileFlagBits : uint32_t {

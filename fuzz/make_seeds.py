@@ -5,7 +5,9 @@
 
 Each block of the install data (decoded when it is stored compressed) goes to the corpus of the
 target that parses blocks of its id, named by a hash of its content, so running this again adds
-nothing twice. The whole install data goes to the container target.
+nothing twice. The whole install data after the magic goes to the container target. A target gets
+seeds only when its corpus folder exists. Keep the seeds small: a project with small pictures of
+its own (side_picture, banner_picture) keeps the PictureTable to a few hundred bytes.
 """
 import bz2
 import hashlib
@@ -67,6 +69,9 @@ def main():
             target = TARGET_OF_BLOCK.get(block_id)
             if target and os.path.isdir(os.path.join(HERE, "corpus", target)):
                 save(target, data)
+        # The container target places its input right after the magic itself.
+        if os.path.isdir(os.path.join(HERE, "corpus", "container")):
+            save("container", image[image.find(MAGIC, 1012, 200000) + len(MAGIC) :])
 
 
 if __name__ == "__main__":

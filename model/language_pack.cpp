@@ -2,29 +2,12 @@
 
 #include <string.h>
 
+#include "format/install_data_checks.h"
+
 const LanguagePack* CurrentPack = nullptr;
 const char kEmptyText[] = "";
 
 namespace {
-
-// A string starting at `offset` must end inside the record.
-bool StringInside(const uint8_t* record, uint32_t size, uint32_t offset) {
-    return offset < size && memchr(record + offset, 0, size - offset) != nullptr;
-}
-
-// A text section is a u16 count and that many strings, all inside the record.
-bool SectionInside(const uint8_t* record, uint32_t size, uint32_t offset) {
-    if (offset >= size || size - offset < 2) return false;
-    uint16_t count;
-    memcpy(&count, record + offset, 2);
-    uint32_t at = offset + 2;
-    for (unsigned i = 0; i < count; ++i) {
-        const void* end = (at < size) ? memchr(record + at, 0, size - at) : nullptr;
-        if (!end) return false;
-        at = uint32_t(static_cast<const uint8_t*>(end) - record) + 1;
-    }
-    return true;
-}
 
 const char* Resolve(const uint8_t* record, uint32_t offset) {
     return offset ? reinterpret_cast<const char*>(record + offset) : nullptr;
@@ -34,18 +17,8 @@ const char* Resolve(const uint8_t* record, uint32_t offset) {
 
 bool FixUpLanguagePack(const uint8_t* record, uint32_t size, LanguagePack* pack) {
     memset(pack, 0, sizeof *pack);
-    if (!record || size < sizeof(LanguagePackHeader)) return false;
-    LanguagePackHeader h;
-    memcpy(&h, record, sizeof h);
-
-    for (uint32_t fieldOffset : kLanguagePackReferenceOffsets) {
-        uint32_t reference;
-        memcpy(&reference, record + fieldOffset, 4);
-        if (reference && !StringInside(record, size, reference)) return false;
-    }
-    for (int s = 0; s < kTextSectionCount; ++s)
-        if (h.textSections[s] && !SectionInside(record, size, h.textSections[s])) return false;
-    if (!memchr(h.pageSequence, kPageSequenceEnd, sizeof h.pageSequence)) return false;
+    if (!CheckLanguagePack(record, size)) return false;
+    const LanguagePackHeader& h = *reinterpret_cast<const LanguagePackHeader*>(record);
 
     pack->record = record;
     pack->size = size;

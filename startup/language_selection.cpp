@@ -17,6 +17,11 @@ void SelectLanguage(int index) {
     if (slot.installFolder) lstrcpynA(Run.currentFolder, slot.installFolder, kPathSize);
 }
 
+void ForgetLanguage() {
+    CurrentPack = nullptr;
+    SelectFileTable(nullptr, 0, &CurrentFiles);
+}
+
 namespace {
 
 // Queries a string value into TempPath; false (and TempPath empty) when it is missing or does

@@ -6,6 +6,9 @@
 // Makes language slot `index` current: its pack, its file table and its install folder.
 void SelectLanguage(int index);
 
+// Leaves no language current (the install data that held it is freed).
+void ForgetLanguage();
+
 // Looks up the install folder remembered for `pack` (registry, then INI) and leaves the pack's
 // initial install folder in currentFolder. Starts from the value currentFolder holds.
 void LookUpPreviousFolder(const LanguagePack* pack);

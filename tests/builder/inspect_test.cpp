@@ -4,6 +4,7 @@
 
 #include "builder/setup_reader.h"
 #include "builder_fixture.h"
+#include "format/install_data_checks.h"
 
 namespace {
 
@@ -129,6 +130,50 @@ TEST_F(InspectTest, ALanguageWithoutItsFileTableIsMalformed) {
     CommandResult result = Run({"inspect", Path("damaged.exe")});
     EXPECT_EQ(result.code, 4);
     EXPECT_NE(result.err.find("language 0 has no FileTable"), std::string::npos) << result.err;
+}
+
+TEST_F(InspectTest, ThePictureTableIsCheckedAsTheEngineChecksIt) {
+    // The PictureTable replaced by a stored one of a single 64 x 64 picture of 16 bytes.
+    struct Case {
+        const char* what;
+        uint32_t bits, compression;
+        bool accepted;
+    } cases[] = {
+        {"run-length stream", 8, 1, true},
+        // Windows would read whole rows of a bit-field picture, whatever its stated size.
+        {"bit fields", 32, 3, false},
+    };
+    const ReadBlockInfo* pictures = nullptr;
+    for (const ReadBlockInfo& block : setup_.blocks)
+        if (block.header.id == BlockPictureTable) pictures = &block;
+    ASSERT_NE(pictures, nullptr);
+    for (const Case& c : cases) {
+        StoredBitmapInfoHeader h = {};
+        h.size = sizeof h;
+        h.width = h.height = 64;
+        h.planes = 1;
+        h.bitCount = uint16_t(c.bits);
+        h.compression = c.compression;
+        h.sizeImage = 16;
+        std::vector<uint8_t> table = {1, 0, 0, 0, 8, 0, 0, 0};
+        table.insert(table.end(), reinterpret_cast<uint8_t*>(&h), reinterpret_cast<uint8_t*>(&h) + sizeof h);
+        table.resize(table.size() + DibColourTableBytes(h) + 16, 0);
+        DataBlockHeader header = {BlockPictureTable, 0, uint32_t(table.size())};
+        std::vector<uint8_t> damaged(bytes_.begin(), bytes_.begin() + pictures->offset);
+        damaged.insert(damaged.end(), reinterpret_cast<uint8_t*>(&header),
+                       reinterpret_cast<uint8_t*>(&header) + sizeof header);
+        damaged.insert(damaged.end(), table.begin(), table.end());
+        damaged.insert(damaged.end(),
+                       bytes_.begin() + pictures->offset + sizeof header + pictures->header.length,
+                       bytes_.end());
+        WriteBytes("damaged.exe", damaged);
+        CommandResult result = Run({"inspect", Path("damaged.exe"), "--verify"});
+        EXPECT_EQ(result.code, c.accepted ? 0 : 4) << c.what << ": " << result.err;
+        if (!c.accepted) {
+            EXPECT_NE(result.err.find("PictureTable at offset"), std::string::npos)
+                << c.what << ": " << result.err;
+        }
+    }
 }
 
 TEST_F(BuilderTest, StoredPendingPathIsAVerifyWarning) {

@@ -3,6 +3,7 @@
 #include <richedit.h>
 
 #include "container/block_loader.h"
+#include "format/install_data_checks.h"
 #include "startup/run_state.h"
 #include "wizard/wizard_state.h"
 
@@ -55,16 +56,10 @@ void CreateLayoutControls(HWND parent, int count, const ControlRecord* records, 
         const ControlRecord& record = records[i];
         const char* className = ClassOfKind(record.kind);
         if (!className) continue;
-        int x = record.left, y = record.top, width, height;
-        if (record.right == kFillPageRight) {
-            width = Data.layout->width - 16;
-            height = Data.layout->height - Data.layout->buttonBarHeight - 10;
-        } else {
-            width = record.right - record.left;
-            height = record.bottom - record.top;
-        }
-        HWND control = CreateWindowExA(record.exStyle, className, "", record.style, x, y, width, height, parent,
-                                       reinterpret_cast<HMENU>(uintptr_t(record.id)), Run.instance, nullptr);
+        ControlBox box = LayoutControlBox(*Data.layout, record);
+        HWND control =
+            CreateWindowExA(record.exStyle, className, "", record.style, box.x, box.y, box.width, box.height,
+                            parent, reinterpret_cast<HMENU>(uintptr_t(record.id)), Run.instance, nullptr);
         if (!control) continue;
         if (Wizard.dialogFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard.dialogFont), FALSE);
         if (record.kind == ControlRichText) SetUpRichText(control, record, panelColour, editColour);

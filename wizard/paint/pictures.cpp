@@ -3,24 +3,9 @@
 #include <string.h>
 
 #include "container/block_loader.h"
-#include "format/install_data.h"
+#include "format/install_data_checks.h"
 
 namespace {
-
-// Bytes of the colour table of a DIB with this header.
-uint64_t ColourTableBytes(const BITMAPINFOHEADER& h) {
-    if (h.biBitCount > 8) return 0;
-    uint64_t entries = h.biClrUsed ? h.biClrUsed : (uint64_t(1) << h.biBitCount);
-    return entries * sizeof(RGBQUAD);
-}
-
-// Bytes of the pixel bits (rows padded to 32 bits).
-uint64_t PixelBytes(const BITMAPINFOHEADER& h) {
-    if (h.biSizeImage && h.biCompression != BI_RGB) return h.biSizeImage;
-    uint64_t height = h.biHeight < 0 ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
-    uint64_t stride = ((uint64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-    return stride * height;
-}
 
 int DeviceBitsPerPixel(HDC dc) { return GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL); }
 
@@ -33,36 +18,10 @@ void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
 }
 
-bool DibInside(const uint8_t* table, uint32_t size, uint32_t offset) {
-    if (uint64_t(offset) + sizeof(BITMAPINFOHEADER) > size) return false;
-    BITMAPINFOHEADER h;
-    memcpy(&h, table + offset, sizeof h);
-    if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return false;
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24 &&
-        h.biBitCount != 32)
-        return false;
-    if (h.biBitCount <= 8 && h.biClrUsed > (1u << h.biBitCount)) return false;
-    uint64_t end = uint64_t(offset) + sizeof h + ColourTableBytes(h) + PixelBytes(h);
-    return end <= size;
-}
-
-bool ValidatePictureTable(const uint8_t* table, uint32_t size) {
-    if (size < 4) return false;
-    uint32_t count;
-    memcpy(&count, table, 4);
-    if (count > (size - 4) / 4) return false;
-    for (uint32_t i = 1; i <= count; ++i) {
-        uint32_t offset;
-        memcpy(&offset, table + 4 * i, 4);
-        if (offset && !DibInside(table, size, offset)) return false;
-    }
-    return true;
-}
-
 void PictureFromDib(const uint8_t* dib, Picture* picture) {
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(dib);
     picture->info = info;
-    picture->bits = dib + sizeof(BITMAPINFOHEADER) + ColourTableBytes(info->bmiHeader);
+    picture->bits = dib + DibBitsOffset(*reinterpret_cast<const StoredBitmapInfoHeader*>(dib));
     picture->width = info->bmiHeader.biWidth;
     picture->height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
 }

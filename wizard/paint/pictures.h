@@ -12,14 +12,6 @@ struct Picture {
     int height;              // as drawn (the absolute value of biHeight)
 };
 
-// Checks every slot of a PictureTable: each picture's header, colour table and pixel bits must lie
-// inside the table's `size` bytes. False refuses the install data.
-bool ValidatePictureTable(const uint8_t* table, uint32_t size);
-
-// True when a packed DIB at `offset` (header, colour table and pixel bits) lies inside `size`
-// bytes of `data`.
-bool DibInside(const uint8_t* data, uint32_t size, uint32_t offset);
-
 // Fills a rectangle with a solid colour (nothing when it is empty); leaves the text background
 // colour set to it.
 void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour);
@@ -27,7 +19,7 @@ void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour);
 // Picture `index` (1-based) of the loaded PictureTable; false when there is none.
 bool GetPicture(uint32_t index, Picture* picture);
 
-// A picture from a packed DIB at `dib` (already validated).
+// A picture from a packed DIB at `dib` (one that CheckDib accepted).
 void PictureFromDib(const uint8_t* dib, Picture* picture);
 
 // Logical palette for an 8-bit picture (null for other depths); the caller deletes it.

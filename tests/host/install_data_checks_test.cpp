@@ -1,0 +1,114 @@
+// The checks of install data that the loader, inspect --verify and the fuzz targets share: the
+// pictures Windows would draw past their table and the control boxes of hostile coordinates.
+#include "format/install_data_checks.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+// A PictureTable of one packed DIB with `pixelBytes` bytes after its header and colour table.
+std::vector<uint8_t> OnePictureTable(const StoredBitmapInfoHeader& h, uint32_t pixelBytes) {
+    std::vector<uint8_t> table(8, 0);
+    table[0] = 1;
+    table[4] = 8;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&h);
+    table.insert(table.end(), bytes, bytes + sizeof h);
+    table.resize(table.size() + DibColourTableBytes(h) + pixelBytes, 0x55);
+    return table;
+}
+
+StoredBitmapInfoHeader Header(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0,
+                              uint32_t sizeImage = 0) {
+    StoredBitmapInfoHeader h = {};
+    h.size = sizeof h;
+    h.width = width;
+    h.height = height;
+    h.planes = 1;
+    h.bitCount = bits;
+    h.compression = compression;
+    h.sizeImage = sizeImage;
+    return h;
+}
+
+TEST(CheckPictureTable, PixelBitsMustBeThereAsWindowsReadsThem) {
+    struct Case {
+        const char* what;
+        StoredBitmapInfoHeader header;
+        uint32_t pixelBytes;
+        bool accepted;
+    } cases[] = {
+        {"24-bit rows padded to 4 bytes", Header(3, 2, 24), 24, true},
+        {"one byte short", Header(3, 2, 24), 23, false},
+        {"top-down rows", Header(3, -2, 24), 24, true},
+        {"1-bit rows", Header(33, 1, 1), 8, true},
+        // Bit-field masks come before the bits and Windows reads whole rows: a small stated size
+        // let 64 KB be drawn from a 16-byte picture.
+        {"bit fields with a small stated size", Header(128, 128, 32, 3, 16), 16, false},
+        {"unknown compression", Header(4, 4, 8, 9, 16), 16, false},
+        {"8-bit run-length stream", Header(64, 64, 8, 1, 10), 10, true},
+        {"run-length stream past the table", Header(64, 64, 8, 1, 11), 10, false},
+        {"run-length stream without a size", Header(64, 64, 8, 1, 0), 4096, false},
+        {"4-bit run-length stream", Header(64, 64, 4, 2, 10), 10, true},
+        {"run-length stream of the other depth", Header(64, 64, 4, 1, 10), 10, false},
+        {"top-down run-length stream", Header(64, -64, 8, 1, 10), 10, false},
+        {"24-bit run-length stream", Header(64, 64, 24, 1, 10), 10, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> table = OnePictureTable(c.header, c.pixelBytes);
+        EXPECT_EQ(CheckPictureTable(table.data(), uint32_t(table.size())), c.accepted) << c.what;
+    }
+}
+
+TEST(CheckPictureTable, ColourTableOfItsStatedCount) {
+    StoredBitmapInfoHeader h = Header(4, 1, 8);
+    h.clrUsed = 2;
+    std::vector<uint8_t> table = OnePictureTable(h, 4);
+    EXPECT_EQ(DibBitsOffset(h), 40u + 8u);
+    EXPECT_TRUE(CheckPictureTable(table.data(), uint32_t(table.size())));
+    h.clrUsed = 257;  // more entries than 8 bits can index
+    table = OnePictureTable(h, 4);
+    EXPECT_FALSE(CheckPictureTable(table.data(), uint32_t(table.size())));
+}
+
+TEST(LayoutControlBox, HostileCoordinatesWrapInsteadOfOverflowing) {
+    SetupLayoutHeader layout = {};
+    layout.width = 500;
+    layout.height = 360;
+    layout.buttonBarHeight = 40;
+    ControlRecord record = {};
+    record.left = 10;
+    record.top = 20;
+    record.right = 110;
+    record.bottom = 45;
+    ControlBox box = LayoutControlBox(layout, record);
+    EXPECT_EQ(box.x, 10);
+    EXPECT_EQ(box.y, 20);
+    EXPECT_EQ(box.width, 100);
+    EXPECT_EQ(box.height, 25);
+
+    record.right = kFillPageRight;
+    box = LayoutControlBox(layout, record);
+    EXPECT_EQ(box.width, 484);
+    EXPECT_EQ(box.height, 310);
+
+    // Differences that overflowed a 32-bit int when the wizard computed them.
+    record.left = -2;
+    record.right = INT_MAX;
+    record.top = INT_MAX;
+    record.bottom = INT_MIN;
+    box = LayoutControlBox(layout, record);
+    EXPECT_EQ(box.width, INT_MIN + 1);
+    EXPECT_EQ(box.height, 1);
+    layout.width = INT_MIN;
+    layout.buttonBarHeight = INT_MIN;
+    record.right = kFillPageRight;
+    box = LayoutControlBox(layout, record);
+    EXPECT_EQ(box.width, INT_MAX - 15);
+    EXPECT_EQ(box.height, 360 - 10 + INT_MIN);
+}
+
+}  // namespace
