@@ -5,6 +5,7 @@
 #include "container/download.h"
 #include "container/files.h"
 #include "container/streams.h"
+#include "engine/delta_patch.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/placement.h"
@@ -77,28 +78,7 @@ bool NamesFolder(const char* path) {
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
-// TempPath = TargetPath with the extension of its last component replaced by ".$$A"; while that
-// name is taken, its last letter is raised. False when no name is free (bounded at "Z") or the
-// path does not fit.
-bool MakeTempPath() {
-    int length = lstrlenA(Run.TargetPath);
-    int cut = length;
-    for (int i = length - 1; i >= 0 && Run.TargetPath[i] != '\\'; --i) {
-        if (Run.TargetPath[i] == '.') {
-            cut = i;
-            break;
-        }
-    }
-    if (cut + int(sizeof kTempSuffix) > kPathSize) return false;
-    lstrcpynA(Run.TempPath, Run.TargetPath, cut + 1);
-    lstrcatA(Run.TempPath, kTempSuffix);
-    char* last = Run.TempPath + lstrlenA(Run.TempPath) - 1;
-    while (CanOpenForReading(Run.TempPath)) {
-        if (*last == 'Z') return false;
-        ++*last;
-    }
-    return true;
-}
+bool MakeTempPath() { return MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath); }
 
 // What every stop does: close the open handles and delete the entry's temporary file.
 bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
@@ -159,16 +139,6 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     return 0;
 }
 
-void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
-    const FileEntryHeader* h = EntryHeader(entry);
-    uint32_t offset = sizeof(FileEntryHeader);
-    if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
-    StoredFileTimes times;
-    CopyMemory(&times, entry + offset, sizeof times);
-    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
-                reinterpret_cast<const FILETIME*>(times.lastWrite));
-}
-
 // Step 11: the new content of the entry into TempPath. False = stop (RunError set, or cancel).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     FileEntryHeader* h = Header(entry);
@@ -192,13 +162,38 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         return Stop(&output, &ownPart, &basePart);
     }
 
-    if (kind & FileKindDelta) {
-        // Rebuilding from deltas comes with its own work: a delta entry cannot be placed yet.
-        Run.RunError = 31;
-        SetErrorDetail(EntryString(entry, FileStringPath));
-        return Stop(&output, &ownPart, &basePart);
-    }
     uint32_t count = 0, sum = 0;
+    if (kind & FileKindDelta) {
+        // The base's content first, then the delta turns it into this entry's file.
+        uint8_t* base = DeltaBase(h);
+        if (!base) {
+            Run.RunError = 31;
+            SetErrorDetail(EntryString(entry, FileStringPath));
+            return Stop(&output, &ownPart, &basePart);
+        }
+        const FileEntryHeader* b = Header(base);
+        if (b->flags & FileCopyFromSource) {
+            FileClose(&output);
+            if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
+                return Stop(&output, &ownPart, &basePart);
+        } else {
+            if (b->flags & FileInPartFile) {
+                int mid = from + (to - from) / 2;
+                basePart = DownloadPart(base, from, mid);
+                if (basePart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
+                from = mid;
+            }
+            if (DecodeStream(base, basePart, output, b->length, &count, &sum) != 0)
+                return Stop(&output, &ownPart, &basePart);
+            FileClose(&basePart);
+            FileClose(&output);
+            if ((count != b->length || sum != b->checksum) && !ConfirmChecksumMismatch())
+                return Stop(&output, &ownPart, &basePart);
+        }
+        if (!ApplyDelta(entry, Run.TempPath, from, to, ownPart)) return Stop(&output, &ownPart, &basePart);
+        FileClose(&ownPart);
+        return true;
+    }
     if (kind & FileKindUninstaller) {
         uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
         if (image) {
@@ -374,6 +369,36 @@ bool EntryStep() {
 }
 
 }  // namespace
+
+bool MakeTemporaryName(const char* path, const char* suffix, char* out) {
+    int length = lstrlenA(path);
+    int cut = length;
+    for (int i = length - 1; i >= 0 && path[i] != '\\'; --i) {
+        if (path[i] == '.') {
+            cut = i;
+            break;
+        }
+    }
+    if (cut + lstrlenA(suffix) >= kPathSize) return false;
+    lstrcpynA(out, path, cut + 1);
+    lstrcatA(out, suffix);
+    char* last = out + lstrlenA(out) - 1;
+    while (CanOpenForReading(out)) {
+        if (*last == 'Z') return false;
+        ++*last;
+    }
+    return true;
+}
+
+void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    uint32_t offset = sizeof(FileEntryHeader);
+    if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
+    StoredFileTimes times;
+    CopyMemory(&times, entry + offset, sizeof times);
+    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
+                reinterpret_cast<const FILETIME*>(times.lastWrite));
+}
 
 void QueuePartFile(uint8_t* entry) {
     if (!partQueue) {
