@@ -157,7 +157,8 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
                 if (storedIndex < 0) {
                     storedIndex = int(stored.size());
                     byKey[key].push_back(stored.size());
-                    stored.push_back(StoredContent{bytes, method, file.download, int(lang), index, 0, 0, &file});
+                    stored.push_back(
+                        StoredContent{bytes, method, file.download, int(lang), index, 0, 0, &file});
                 } else {
                     h.dataEntry = stored[storedIndex].entry;
                     h.dataLanguage = uint16_t(stored[storedIndex].language);
@@ -203,7 +204,8 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
                     content.deltaBase = int(b);
                 }
             }
-            if (content.deltaBase >= 0 && (content.file->delta == DeltaMode::Always || best.size() < stream.size()))
+            if (content.deltaBase >= 0 &&
+                (content.file->delta == DeltaMode::Always || best.size() < stream.size()))
                 stream.swap(best);
             else
                 content.deltaBase = -1;

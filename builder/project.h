@@ -111,7 +111,7 @@ struct ProjectFile {
     bool times = true;        // store the source's modification time as FileTimes
     bool hasVersion = false;  // version given in the project (else read from the file)
     VersionBlock version = {};
-    bool download = false;  // stored in a part file instead of the FileDataArea
+    bool download = false;              // stored in a part file instead of the FileDataArea
     DeltaMode delta = DeltaMode::Auto;  // Auto: a delta when it is smaller than the whole stream
 };
 

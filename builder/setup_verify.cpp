@@ -97,7 +97,8 @@ void VerifyLists(const SetupContents& contents, std::vector<std::string>* failur
 void VerifyDelta(const SetupContents& contents, const DataFiles& files, const FileEntryHeader& h,
                  const std::string& which, std::vector<std::string>* failures) {
     const FileEntryHeader& b = contents.languages[h.dataLanguage].files[h.dataEntry].header;
-    if (b.kind & (FileKindDelta | FileKindUninstaller) || (b.flags & (FileFolderOnly | FileSourceReference))) {
+    if (b.kind & (FileKindDelta | FileKindUninstaller) ||
+        (b.flags & (FileFolderOnly | FileSourceReference))) {
         failures->push_back(which + ": the base of the delta has no content of its own to rebuild from");
         return;
     }
