@@ -1,0 +1,139 @@
+"""Delta entries under Wine: a file whose second language's variant the builder stored as a delta
+against the first language's is rebuilt by the engine, byte for byte, from real pairs of programs
+and libraries and from text files with small edits; with the base and the delta in download parts;
+and a damaged delta fails the run with its message and leaves no temporary file."""
+import os
+import random
+import struct
+import unittest
+
+from install_support import FAILURE_FORMAT, SUCCESS, InstallTestCase
+
+MESSAGES = {18: "Cannot read %s", 19: "Cannot write %s", 21: "Mismatch %s", 31: "Damaged %s"}
+
+# Pairs of real files: two builds of one library, and two libraries of one toolchain.
+SYSTEM_PAIRS = [
+    ("/usr/lib/x86_64-linux-gnu/libunwind.so.8.0.1", "/usr/lib/x86_64-linux-gnu/libunwind-x86_64.so.8.0.1"),
+    ("/usr/lib/x86_64-linux-gnu/libnsl.so.1", "/usr/lib/x86_64-linux-gnu/libnsl.so.2.0.1"),
+    ("/usr/lib/gcc/i686-w64-mingw32/12-posix/libssp-0.dll", "/usr/lib/gcc/i686-w64-mingw32/12-posix/libatomic-1.dll"),
+]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def text_pair(seed):
+    """A text of numbered lines and a copy with lines changed, inserted, deleted and moved."""
+    r = random.Random(seed)
+    lines = ["line %d: %s\r\n" % (i, " ".join(r.choice(["alpha", "beta", "gamma", "delta"]) for _ in range(8)))
+             for i in range(3000)]
+    edited = list(lines)
+    for _ in range(40):
+        i = r.randrange(len(edited))
+        edited[i] = edited[i].replace("beta", "BETA")
+    edited[100:100] = ["a new line\r\n"] * 5
+    del edited[2000:2050]
+    edited = edited[1500:] + edited[:1500]
+    return "".join(lines).encode(), "".join(edited).encode()
+
+
+def second_language(name, folder):
+    return {"name": name, "title": "E2E", "default_folder": folder, "pages": ["progress", "finish"],
+            "texts": {"messages": {str(k): v for k, v in list(MESSAGES.items()) + [(6, "")]},
+                      "finish": {"2": SUCCESS, "5": FAILURE_FORMAT}}}
+
+
+class DeltaInstalls(InstallTestCase):
+    session_name = "install_deltas"
+
+    def build_pair(self, name, old, new, mode="auto", setup=None, compression=None):
+        """Language 0 installs `old`, language 1 (selected at start) `new` as app.bin."""
+        extra = {"delta": mode}
+        if compression:
+            extra["compression"] = compression
+        entries = [{"source": "old.bin", "destination": "app.bin", "languages": [0]},
+                   dict({"source": "new.bin", "destination": "app.bin", "languages": [1]}, **extra)]
+        values = {"preset": {"language": 1}}
+        values.update(setup or {})
+        built = self.build(name, entries, files={"old.bin": old, "new.bin": new}, setup=values, messages=MESSAGES,
+                           language={"name": "First"}, tables={"language": [second_language("Second", self.session.c_path("e2e", self.session_name, name, "target"))]})
+        return built
+
+    def delta_entry(self, setup):
+        files = self.inspect(setup)["languages"][1]["files"]
+        self.assertEqual(len(files), 1)
+        return files[0]
+
+    def test_real_pairs_rebuilt_byte_for_byte(self):
+        pairs = [(a, b) for a, b in SYSTEM_PAIRS if os.path.isfile(a) and os.path.isfile(b)]
+        if not pairs:
+            self.skipTest("none of the system's file pairs is installed")
+        texts = text_pair(1)
+        cases = [(os.path.basename(b), read(a), read(b), "always") for a, b in pairs]
+        cases.append(("text", texts[0], texts[1], "auto"))
+        for index, (label, old, new, mode) in enumerate(cases):
+            with self.subTest(label):
+                setup = self.build_pair("pair%d" % index, old, new, mode)
+                entry = self.delta_entry(setup)
+                self.assertTrue(entry["delta"], "the text's delta is smaller than its stream")
+                self.assertEqual((entry["data_language"], entry["data_entry"]), (0, 0))
+                result = self.install(setup)
+                self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
+                self.assertContent(setup.installed("app.bin"), new)
+                self.assertEqual(self.temporaries(setup.target), [])
+                self.assertEqual([n for n in os.listdir(setup.target) if ".$" in n], [])
+
+    def test_edge_contents(self):
+        r = random.Random(5)
+        noise = bytes(r.getrandbits(8) for _ in range(70000))
+        cases = [
+            ("empty result", b"base", b"", "always", None),
+            ("empty base", b"", b"all literals " * 50, "always", None),
+            ("nothing in common, bzip2", noise[:30000], noise[30000:], "always", "bzip2"),
+            ("long copies and a far move", noise, noise[40000:] + b"x" + noise[:40000], "auto", None),
+        ]
+        for index, (label, old, new, mode, compression) in enumerate(cases):
+            with self.subTest(label):
+                setup = self.build_pair("edge%d" % index, old, new, mode, compression=compression)
+                self.assertTrue(self.delta_entry(setup)["delta"])
+                result = self.install(setup)
+                self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
+                self.assertContent(setup.installed("app.bin"), new)
+
+    def test_base_and_delta_in_part_files(self):
+        old, new = text_pair(2)
+        parts = self.session.drive_c("e2e", self.session_name, "part-files")
+        os.makedirs(parts, exist_ok=True)
+        base = "file:///C:/e2e/%s/part-files/" % self.session_name
+        setup = self.build_pair("parts", old, new, "always",
+                                setup={"download": True, "download_base": base, "download_folder": parts})
+        self.assertEqual(sorted(os.listdir(parts)), ["1.bin", "2.bin"])
+        result = self.install(setup)
+        self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
+        self.assertContent(setup.installed("app.bin"), new)
+
+    def test_damaged_delta_fails_cleanly(self):
+        old, new = text_pair(3)
+        setup = self.build_pair("damaged", old, new, "always", compression="none")
+        entry = self.delta_entry(setup)
+        with open(setup.file, "rb") as f:
+            data = bytearray(f.read())
+        at = self.inspect(setup)["area"]["start"] + entry["data_offset"]
+        # A plain command section (the compression "none" keeps it plain): its first command
+        # becomes a copy from before the base.
+        self.assertEqual(data[at] & 1, 0)
+        header = 3 if not data[at] & 2 else 5
+        data[at + header:at + header + 2] = bytes([0x01, 0xBF])
+        with open(setup.file, "wb") as f:
+            f.write(data)
+        result = self.install(setup)
+        self.assertEqual(result.finish, "END: Cannot read %s" % setup.installed_windows("app.bin"))
+        self.assertEqual(result.exit_code, 18)
+        self.assertFalse(os.path.exists(setup.installed("app.bin")))
+        self.assertEqual([n for n in os.listdir(setup.target) if ".$" in n], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
