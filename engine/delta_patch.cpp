@@ -143,42 +143,29 @@ int ReadDeltaSection(HANDLE* input, uint32_t storedLimit, uint8_t** out, uint32_
     *length = 0;
     uint8_t flags = 0;
     uint32_t size = 0, packed = 0;
-    int status = 0;
-    if (ReadData(input, &flags, 1) || ReadData(input, &size, (flags & DeltaSectionLong) ? 4 : 2)) {
-        status = 18;
-    } else if (!size) {
-        return 0;
-    } else if (flags & DeltaSectionCompressed) {
-        uint32_t produced = 0;
-        int result =
-            ReadData(input, &packed, (flags & DeltaPackedLong) ? 4 : 2) ? StreamReadFailed : StreamInvalid;
-        // A stored length of 0 would mean "to the end of the file": never a section's.
-        if (result == StreamInvalid && packed && packed <= storedLimit) {
-            result = DecompressToMemory(out, input, size, packed, &produced);
+    int result = StreamReadFailed;
+    if (!ReadData(input, &flags, 1) && !ReadData(input, &size, (flags & DeltaSectionLong) ? 4 : 2)) {
+        if (!size) return 0;
+        if (!(flags & DeltaSectionCompressed)) {
+            result = size > storedLimit            ? StreamInvalid
+                     : !BufferAlloc(out, size)     ? StreamNoMemory
+                     : ReadData(input, *out, size) ? StreamReadFailed
+                                                   : StreamOk;
+        } else if (!ReadData(input, &packed, (flags & DeltaPackedLong) ? 4 : 2)) {
+            // A stored length of 0 would mean "to the end of the file": never a section's.
+            uint32_t produced = 0;
+            result = packed && packed <= storedLimit ? DecompressToMemory(out, input, size, packed, &produced)
+                                                     : StreamInvalid;
             if (result == StreamOk && produced != size) result = StreamInvalid;
         }
-        if (result == StreamOk) {
-            *length = size;
-            return 0;
-        }
-        BufferFree(out);
-        if (Wizard.PageResult == PageCancel) return -1;
-        status = StreamStatus(result, Run.dataPath, Run.dataPath);
-        if (status != 12 && status != 31) status = 18;
-    } else if (size > storedLimit) {
-        status = 31;
-    } else if (!BufferAlloc(out, size)) {
-        return 12;
-    } else if (ReadData(input, *out, size)) {
-        BufferFree(out);
-        status = 18;
-    } else {
+    }
+    if (result == StreamOk) {
         *length = size;
         return 0;
     }
+    BufferFree(out);
     if (Wizard.PageResult == PageCancel) return -1;
-    SetErrorDetail(Run.dataPath);
-    return status;
+    return StreamStatus(result, Run.dataPath, Run.dataPath);  // 12, 18 or 31
 }
 
 bool ApplyDelta(const uint8_t* entry, const char* basePath, int from, int to, HANDLE part) {
