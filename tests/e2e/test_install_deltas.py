@@ -48,7 +48,7 @@ def second_language(name, folder):
 class DeltaInstalls(InstallTestCase):
     session_name = "install_deltas"
 
-    def build_pair(self, name, old, new, mode="auto", setup=None, compression=None):
+    def build_pair(self, name, old, new, mode="auto", setup=None, compression=None, first=None):
         """Language 0 installs `old`, language 1 (selected at start) `new` as app.bin."""
         extra = {"delta": mode}
         if compression:
@@ -58,7 +58,7 @@ class DeltaInstalls(InstallTestCase):
         values = {"preset": {"language": 1}}
         values.update(setup or {})
         built = self.build(name, entries, files={"old.bin": old, "new.bin": new}, setup=values, messages=MESSAGES,
-                           language={"name": "First"}, tables={"language": [second_language("Second", self.session.c_path("e2e", self.session_name, name, "target"))]})
+                           language=dict({"name": "First"}, **(first or {})), tables={"language": [second_language("Second", self.session.c_path("e2e", self.session_name, name, "target"))]})
         return built
 
     def delta_entry(self, setup):
@@ -113,6 +113,31 @@ class DeltaInstalls(InstallTestCase):
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
         self.assertContent(setup.installed("app.bin"), new)
+
+    def test_base_copied_from_beside_the_setup(self):
+        old, new = text_pair(4)
+        setup = self.build_pair("copied", old, new, "always", first={"compression": "none"})
+        # The base entry (language 0) becomes one copied from beside the setup: its raw FileTable
+        # gets the flag CopyFromSource, and the base's content goes beside the setup, under the
+        # delta entry's own name.
+        table = [b for b in self.inspect(setup)["blocks"] if b["id"] == 5178 and b["language"] == 0][0]
+        self.assertEqual(table["method"], "raw")
+        with open(setup.file, "r+b") as f:
+            at = table["offset"] + 8 + 4 + 8  # block header, entry count, RecordSize, Kind, IconIndex
+            f.seek(at)
+            flags = struct.unpack("<I", f.read(4))[0]
+            f.seek(at)
+            f.write(struct.pack("<I", flags | 0x20))
+        self.write(setup.beside("app.bin"), old)
+        result = self.install(setup)
+        self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
+        self.assertContent(setup.installed("app.bin"), new)
+        # Without the file beside the setup the copy fails (a Windows error) and nothing is left.
+        os.remove(setup.beside("app.bin"))
+        setup.clear_target()
+        result = self.install(setup)
+        self.assertNotEqual(result.exit_code, 0)
+        self.assertFalse(os.path.exists(setup.installed("app.bin")))
 
     def test_damaged_delta_fails_cleanly(self):
         old, new = text_pair(3)
