@@ -1,7 +1,9 @@
 """Delta entries under Wine: a file whose second language's variant the builder stored as a delta
 against the first language's is rebuilt by the engine, byte for byte, from real pairs of programs
 and libraries and from text files with small edits; with the base and the delta in download parts;
-and a damaged delta fails the run with its message and leaves no temporary file."""
+with the base copied from beside the setup; and damaged deltas (a copy outside the base, missing
+literals, a command cut short, output longer than Length) fail the run with their messages and
+leave no temporary file."""
 import os
 import random
 import struct
@@ -9,7 +11,8 @@ import unittest
 
 from install_support import FAILURE_FORMAT, SUCCESS, InstallTestCase
 
-MESSAGES = {18: "Cannot read %s", 19: "Cannot write %s", 21: "Mismatch %s", 31: "Damaged %s"}
+MESSAGES = {18: "Cannot read %s", 19: "Cannot write %s", 21: "Mismatch %s", 31: "Damaged %s",
+            32: "Damaged: %s. Use it anyway?"}
 
 # Pairs of real files: two builds of one library, and two libraries of one toolchain.
 SYSTEM_PAIRS = [
@@ -139,25 +142,50 @@ class DeltaInstalls(InstallTestCase):
         self.assertNotEqual(result.exit_code, 0)
         self.assertFalse(os.path.exists(setup.installed("app.bin")))
 
-    def test_damaged_delta_fails_cleanly(self):
+    def test_damaged_deltas_stop_at_their_bound(self):
         old, new = text_pair(3)
         setup = self.build_pair("damaged", old, new, "always", compression="none")
         entry = self.delta_entry(setup)
-        with open(setup.file, "rb") as f:
-            data = bytearray(f.read())
         at = self.inspect(setup)["area"]["start"] + entry["data_offset"]
-        # A plain command section (the compression "none" keeps it plain): its first command
-        # becomes a copy from before the base.
-        self.assertEqual(data[at] & 1, 0)
-        header = 3 if not data[at] & 2 else 5
-        data[at + header:at + header + 2] = bytes([0x01, 0xBF])
-        with open(setup.file, "wb") as f:
-            f.write(data)
-        result = self.install(setup)
-        self.assertEqual(result.finish, "END: Cannot read %s" % setup.installed_windows("app.bin"))
-        self.assertEqual(result.exit_code, 18)
-        self.assertFalse(os.path.exists(setup.installed("app.bin")))
-        self.assertEqual([n for n in os.listdir(setup.target) if ".$" in n], [])
+        size = entry["packed_length"]
+        with open(setup.file, "rb") as f:
+            clean = f.read()
+        target = setup.installed_windows("app.bin")
+        output = setup.installed_windows("app.$AA")
+
+        def far(offset):  # a three-byte offset
+            v = (offset - 16416 if offset >= 0 else offset + 16416) & 0x3FFFFF
+            return bytes([0xC0 | v >> 16, (v >> 8) & 0xFF, v & 0xFF])
+
+        longest = bytes([0x00, 0xFF, 0xFF])  # a copy of 65,664 bytes
+        odd = (size - 6) % 2 == 0  # a literal byte makes the command section's length odd
+        cases = [
+            ("a copy before the base", bytes([0x01, 0xBF]), [], 18, "Cannot read " + target),
+            ("literals but no literal section", bytes([0x80]), [], 19, "Cannot write " + output),
+            ("a command cut at the section's end", None, [], 31, setup.path + ": Damaged " + setup.path),
+            # Copies of the base's start, three times over: longer than Length. A mismatch: asked.
+            ("output longer than Length", longest + b"\x80" + longest + far(-65664) + longest + far(-65664),
+             ["no"], 21, "Mismatch " + target),
+        ]
+        for label, commands, answers, code, finish in cases:
+            with self.subTest(label):
+                literals = 1 if commands is None and odd else 0
+                room = size - 6 - literals
+                if commands is None:  # copies of two bytes up to a last command without its offset
+                    commands = bytes([0x01, 0x80]) * (room // 2) + bytes([0x01])
+                # The rest of the command section is never reached.
+                commands = commands + bytes(room - len(commands))
+                delta = bytes([0]) + struct.pack("<H", room) + commands + bytes([0]) + struct.pack("<H", literals)
+                delta += b"L" * literals
+                self.assertEqual(len(delta), size)
+                with open(setup.file, "wb") as f:
+                    f.write(clean[:at] + delta + clean[at + size:])
+                result = self.install(setup, answers=answers)
+                self.assertEqual((result.finish, result.exit_code), ("END: " + finish, code))
+                if answers:
+                    self.assertEqual(result.messages[0][1], "Damaged: %s. Use it anyway?" % target)
+                self.assertFalse(os.path.exists(setup.installed("app.bin")))
+                self.assertEqual([n for n in os.listdir(setup.target) if ".$" in n], [])
 
 
 if __name__ == "__main__":
