@@ -139,6 +139,34 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     return 0;
 }
 
+// The content of a delta entry's base into TempPath (closed afterwards): decoded from the data or
+// the base's part file (whose fetch takes the first half of the progress left), or copied from
+// beside the setup. False: stop.
+bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* from, int to) {
+    uint8_t* base = DeltaBase(Header(entry));
+    if (!base) {
+        Run.RunError = 31;
+        SetErrorDetail(EntryString(entry, FileStringPath));
+        return false;
+    }
+    const FileEntryHeader* b = Header(base);
+    if (b->flags & FileCopyFromSource) {
+        FileClose(output);
+        return CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath));
+    }
+    if (b->flags & FileInPartFile) {
+        int mid = *from + (to - *from) / 2;
+        *basePart = DownloadPart(base, *from, mid);
+        if (*basePart == INVALID_HANDLE_VALUE) return false;
+        *from = mid;
+    }
+    uint32_t count, sum;
+    if (DecodeStream(base, *basePart, *output, b->length, &count, &sum) != 0) return false;
+    FileClose(basePart);
+    FileClose(output);
+    return (count == b->length && sum == b->checksum) || ConfirmChecksumMismatch();
+}
+
 // Step 11: the new content of the entry into TempPath. False = stop (RunError set, or cancel).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     FileEntryHeader* h = Header(entry);
@@ -162,38 +190,15 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         return Stop(&output, &ownPart, &basePart);
     }
 
-    uint32_t count = 0, sum = 0;
     if (kind & FileKindDelta) {
         // The base's content first, then the delta turns it into this entry's file.
-        uint8_t* base = DeltaBase(h);
-        if (!base) {
-            Run.RunError = 31;
-            SetErrorDetail(EntryString(entry, FileStringPath));
+        if (!ProduceDeltaBase(entry, &output, &basePart, &from, to) ||
+            !ApplyDelta(entry, Run.TempPath, from, to, ownPart))
             return Stop(&output, &ownPart, &basePart);
-        }
-        const FileEntryHeader* b = Header(base);
-        if (b->flags & FileCopyFromSource) {
-            FileClose(&output);
-            if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
-                return Stop(&output, &ownPart, &basePart);
-        } else {
-            if (b->flags & FileInPartFile) {
-                int mid = from + (to - from) / 2;
-                basePart = DownloadPart(base, from, mid);
-                if (basePart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
-                from = mid;
-            }
-            if (DecodeStream(base, basePart, output, b->length, &count, &sum) != 0)
-                return Stop(&output, &ownPart, &basePart);
-            FileClose(&basePart);
-            FileClose(&output);
-            if ((count != b->length || sum != b->checksum) && !ConfirmChecksumMismatch())
-                return Stop(&output, &ownPart, &basePart);
-        }
-        if (!ApplyDelta(entry, Run.TempPath, from, to, ownPart)) return Stop(&output, &ownPart, &basePart);
         FileClose(&ownPart);
         return true;
     }
+    uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
         uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
         if (image) {

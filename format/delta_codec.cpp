@@ -23,26 +23,35 @@ struct Commands {
 bool TakeOffset(Commands* in, int64_t* offset) {
     uint32_t d, rest;
     if (!in->Take(1, &d, false)) return false;
+    int32_t value, bias;
     if (d >= 0xC0) {
         if (!in->Take(2, &rest, true)) return false;
         uint32_t v = ((d & 0x3F) << 16) | rest;
-        int64_t value;
+        value = int32_t(v << 10) >> 10;  // 22-bit signed
         if (v == kDeltaOffsetEscape) {
             if (!in->Take(4, &rest, true)) return false;
             value = int32_t(rest);
-        } else {
-            value = (v & 0x200000) ? int64_t(v) - 0x400000 : int64_t(v);
         }
-        *offset = value >= 0 ? value + kDeltaFarBias : value - kDeltaFarBias;
+        bias = kDeltaFarBias;
     } else if (d >= 0x80) {
-        *offset = (d & 0x20) ? int64_t(d & 0x3F) - 64 : int64_t(d & 0x3F);
+        *offset = int32_t(d << 26) >> 26;  // 6-bit signed
+        return true;
     } else {
         if (!in->Take(1, &rest, false)) return false;
-        uint32_t v = (d << 8) | rest;
-        int64_t value = (v & 0x4000) ? int64_t(v) - 0x8000 : int64_t(v);
-        *offset = value >= 0 ? value + kDeltaNearBias : value - kDeltaNearBias;
+        value = int32_t(((d << 8) | rest) << 17) >> 17;  // 15-bit signed
+        bias = kDeltaNearBias;
     }
+    *offset = value >= 0 ? int64_t(value) + bias : int64_t(value) - bias;
     return true;
+}
+
+// Hands output on, never past the limit: DeltaOk, DeltaTooLong or DeltaWriteFailed.
+int Emit(const DeltaIo* io, uint32_t* written, uint32_t limit, const uint8_t* data, uint32_t count) {
+    uint32_t room = limit - *written;
+    uint32_t take = count < room ? count : room;
+    if (take && !io->write(io->context, data, take)) return DeltaWriteFailed;
+    *written += take;
+    return take == count ? DeltaOk : DeltaTooLong;
 }
 
 }  // namespace
@@ -50,21 +59,7 @@ bool TakeOffset(Commands* in, int64_t* offset) {
 int ApplyDeltaCommands(const uint8_t* commands, uint32_t commandLength, const uint8_t* literals,
                        uint32_t literalLength, uint32_t baseLength, uint32_t outputLimit, const DeltaIo* io) {
     Commands in = {commands, commands + commandLength};
-    uint32_t literalUsed = 0, written = 0;
-    int64_t basePosition = 0;
-    // Writes what fits under the limit; false (with *result set) when the output must stop.
-    auto emit = [&](const uint8_t* data, uint32_t count, int* result) {
-        uint32_t room = outputLimit - written;
-        uint32_t take = count < room ? count : room;
-        if (take && !io->write(io->context, data, take)) {
-            *result = DeltaWriteFailed;
-            return false;
-        }
-        written += take;
-        if (take == count) return true;
-        *result = DeltaTooLong;
-        return false;
-    };
+    uint32_t literalUsed = 0, written = 0, basePosition = 0;
     while (in.next < in.end) {
         uint32_t b = *in.next++;
         uint32_t literalCount = 0, copyLength = 0;
@@ -81,21 +76,22 @@ int ApplyDeltaCommands(const uint8_t* commands, uint32_t commandLength, const ui
         }
         int64_t offset = 0;
         if (copyLength && !TakeOffset(&in, &offset)) return DeltaTruncated;
-        int result = DeltaOk;
         if (literalCount) {
             if (literalLength - literalUsed < literalCount) return DeltaNoLiterals;
-            if (!emit(literals + literalUsed, literalCount, &result)) return result;
+            int result = Emit(io, &written, outputLimit, literals + literalUsed, literalCount);
+            if (result) return result;
             literalUsed += literalCount;
         }
         if (!copyLength) continue;
         int64_t start = basePosition + offset;
         if (start < 0 || start + copyLength > int64_t(baseLength)) return DeltaOutsideBase;
-        basePosition = start + copyLength;
         uint32_t position = uint32_t(start);
+        basePosition = position + copyLength;
         while (copyLength) {
             uint32_t piece = copyLength < io->copyBufferSize ? copyLength : io->copyBufferSize;
             if (!io->readBase(io->context, position, io->copyBuffer, piece)) return DeltaBaseReadFailed;
-            if (!emit(io->copyBuffer, piece, &result)) return result;
+            int result = Emit(io, &written, outputLimit, io->copyBuffer, piece);
+            if (result) return result;
             position += piece;
             copyLength -= piece;
         }
