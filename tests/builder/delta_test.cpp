@@ -83,10 +83,12 @@ TEST(DeltaEncoder, ShortFormsForSmallEdits) {
 class DeltaBuildTest : public BuilderTest {
 protected:
     // Language 0 installs old.bin, language 1 new.bin, both as app.bin.
-    CommandResult BuildPair(const Bytes& old, const Bytes& now, const std::string& mode) {
+    CommandResult BuildPair(const Bytes& old, const Bytes& now, const std::string& mode,
+                            const std::string& setup = "") {
         WriteBytes("old.bin", old);
         WriteBytes("new.bin", now);
         return Build(
+            setup +
             "[[language]]\n[[language]]\n"
             "[[file]]\nsource = \"old.bin\"\ndestination = \"app.bin\"\nlanguages = [0]\n"
             "[[file]]\nsource = \"new.bin\"\ndestination = \"APP.bin\"\nlanguages = [1]\ndelta = \"" +
@@ -129,6 +131,16 @@ TEST_F(DeltaBuildTest, AutoTakesTheSmallerAndTheSwitchForcesOrForbids) {
         EXPECT_EQ(verify.code, 0) << verify.err;
         EXPECT_EQ(verify.out.find("delta against entry 0 in language 0") != std::string::npos, c.delta);
     }
+}
+
+TEST_F(DeltaBuildTest, NoDeltasWithDataVolumes) {
+    // The install reads data volumes forward only: a base in an earlier volume could not be read.
+    const Bytes old = Noise(20000, 11);
+    Bytes now = old;
+    now[7] ^= 1;
+    CommandResult built = BuildPair(old, now, "always", "[setup]\nvolume_size = \"10MB\"\n");
+    ASSERT_EQ(built.code, 0) << built.err;
+    EXPECT_EQ(Entry(1).kind & FileKindDelta, 0);
 }
 
 TEST_F(DeltaBuildTest, VerifyRebuildsTheDelta) {
