@@ -5,6 +5,7 @@
 
 #include "builder/byte_writer.h"
 #include "builder/compression.h"
+#include "builder/delta_encoder.h"
 #include "builder/file_sources.h"
 
 namespace {
@@ -18,7 +19,16 @@ struct StoredContent {
     uint32_t entry;
     uint32_t offset = 0;  // in the FileDataArea, or the part number
     uint32_t packedLength = 0;
+    const ProjectFile* file = nullptr;  // of the first entry; null for the uninstaller's records
+    int deltaBase = -1;                 // stored as a delta against this content
 };
+
+// Where an entry installs to: its folder kind, destination (without regard to case) and folder.
+std::string DestinationKey(const ProjectFile& file) {
+    std::string key = std::to_string(file.folderKind) + "|";
+    for (char c : file.strings[FileStringPath]) key += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return key + "|" + file.strings[FileStringFolder];
+}
 
 // The uninstaller entry's content: the records the uninstaller reads before the logs. The builder
 // makes none of its own, so this is only the closing record, which the first installation's file
@@ -147,7 +157,8 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
                 if (storedIndex < 0) {
                     storedIndex = int(stored.size());
                     byKey[key].push_back(stored.size());
-                    stored.push_back(StoredContent{bytes, method, file.download, int(lang), index});
+                    stored.push_back(
+                        StoredContent{bytes, method, file.download, int(lang), index, 0, 0, &file});
                 } else {
                     h.dataEntry = stored[storedIndex].entry;
                     h.dataLanguage = uint16_t(stored[storedIndex].language);
@@ -173,6 +184,32 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
             *error = "compression failed";
             return false;
         }
+        // A variant of the same file in an earlier language: the smallest delta against one of
+        // them (the nearest few), taken when it is smaller, or always when the project asks.
+        // Data volumes are read forward only, so a base in an earlier volume could not be read.
+        bool volumes = project.setup.volumeSize || project.setup.hasFirstVolumeSize;
+        if (content.file && content.file->delta != DeltaMode::Never && !volumes) {
+            std::string key = DestinationKey(*content.file);
+            std::vector<uint8_t> best;
+            int tried = 0;
+            for (size_t b = i; b-- > 0 && tried < 4;) {
+                const StoredContent& base = stored[b];
+                if (!base.file || base.deltaBase >= 0 || base.language >= content.language ||
+                    DestinationKey(*base.file) != key)
+                    continue;
+                ++tried;
+                std::vector<uint8_t> delta = EncodeDelta(*base.bytes, *content.bytes, content.method);
+                if (content.deltaBase < 0 || delta.size() < best.size()) {
+                    best.swap(delta);
+                    content.deltaBase = int(b);
+                }
+            }
+            if (content.deltaBase >= 0 &&
+                (content.file->delta == DeltaMode::Always || best.size() < stream.size()))
+                stream.swap(best);
+            else
+                content.deltaBase = -1;
+        }
         content.packedLength = uint32_t(stream.size());
         if (content.download) {
             if (stream.size() > 0xFFFFFFFFull) {
@@ -196,8 +233,15 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
         for (size_t i = 0; i < data->tables[lang].size(); ++i) {
             int s = storedOf[lang][i];
             if (s < 0) continue;
-            data->tables[lang][i].header.dataOffset = stored[s].offset;
-            data->tables[lang][i].header.packedLength = stored[s].packedLength;
+            FileEntryHeader& h = data->tables[lang][i].header;
+            h.dataOffset = stored[s].offset;
+            h.packedLength = stored[s].packedLength;
+            int base = stored[s].deltaBase;
+            if (base >= 0) {
+                h.kind |= FileKindDelta;
+                h.dataEntry = stored[base].entry;
+                h.dataLanguage = uint16_t(stored[base].language);
+            }
         }
     }
     return true;

@@ -194,6 +194,8 @@ void JsonFileEntry(JsonWriter& json, size_t index, const ReadFileEntry& entry) {
     json.Member("pending_path", h.pendingPath);
     json.Member("data_entry", h.dataEntry);
     json.Member("data_language", h.dataLanguage);
+    json.Key("delta");  // data_entry/data_language then name its base
+    json.Bool(h.kind & FileKindDelta);
     json.Key("version");
     if (entry.hasVersion) {
         json.BeginObject();
@@ -718,9 +720,9 @@ void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
     const char* folder = NameOf(kFolderKindNames, h.folderKind);
     fprintf(out, "    %zu: %s  [%s]\n", index, Utf8(entry.strings[FileStringPath]).c_str(),
             folder ? folder : std::to_string(h.folderKind).c_str());
-    fprintf(out, "       length %u, packed %u %s %u, RotSum %s, data of entry %u in language %u\n", h.length,
-            h.packedLength, h.flags & FileInPartFile ? "in part" : "at", h.dataOffset,
-            Hex(h.checksum, 8).c_str(), h.dataEntry, h.dataLanguage);
+    fprintf(out, "       length %u, packed %u %s %u, RotSum %s, %s entry %u in language %u\n", h.length,
+            h.packedLength, h.flags & FileInPartFile ? "in part" : "at", h.dataOffset, Hex(h.checksum, 8).c_str(),
+            h.kind & FileKindDelta ? "delta against" : "data of", h.dataEntry, h.dataLanguage);
     fprintf(out, "       flags %s (%s), systems %s", Hex(h.flags, 8).c_str(),
             Joined(FileFlagNames(h.flags)).c_str(), Joined(SystemNames(h.flags)).c_str());
     if (h.flags & FileRunStageMask)

@@ -111,6 +111,10 @@ struct ProjectLanguage {
         uninstallRecords;  // payload of block 5189 (records for the uninstaller); empty = none
 };
 
+// Whether a language's variant of a file may be stored as a delta against the same file (same
+// folder kind and destination) in an earlier language's table.
+enum class DeltaMode { Auto, Always, Never };
+
 // One file of the file table (a folder or pattern in the project gives one per match).
 struct ProjectFile {
     std::string source;       // host path of the content; empty for entries without content
@@ -127,7 +131,8 @@ struct ProjectFile {
     bool times = true;        // store the source's modification time as FileTimes
     bool hasVersion = false;  // version given in the project (else read from the file)
     VersionBlock version = {};
-    bool download = false;  // stored in a part file instead of the FileDataArea
+    bool download = false;              // stored in a part file instead of the FileDataArea
+    DeltaMode delta = DeltaMode::Auto;  // Auto: a delta when it is smaller than the whole stream
 };
 
 // One record of a language's INI, registry or file-patch list ([[ini]], [[registry]],

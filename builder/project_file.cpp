@@ -1022,7 +1022,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                            "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
                            "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
                            "run_args",      "custom_folder", "version",       "version_language",
-                           "download"},
+                           "download",      "delta"},
               "[[file]]");
     ProjectFile file;
     file.at = Location(table.source());
@@ -1058,6 +1058,15 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             Error(ctx, at.source(), "downloaded files need [setup] 'download_base'");
     }
     GetName(ctx, table, "folder", kFolderKindNames, "folder", true, &file.folderKind);
+    std::string delta;
+    if (GetString(ctx, table, "delta", &delta)) {
+        if (delta == "always")
+            file.delta = DeltaMode::Always;
+        else if (delta == "never")
+            file.delta = DeltaMode::Never;
+        else if (delta != "auto")
+            Error(ctx, Find(table, "delta")->source(), "delta must be \"auto\", \"always\" or \"never\"");
+    }
 
     const char* stringKeys[] = {nullptr,         "shortcut_folders", "shortcut_name", "shortcut_args",
                                 "shortcut_icon", "desktop_name",     "desktop_args",  "desktop_icon",

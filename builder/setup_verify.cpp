@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "builder/compression.h"
+#include "builder/delta_encoder.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
 
@@ -92,6 +93,34 @@ void VerifyLists(const SetupContents& contents, std::vector<std::string>* failur
     }
 }
 
+// A delta entry: its base decoded as the engine decodes it, then the delta applied to it.
+void VerifyDelta(const SetupContents& contents, const DataFiles& files, const FileEntryHeader& h,
+                 const std::string& which, std::vector<std::string>* failures) {
+    const FileEntryHeader& b = contents.languages[h.dataLanguage].files[h.dataEntry].header;
+    if (b.kind & (FileKindDelta | FileKindUninstaller) ||
+        (b.flags & (FileFolderOnly | FileSourceReference))) {
+        failures->push_back(which + ": the base of the delta has no content of its own to rebuild from");
+        return;
+    }
+    // A base copied from beside the setup, or in a part file not looked for, cannot be checked here.
+    if ((b.flags & FileCopyFromSource) || ((b.flags & FileInPartFile) && files.partsFolder.empty())) return;
+    std::vector<uint8_t> stream, base, out;
+    std::string error;
+    if (!ReadStream(contents, files, b, &stream, &error) ||
+        !DecodeStream(stream.data(), stream.size(), size_t(b.length) + 1, &base, &error))
+        failures->push_back(which + ": the stream of the delta's base fails: " + error);
+    else if (base.size() != b.length || RotSumUpdate(0, base.data(), base.size()) != b.checksum)
+        failures->push_back(which + ": the delta's base does not give its own Length and RotSum");
+    else if (!ReadStream(contents, files, h, &stream, &error) ||
+             !DecodeDelta(stream.data(), stream.size(), base, h.length, &out, &error))
+        failures->push_back(which + ": delta fails: " + error);
+    else if (out.size() != h.length)
+        failures->push_back(which + ": delta rebuilds " + std::to_string(out.size()) + " bytes, Length is " +
+                            std::to_string(h.length));
+    else if (RotSumUpdate(0, out.data(), out.size()) != h.checksum)
+        failures->push_back(which + ": RotSum mismatch");
+}
+
 }  // namespace
 
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures) {
@@ -140,6 +169,12 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
             if (inPart && files.partsFolder.empty()) continue;
             if (h.packedLength == 0) {
                 failures->push_back(which + ": PackedLength is 0");
+                continue;
+            }
+            if (h.kind & FileKindDelta) {
+                if (h.dataLanguage < contents.languages.size() &&
+                    h.dataEntry < contents.languages[h.dataLanguage].files.size())
+                    VerifyDelta(contents, files, h, which, failures);
                 continue;
             }
             auto key = std::make_tuple(inPart, h.dataOffset, h.packedLength);

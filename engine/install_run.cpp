@@ -6,6 +6,7 @@
 #include "container/files.h"
 #include "container/hooks.h"
 #include "container/streams.h"
+#include "engine/delta_patch.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/placement.h"
@@ -68,28 +69,7 @@ bool NamesFolder(const char* path) {
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
-// TempPath = TargetPath with the extension of its last component replaced by ".$$A"; while that
-// name is taken, its last letter is raised. False when no name is free (bounded at "Z") or the
-// path does not fit.
-bool MakeTempPath() {
-    int length = lstrlenA(Run.TargetPath);
-    int cut = length;
-    for (int i = length - 1; i >= 0 && Run.TargetPath[i] != '\\'; --i) {
-        if (Run.TargetPath[i] == '.') {
-            cut = i;
-            break;
-        }
-    }
-    if (cut + int(sizeof kTempSuffix) > kPathSize) return false;
-    lstrcpynA(Run.TempPath, Run.TargetPath, cut + 1);
-    lstrcatA(Run.TempPath, kTempSuffix);
-    char* last = Run.TempPath + lstrlenA(Run.TempPath) - 1;
-    while (CanOpenForReading(Run.TempPath)) {
-        if (*last == 'Z') return false;
-        ++*last;
-    }
-    return true;
-}
+bool MakeTempPath() { return MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath); }
 
 // What every stop does: close the open handles and delete the entry's temporary file.
 bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
@@ -147,14 +127,32 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     return 0;
 }
 
-void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
-    const FileEntryHeader* h = EntryHeader(entry);
-    uint32_t offset = sizeof(FileEntryHeader);
-    if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
-    StoredFileTimes times;
-    CopyMemory(&times, entry + offset, sizeof times);
-    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
-                reinterpret_cast<const FILETIME*>(times.lastWrite));
+// The content of a delta entry's base into TempPath (closed afterwards): decoded from the data or
+// the base's part file (whose fetch takes the first half of the progress left), or copied from
+// beside the setup. False: stop.
+bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* from, int to) {
+    uint8_t* base = DeltaBase(Header(entry));
+    if (!base) {
+        Run.RunError = 31;
+        SetErrorDetail(EntryString(entry, FileStringPath));
+        return false;
+    }
+    const FileEntryHeader* b = Header(base);
+    if (b->flags & FileCopyFromSource) {
+        FileClose(output);
+        return CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath));
+    }
+    if (b->flags & FileInPartFile) {
+        int mid = *from + (to - *from) / 2;
+        *basePart = DownloadPart(base, *from, mid);
+        if (*basePart == INVALID_HANDLE_VALUE) return false;
+        *from = mid;
+    }
+    uint32_t count, sum;
+    if (DecodeStream(base, *basePart, *output, b->length, &count, &sum) != 0) return false;
+    FileClose(basePart);
+    FileClose(output);
+    return (count == b->length && sum == b->checksum) || ConfirmChecksumMismatch();
 }
 
 // Produces the new content of the entry in TempPath: copied from beside the setup, the
@@ -182,10 +180,12 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
     }
 
     if (kind & FileKindDelta) {
-        // Rebuilding from deltas comes with its own work: a delta entry cannot be placed yet.
-        Run.RunError = MsgInvalidData;
-        SetErrorDetail(EntryString(entry, FileStringPath));
-        return Stop(&output, &ownPart, &basePart);
+        // The base's content first, then the delta turns it into this entry's file.
+        if (!ProduceDeltaBase(entry, &output, &basePart, &from, to) ||
+            !ApplyDelta(entry, Run.TempPath, from, to, ownPart))
+            return Stop(&output, &ownPart, &basePart);
+        FileClose(&ownPart);
+        return true;
     }
     uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
@@ -364,6 +364,36 @@ bool EntryStep() {
 }
 
 }  // namespace
+
+bool MakeTemporaryName(const char* path, const char* suffix, char* out) {
+    int length = lstrlenA(path);
+    int cut = length;
+    for (int i = length - 1; i >= 0 && path[i] != '\\'; --i) {
+        if (path[i] == '.') {
+            cut = i;
+            break;
+        }
+    }
+    if (cut + lstrlenA(suffix) >= kPathSize) return false;
+    lstrcpynA(out, path, cut + 1);
+    lstrcatA(out, suffix);
+    char* last = out + lstrlenA(out) - 1;
+    while (CanOpenForReading(out)) {
+        if (*last == 'Z') return false;
+        ++*last;
+    }
+    return true;
+}
+
+void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    uint32_t offset = sizeof(FileEntryHeader);
+    if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
+    StoredFileTimes times;
+    CopyMemory(&times, entry + offset, sizeof times);
+    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
+                reinterpret_cast<const FILETIME*>(times.lastWrite));
+}
 
 void QueuePartFile(uint8_t* entry) {
     if (!partQueue) {

@@ -1,6 +1,7 @@
 // The install run: one file per step, driven by the wizard's page loop.
 #pragma once
 
+#include <windows.h>
 #include <stdint.h>
 
 // Set while a run is active: the page loop then pumps messages without blocking and calls
@@ -34,3 +35,11 @@ void QueuePartFile(uint8_t* entry);
 
 // Releases the part-file queue (at shut-down).
 void ReleasePartFileQueue();
+
+// Writes into `out` (260 characters) `path` with the extension of its last component replaced by
+// `suffix` (appended when it has none); while a file of that name exists, its last letter is
+// raised. False when no name is free (bounded at "Z") or the name does not fit.
+bool MakeTemporaryName(const char* path, const char* suffix, char* out);
+
+// Sets the three FileTimes of the entry on an open file.
+void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry);

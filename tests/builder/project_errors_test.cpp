@@ -21,6 +21,8 @@ const ErrorCase kErrorCases[] = {
      4, "unknown file flag 'Bogus'"},
     {"UnknownFolder", "[[language]]\n[[file]]\nsource = \"a.txt\"\nfolder = \"program-files\"\n", 4,
      "unknown folder 'program-files' (expected one of install-relative, windows"},
+    {"UnknownDeltaMode", "[[language]]\n[[file]]\nsource = \"a.txt\"\ndelta = \"sometimes\"\n", 4,
+     "delta must be \"auto\", \"always\" or \"never\""},
     {"MissingSource", "[[language]]\n[[file]]\nsource = \"missing.txt\"\n", 3,
      "source 'missing.txt': no such file"},
     {"PatternMatchesNothing", "[[language]]\n[[file]]\nsource = \"*.none\"\n", 3, "no file matches"},
