@@ -97,6 +97,9 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         if (parts.size() > 1)
             fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
                     parts.size() == 2 ? "" : "s");
+        if (files.deltas)
+            fprintf(out, ", %zu delta%s saving %llu bytes", files.deltas, files.deltas == 1 ? "" : "s",
+                    (unsigned long long)files.deltaSaving);
         if (!files.parts.empty())
             fprintf(out, ", %zu download part%s in %s", files.parts.size(),
                     files.parts.size() == 1 ? "" : "s", partsFolder.c_str());

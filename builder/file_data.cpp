@@ -205,9 +205,11 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
                 }
             }
             if (content.deltaBase >= 0 &&
-                (content.file->delta == DeltaMode::Always || best.size() < stream.size()))
+                (content.file->delta == DeltaMode::Always || best.size() < stream.size())) {
+                data->deltas++;
+                if (best.size() < stream.size()) data->deltaSaving += stream.size() - best.size();
                 stream.swap(best);
-            else
+            } else
                 content.deltaBase = -1;
         }
         content.packedLength = uint32_t(stream.size());

@@ -26,6 +26,8 @@ struct FileData {
     std::vector<std::vector<PlannedEntry>> tables;  // by language
     std::vector<uint8_t> area;                      // the FileDataArea
     std::vector<std::vector<uint8_t>> parts;        // download part n ("n.bin") is parts[n - 1]
+    size_t deltas = 0;                              // contents stored as deltas
+    uint64_t deltaSaving = 0;                       // bytes they take less than stored whole
 };
 
 // Entries (language, index in its table) that must have a stream of their own even when an
