@@ -384,7 +384,13 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     if (GetString(ctx, table, "download_folder", &folder)) setup->downloadFolder = Resolve(ctx, folder);
 
     std::string uninstaller;
-    if (GetString(ctx, table, "uninstaller", &uninstaller)) {
+    const toml::node* given = Find(table, "uninstaller");
+    if (given && given->is_boolean()) {
+        if (given->as_boolean()->get())
+            Error(ctx, given->source(), "'uninstaller' is a path, or false for none");
+        else
+            setup->noUninstaller = true;
+    } else if (GetString(ctx, table, "uninstaller", &uninstaller)) {
         const toml::node& at = *Find(table, "uninstaller");
         std::string why;
         if (!ReadWholeFile(Resolve(ctx, uninstaller), &setup->uninstallerImage, &why))
@@ -402,8 +408,8 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
             if (c == '/') c = '\\';
         std::string problem =
             DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
-        if (!Find(table, "uninstaller"))
-            Error(ctx, at.source(), "'uninstaller_destination' needs 'uninstaller'");
+        if (setup->noUninstaller)
+            Error(ctx, at.source(), "'uninstaller_destination' has no use with uninstaller = false");
         else if (!problem.empty())
             Error(ctx, at.source(), problem);
     }
@@ -657,7 +663,7 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
                           ProjectLanguage* language) {
     const toml::node* node = Find(table, "uninstall_records");
     if (!node) return;
-    if (!setup.hasUninstaller) Error(ctx, node->source(), "'uninstall_records' needs [setup] 'uninstaller'");
+    if (setup.noUninstaller) Error(ctx, node->source(), "'uninstall_records' has no use with uninstaller = false");
     std::vector<uint8_t>& out = language->uninstallRecords;
     if (node->is_string()) {
         std::string file = node->as_string()->get();
@@ -800,6 +806,12 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
             ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
             language->texts[s].push_back(ansi);
         }
+    }
+    for (size_t i = 0; i < set->uninstaller.count; ++i) {
+        std::string text = set->uninstaller.texts[i], ansi;
+        ReplaceAll(&text, "{title}", title);
+        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, text, &ansi);
+        language->uninstallerTexts.push_back(ansi);
     }
     ReadUninstallRecords(ctx, table, setup, language);
 }
@@ -1069,6 +1081,16 @@ bool RequiredText(Context& ctx, const toml::table& table, const char* key, const
     return true;
 }
 
+// `uninstall`: "remove" (the default: the uninstaller removes what the record writes) or "keep".
+void GetUninstallChoice(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
+    std::string choice;
+    if (!GetString(ctx, table, "uninstall", &choice)) return;
+    if (choice == "keep")
+        entry->keep = true;
+    else if (choice != "remove")
+        Error(ctx, Find(table, "uninstall")->source(), "'uninstall' must be \"remove\" or \"keep\"");
+}
+
 // A boolean key that sets `bit` of the entry's flags when true.
 void GetFlag(Context& ctx, const toml::table& table, const char* key, uint8_t bit, ProjectListEntry* entry) {
     bool on = false;
@@ -1076,7 +1098,9 @@ void GetFlag(Context& ctx, const toml::table& table, const char* key, uint8_t bi
 }
 
 void ReadIniEntry(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
-    CheckKeys(ctx, table, {"file", "section", "key", "value", "only_if_absent", "languages"}, "[[ini]]");
+    CheckKeys(ctx, table, {"file", "section", "key", "value", "only_if_absent", "languages", "uninstall"},
+              "[[ini]]");
+    GetUninstallChoice(ctx, table, entry);
     entry->strings.resize(4);
     const char* keys[] = {"file", "section", "key", "value"};
     for (int i = 0; i < 3; ++i) RequiredText(ctx, table, keys[i], "[[ini]]", &entry->strings[i]);
@@ -1091,8 +1115,10 @@ void ReadIniEntry(Context& ctx, const toml::table& table, ProjectListEntry* entr
 }
 
 void ReadRegistryEntry(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
-    CheckKeys(ctx, table, {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages"},
+    CheckKeys(ctx, table,
+              {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages", "uninstall"},
               "[[registry]]");
+    GetUninstallChoice(ctx, table, entry);
     entry->strings.resize(3);
     if (!GetName(ctx, table, "root", kListRootNames, "registry root", false, &entry->root) &&
         !Find(table, "root"))

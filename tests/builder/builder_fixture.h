@@ -67,7 +67,7 @@ protected:
     CommandResult Run(const std::vector<std::string>& args) {
         FILE* out = tmpfile();
         FILE* err = tmpfile();
-        CliStreams streams = {out, err, Path("engine.exe")};
+        CliStreams streams = {out, err, Path("engine.exe"), ""};
         int code = RunCommandLine(args, streams);
         return CommandResult{code, ReadStream(out), ReadStream(err)};
     }
