@@ -3,7 +3,8 @@
 //
 //   uninstall.exe          asks, shows its progress and the result
 //   uninstall.exe /X       removes without any question or window
-//   (internal) /Z <path>   run from a temporary copy: deletes the original uninstaller <path>
+//   (internal) /Z <id> <path>  run from a temporary copy: deletes the original uninstaller <path>
+//                               once its process <id> has ended
 //
 // Exit codes: 0 removed, 2 cancelled, 3 the log is damaged (nothing removed), -2 some files are
 // removed only at the next restart.
@@ -431,7 +432,7 @@ void RemoveOwnFile() {
     PROCESS_INFORMATION process;
     if (n > 0 && n < kPathSize) {
         wsprintfA(copy, "%s_un%lu.exe", temp, GetCurrentProcessId());
-        wsprintfA(command, "\"%s\" /Z %s", copy, U.ownPath);
+        wsprintfA(command, "\"%s\" /Z %lu %s", copy, GetCurrentProcessId(), U.ownPath);
         if (CopyFileA(U.ownPath, copy, FALSE) &&
             CreateProcessA(copy, command, nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process)) {
             CloseHandle(process.hThread);
@@ -443,9 +444,22 @@ void RemoveOwnFile() {
 }
 
 // The temporary copy's work: the original goes as soon as its process has ended, then its
-// folders when empty up to the install folder, and this copy at the next restart.
-int DeleteOriginal(const char* original) {
-    lstrcpynA(U.path, original, kPathSize);
+// folders when empty up to the install folder, and this copy at the next restart. `arguments`
+// are the original's process id and path; a file that is no copy of this one stays.
+int DeleteOriginal(const char* arguments) {
+    DWORD id = 0;
+    for (; *arguments >= '0' && *arguments <= '9'; ++arguments) id = id * 10 + DWORD(*arguments - '0');
+    while (*arguments == ' ') ++arguments;
+    lstrcpynA(U.path, arguments, kPathSize);
+    HANDLE original = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (original) {
+        WaitForSingleObject(original, 600000);  // its result message may wait for the user
+        CloseHandle(original);
+    }
+    HANDLE file = FileOpenRead(U.path);
+    uint32_t size = file != INVALID_HANDLE_VALUE ? FileSize(file) : 0;
+    FileClose(&file);
+    if (size != U.log.size + uint32_t(U.log.data - U.file)) return ExitDamaged;
     for (int tries = 0; tries < 100 && GetFileAttributesA(U.path) != INVALID_FILE_ATTRIBUTES; ++tries) {
         SetFileAttributesA(U.path, FILE_ATTRIBUTE_NORMAL);
         if (DeleteFileA(U.path)) break;

@@ -19,6 +19,7 @@ KEPT_KEY = r"HKCU\Software\E2E Uninstaller Kept"
 INI = r"C:\e2e\uninstaller.ini"
 FILE_SECTION, LOG_END = 4661, 32639
 
+BUILDERS_OWN = {"uninstaller": None}  # the builder's default uninstaller
 FILES = {"a.txt": b"a file\n", "b.txt": b"another file\n", "lib.dll": b"not really a library\n"}
 
 
@@ -99,7 +100,7 @@ class Uninstaller(InstallTestCase):
 
     def build_product(self, name, title, **kw):
         language, entries, tables = product(title, **kw)
-        return self.build(name, files=FILES, language=language, entries=entries, tables=tables)
+        return self.build(name, files=FILES, setup=BUILDERS_OWN, language=language, entries=entries, tables=tables)
 
     def assertInstalled(self, setup, title):
         self.assertTrue(os.path.isfile(setup.installed(r"data\maps\m.map")))
@@ -184,7 +185,8 @@ class Uninstaller(InstallTestCase):
         language, entries, tables = product("E2E Two", folder_value="Folder2", flags=["AppendToExistingLog"])
         language["default_folder"] = first.target_windows
         entries = [dict(e, destination="two-" + e["destination"]) for e in entries]
-        second = self.build("append-2", files=FILES, language=language, entries=entries, tables=tables)
+        second = self.build("append-2", files=FILES, setup=BUILDERS_OWN, language=language, entries=entries,
+                            tables=tables)
         first.clear_target()
         for setup in (first, second):
             self.assertEqual(self.install(setup).exit_code, 0)
