@@ -10,6 +10,7 @@ import time
 import unittest
 
 import uiauto
+from e2e_support import path_from_env
 from install_support import InstallTestCase
 
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -18,6 +19,9 @@ PRODUCT_KEY = r"HKCU\Software\E2E Uninstaller"
 KEPT_KEY = r"HKCU\Software\E2E Uninstaller Kept"
 INI = r"C:\e2e\uninstaller.ini"
 FILE_SECTION, LOG_END = 4661, 32639
+COMPONENTS = r"HKCU\Software\Tovra Tests\Components"
+FONTS = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
+SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 BUILDERS_OWN = {"uninstaller": None}  # the builder's default uninstaller
 FILES = {"a.txt": b"a file\n", "b.txt": b"another file\n", "lib.dll": b"not really a library\n"}
@@ -50,6 +54,8 @@ class Uninstaller(InstallTestCase):
     def prepare_session(cls):
         # Windows has this key from the start; a fresh Wine prefix has not.
         assert cls.reg("add", SHARED, "/f")[0] == 0, "cannot make the SharedDLLs key"
+        with open(os.path.join(path_from_env("TOVRA_COMPONENTS"), "component.dll"), "rb") as f:
+            cls.component = f.read()
 
     def setUp(self):
         for key in [PRODUCT_KEY, KEPT_KEY, UNINSTALL + r"\E2E One", UNINSTALL + r"\E2E Two"]:
@@ -196,6 +202,42 @@ class Uninstaller(InstallTestCase):
         self.assertTrue(self.wait_gone(first.target))
         self.assertRemoved(first, "E2E One")
         self.assertRemoved(first, "E2E Two")
+
+    def test_components_fonts_and_a_file_in_use(self):
+        # A self-registered library is unregistered before it goes, a font leaves Windows first,
+        # and a file in use goes at the next restart (exit code -2).
+        with open(SANS, "rb") as f:
+            sans = f.read()
+        files = dict(FILES, **{"component.dll": self.component, "sans.ttf": sans})
+        language, entries, tables = product("E2E One")
+        entries += [{"source": "component.dll", "destination": "plain.dll", "flags": ["SelfRegister"]},
+                    {"source": "sans.ttf", "destination": "tovra-e2e-uninstall.ttf", "folder": "fonts"},
+                    {"source": "b.txt", "destination": "held.txt"}]
+        setup = self.build("components", files=files, setup=BUILDERS_OWN, language=language, entries=entries,
+                           tables=tables)
+        setup.clear_target()
+        self.reg("delete", COMPONENTS, "/f")
+        self.assertEqual(self.install(setup).exit_code, 0)
+        font = self.session.drive_c("windows", "Fonts", "tovra-e2e-uninstall.ttf")
+        self.assertTrue(os.path.isfile(font))
+        self.assertEqual(self.query(FONTS, "DejaVu Sans (TrueType)"), "tovra-e2e-uninstall.ttf")
+        self.assertEqual(self.query(COMPONENTS, setup.installed_windows("plain.dll")), "0x1")
+
+        s = uiauto.Script()
+        s.hold_file(setup.installed_windows("held.txt"))
+        s.start("uninstall", setup.installed_windows("uninstall.exe"), "/X")
+        code = s.wait_exit("uninstall")
+        s.release_file(setup.installed_windows("held.txt"))
+        r = self.run_script(s)
+        self.assertEqual(r.exit_code(code), -2)
+        self.assertFalse(os.path.exists(font))
+        self.assertIsNone(self.query(FONTS, "DejaVu Sans (TrueType)"))
+        self.assertIsNone(self.query(COMPONENTS, setup.installed_windows("plain.dll")), "unregistered")
+        self.assertFalse(os.path.exists(setup.installed("plain.dll")))
+        self.assertTrue(os.path.isfile(setup.installed("held.txt")), "in use: it waits for the restart")
+        self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
+        self.assertFalse(os.path.exists(setup.installed("held.txt")))
+        self.assertRemoved(setup, "E2E One")
 
     # -- a damaged log -------------------------------------------------------------------------
 
