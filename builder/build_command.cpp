@@ -32,7 +32,9 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     ProjectSetup& setup = project.setup;
     if (!setup.hasUninstaller && !setup.noUninstaller && !options.defaultUninstaller.empty()) {
         if (!ReadWholeFile(options.defaultUninstaller, &setup.uninstallerImage, &why)) {
-            fprintf(err, "tovra-build: error: the default uninstaller '%s' %s (uninstaller = false builds without one)\n",
+            fprintf(err,
+                    "tovra-build: error: the default uninstaller '%s' %s (uninstaller = false builds without "
+                    "one)\n",
                     options.defaultUninstaller.c_str(), why.c_str());
             return ExitIoError;
         }

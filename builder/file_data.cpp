@@ -95,10 +95,12 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
     for (size_t lang = 0; project.setup.hasUninstaller && lang < project.languages.size(); ++lang) {
         uninstallerRecords[lang] = UninstallerRecords(project.setup, project.languages[lang]);
         for (size_t other = 0; other < lang && uninstallerStream[lang] < 0; ++other)
-            if (uninstallerRecords[other] == uninstallerRecords[lang]) uninstallerStream[lang] = uninstallerStream[other];
+            if (uninstallerRecords[other] == uninstallerRecords[lang])
+                uninstallerStream[lang] = uninstallerStream[other];
         if (uninstallerStream[lang] < 0) {
             uninstallerStream[lang] = int(stored.size());
-            stored.push_back(StoredContent{&uninstallerRecords[lang], project.setup.compression, false, int(lang), 0});
+            stored.push_back(
+                StoredContent{&uninstallerRecords[lang], project.setup.compression, false, int(lang), 0});
         }
     }
 

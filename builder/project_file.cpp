@@ -663,7 +663,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
                           ProjectLanguage* language) {
     const toml::node* node = Find(table, "uninstall_records");
     if (!node) return;
-    if (setup.noUninstaller) Error(ctx, node->source(), "'uninstall_records' has no use with uninstaller = false");
+    if (setup.noUninstaller)
+        Error(ctx, node->source(), "'uninstall_records' has no use with uninstaller = false");
     std::vector<uint8_t>& out = language->uninstallRecords;
     if (node->is_string()) {
         std::string file = node->as_string()->get();
@@ -1115,9 +1116,10 @@ void ReadIniEntry(Context& ctx, const toml::table& table, ProjectListEntry* entr
 }
 
 void ReadRegistryEntry(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
-    CheckKeys(ctx, table,
-              {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages", "uninstall"},
-              "[[registry]]");
+    CheckKeys(
+        ctx, table,
+        {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages", "uninstall"},
+        "[[registry]]");
     GetUninstallChoice(ctx, table, entry);
     entry->strings.resize(3);
     if (!GetName(ctx, table, "root", kListRootNames, "registry root", false, &entry->root) &&

@@ -154,7 +154,8 @@ const char* const kUninstaller[] = {
     "Suppression de {title} en cours...",
     "{title} a été supprimé de votre ordinateur.",
     "{title} a été supprimé. Certains fichiers seront supprimés au prochain redémarrage de Windows.",
-    "{title} a été supprimé, mais certains éléments n'ont pas pu être supprimés. Vous pouvez les supprimer vous-même.",
+    "{title} a été supprimé, mais certains éléments n'ont pas pu être supprimés. Vous pouvez les supprimer "
+    "vous-même.",
     "Le journal de désinstallation de {title} est endommagé. Rien n'a été supprimé.",
 };
 

@@ -150,7 +150,8 @@ const char* const kUninstaller[] = {
     "{title} wird entfernt...",
     "{title} wurde von Ihrem Computer entfernt.",
     "{title} wurde entfernt. Einige Dateien werden beim nächsten Neustart von Windows entfernt.",
-    "{title} wurde entfernt, aber einige Elemente konnten nicht entfernt werden. Sie können sie selbst entfernen.",
+    "{title} wurde entfernt, aber einige Elemente konnten nicht entfernt werden. Sie können sie selbst "
+    "entfernen.",
     "Das Deinstallationsprotokoll von {title} ist beschädigt. Es wurde nichts entfernt.",
 };
 

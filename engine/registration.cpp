@@ -33,7 +33,6 @@ bool NextRunOnceName(HKEY key, char* name) {
 }  // namespace
 // ---------------------------------------------------------------------------------------------
 
-
 namespace {
 
 const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

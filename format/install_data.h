@@ -543,13 +543,13 @@ enum UninstallRecordId : uint16_t {
 };
 
 enum UninstallerText {
-    UninstallTitle = 0,      // the product title: the caption of the messages
-    UninstallQuestion = 1,   // "Do you want to remove ...?" (Yes, No)
-    UninstallProgress = 2,   // shown while removing
-    UninstallDone = 3,       // everything was removed
-    UninstallRestart = 4,    // removed; some files go at the next restart
-    UninstallLeftOver = 5,   // removed; some items could not be removed
-    UninstallDamaged = 6,    // the log is damaged: nothing was removed
+    UninstallTitle = 0,     // the product title: the caption of the messages
+    UninstallQuestion = 1,  // "Do you want to remove ...?" (Yes, No)
+    UninstallProgress = 2,  // shown while removing
+    UninstallDone = 3,      // everything was removed
+    UninstallRestart = 4,   // removed; some files go at the next restart
+    UninstallLeftOver = 5,  // removed; some items could not be removed
+    UninstallDamaged = 6,   // the log is damaged: nothing was removed
     kUninstallerTextCount = 7,
 };
 

@@ -187,6 +187,20 @@ void RemoveFile(const char* path, uint8_t attributes) {
     if (!DeleteFileA(path)) ScheduleRemoval(path);
 }
 
+// Removes an empty folder. A folder that another program (the shell, an indexer) has open for
+// a moment is tried again for a short while; a folder that is not empty stays at once.
+bool RemoveFolder(const char* path) {
+    for (int tries = 0; tries < 10; ++tries) {
+        if (RemoveDirectoryA(path)) return true;
+        DWORD error = GetLastError();
+        if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_INVALID_NAME)
+            return false;
+        Sleep(50);
+    }
+    return false;
+}
+
 // True when `path` lies strictly below the install folder.
 bool BelowInstallFolder(const char* path) {
     int base = Length(U.installFolder);
@@ -196,7 +210,7 @@ bool BelowInstallFolder(const char* path) {
 // Removes `folder` when empty, then its parents while they are empty and below the install
 // folder. The install folder itself goes with the uninstaller's own file.
 void RemoveEmptyFolders(char* folder) {
-    while (BelowInstallFolder(folder) && RemoveDirectoryA(folder) && CutLastPart(folder)) {
+    while (BelowInstallFolder(folder) && RemoveFolder(folder) && CutLastPart(folder)) {
     }
 }
 
@@ -233,7 +247,7 @@ void RemoveFiles(const LogGroup& group) {
             RemoveFile(U.path, attributes);
             CutLastPart(U.path);
         } else if (!BelowInstallFolder(U.path)) {
-            RemoveDirectoryA(U.path);  // a folder of its own elsewhere, when empty
+            RemoveFolder(U.path);  // a folder of its own elsewhere, when empty
         }
         RemoveEmptyFolders(U.path);
         if (!U.silent) KeepWindowAlive();
@@ -272,7 +286,7 @@ void RemoveShortcuts(const LogGroup& group) {
         }
         // The folders of its sub-path, when empty; never a shell folder.
         CutLastPart(U.path);
-        for (int level = 0; level <= depth && !IsShellFolder(U.path) && RemoveDirectoryA(U.path); ++level)
+        for (int level = 0; level <= depth && !IsShellFolder(U.path) && RemoveFolder(U.path); ++level)
             if (!CutLastPart(U.path)) break;
     }
 }
@@ -465,7 +479,7 @@ int DeleteOriginal(const char* arguments) {
         if (DeleteFileA(U.path)) break;
         Sleep(100);
     }
-    for (int depth = InstallFolderDepth(&U.log); CutLastPart(U.path) && RemoveDirectoryA(U.path) && depth > 0;
+    for (int depth = InstallFolderDepth(&U.log); CutLastPart(U.path) && RemoveFolder(U.path) && depth > 0;
          --depth) {
     }
     ScheduleAtRestart(nullptr, U.ownPath);
