@@ -16,6 +16,7 @@
 #include "builder/codepage.h"
 #include "builder/default_look.h"
 #include "builder/default_texts.h"
+#include "format/uninstall_log.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
 #include "builder/picture_files.h"
@@ -616,7 +617,17 @@ void ReadTexts(Context& ctx, const toml::table& texts,
 // engine copies them unchanged after the language's log, so they must be whole records in the
 // log's framing, uncompressed, and none of the records the engine writes itself.
 
-bool ReservedLogId(uint32_t id) { return id == LogFileSection || id == LogShortcutSection || id == LogEnd; }
+bool ReservedLogId(uint32_t id) {
+    return id == LogFileSection || id == LogShortcutSection || id == LogEnd || id == LogUninstallerTexts;
+}
+
+// A removal record (4670 to 4673) that the builder's uninstaller could not read would make it
+// refuse the whole log: "" when sound, else why not.
+std::string RemovalRecordProblem(uint16_t id, const std::vector<uint8_t>& payload, size_t length) {
+    if (!IsRemovalRecord(id) || RemovalRecordIsSound(payload.data(), uint32_t(length), id)) return "";
+    return "record " + std::to_string(id) +
+           " does not hold the fields of a removal record (see docs/uninstall-log.md)";
+}
 
 void AppendRecord(std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& payload) {
     DataBlockHeader header = {id, 0, uint32_t(payload.size())};
@@ -652,6 +663,12 @@ bool CheckRecordsFile(const std::vector<uint8_t>& bytes, std::string* why) {
         if (ReservedLogId(h.id)) {
             *why = "record " + std::to_string(h.id) + " at byte " + std::to_string(at) +
                    " is one the setup writes itself";
+            return false;
+        }
+        std::vector<uint8_t> payload(bytes.begin() + at + sizeof h, bytes.begin() + at + sizeof h + h.length);
+        std::string problem = RemovalRecordProblem(h.id, payload, payload.size());
+        if (!problem.empty()) {
+            *why = problem + " at byte " + std::to_string(at);
             return false;
         }
         at += sizeof h + h.length;
@@ -691,7 +708,7 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
         }
         if (ReservedLogId(uint32_t(id)))
             Error(ctx, Find(record, "id")->source(),
-                  "record id " + std::to_string(id) + " is one the setup writes itself (4661, 4662, 32639)");
+                  "record id " + std::to_string(id) + " is one the setup writes itself (4660, 4661, 4662, 32639)");
         std::vector<uint8_t> payload;
         std::string text, file;
         bool hasText = Find(record, "text") != nullptr, hasFile = Find(record, "file") != nullptr;
@@ -702,6 +719,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
         } else if (GetString(ctx, record, "file", &file) && !ReadWholeFile(Resolve(ctx, file), &payload)) {
             Error(ctx, Find(record, "file")->source(), "cannot read '" + file + "'");
         }
+        std::string problem = RemovalRecordProblem(uint16_t(id), payload, payload.size());
+        if (!problem.empty()) Error(ctx, record.source(), problem);
         AppendRecord(&out, uint16_t(id), payload);
     }
 }
@@ -711,7 +730,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     const std::string& projectName = setup.name;
     CheckKeys(ctx, table,
               {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
-               "compression", "texts", "default_texts", "uninstall_records"},
+               "compression", "texts", "default_texts", "uninstall_records", "uninstaller_texts"},
               "[[language]]");
     // The default texts: the set named by `default_texts`, else the one the language's name
     // names ("German", "Deutsch"), else English.
@@ -808,10 +827,33 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
             language->texts[s].push_back(ansi);
         }
     }
-    for (size_t i = 0; i < set->uninstaller.count; ++i) {
-        std::string text = set->uninstaller.texts[i], ansi;
-        ReplaceAll(&text, "{title}", title);
-        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, text, &ansi);
+    // The uninstaller's texts (record 4660): the default set's, then `uninstaller_texts` by index.
+    std::vector<std::string> uninstaller(set->uninstaller.texts, set->uninstaller.texts + set->uninstaller.count);
+    std::vector<const toml::node*> uninstallerAt(uninstaller.size(), nullptr);
+    if (const toml::table* own = GetTable(ctx, table, "uninstaller_texts")) {
+        for (auto&& [indexKey, item] : *own) {
+            std::string name(indexKey.str());
+            char* end = nullptr;
+            long index = name.empty() ? -1 : strtol(name.c_str(), &end, 10);
+            if (index < 0 || index >= long(uninstaller.size()) || *end) {
+                Error(ctx, indexKey.source(),
+                      "uninstaller text index '" + name + "' must be a number from 0 to " +
+                          std::to_string(uninstaller.size() - 1));
+                continue;
+            }
+            std::string text;
+            if (ReadTextValue(ctx, item, &text)) {
+                uninstaller[index] = text;
+                uninstallerAt[index] = &item;
+            }
+        }
+    }
+    for (size_t i = 0; i < uninstaller.size(); ++i) {
+        const toml::node& at = uninstallerAt[i] ? *uninstallerAt[i] : Find(table, "title") ? *Find(table, "title") : table;
+        std::string ansi;
+        ReplaceAll(&uninstaller[i], "{title}", title);
+        ToAnsi(ctx, at, uninstaller[i], &ansi);
+        if (ansi.size() > 4096) Error(ctx, at.source(), "an uninstaller text holds at most 4096 characters");
         language->uninstallerTexts.push_back(ansi);
     }
     ReadUninstallRecords(ctx, table, setup, language);

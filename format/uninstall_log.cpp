@@ -139,6 +139,10 @@ bool IsRemovalRecord(uint16_t id) {
            id == RemoveUninstallEntry;
 }
 
+bool RemovalRecordIsSound(const uint8_t* payload, uint32_t length, uint16_t id) {
+    return IsRemovalRecord(id) && CheckRemovalRecord(payload, 0, length, id);
+}
+
 LogStatus ReadUninstallLog(const uint8_t* data, uint32_t size, UninstallLogView* view) {
     memset(view, 0, sizeof *view);
     view->data = data;

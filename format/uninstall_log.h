@@ -68,6 +68,10 @@ uint8_t InstallFolderDepth(const UninstallLogView* view);
 // True for the ids of UninstallRecordId.
 bool IsRemovalRecord(uint16_t id);
 
+// True when `payload` (`length` bytes) holds exactly the fields of removal record `id`, as
+// ReadUninstallLog wants them.
+bool RemovalRecordIsSound(const uint8_t* payload, uint32_t length, uint16_t id);
+
 // Fields of a removal record (UninstallRecordId) at `payload`: the root of a registry record and
 // its one to three strings into `texts`. Checked by ReadUninstallLog.
 void ReadRemovalRecord(const UninstallLogView* view, uint32_t payload, uint16_t id, uint32_t* root,

@@ -21,7 +21,8 @@ protected:
 
     void BuildAndRead(const std::string& setupKeys) {
         CommandResult result = Build("[setup]\nuninstaller = \"tools/uninstall.exe\"\n" + setupKeys +
-                                     "[[language]]\n[[language]]\nname = \"Deutsch\"\n"
+                                     "[[language]]\nuninstaller_texts = { 6 = \"{title}: damaged.\" }\n"
+                                     "[[language]]\nname = \"Deutsch\"\n"
                                      "[[file]]\nsource = \"files/a.txt\"\n");
         ASSERT_EQ(result.code, 0) << result.err;
         ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup_));
@@ -85,6 +86,8 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
         ASSERT_TRUE(UninstallerTextAt(&view, UninstallTitle, &text));
         EXPECT_EQ(std::string(text.text, text.length), "project");
         EXPECT_EQ(InstallFolderDepth(&view), 1);
+        ASSERT_TRUE(UninstallerTextAt(&view, UninstallDamaged, &text));  // the project's own in English
+        if (k == 0) EXPECT_EQ(std::string(text.text, text.length), "project: damaged.");
 
         // The project's files follow, their indexes counting the uninstaller.
         EXPECT_EQ(files[1].strings[FileStringPath], "a.txt");
