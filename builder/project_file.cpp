@@ -16,12 +16,12 @@
 #include "builder/codepage.h"
 #include "builder/default_look.h"
 #include "builder/default_texts.h"
-#include "format/uninstall_log.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
 #include "builder/picture_files.h"
 #include "builder/project.h"
 #include "format/install_path.h"
+#include "format/uninstall_log.h"
 
 namespace fs = std::filesystem;
 
@@ -708,7 +708,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
         }
         if (ReservedLogId(uint32_t(id)))
             Error(ctx, Find(record, "id")->source(),
-                  "record id " + std::to_string(id) + " is one the setup writes itself (4660, 4661, 4662, 32639)");
+                  "record id " + std::to_string(id) +
+                      " is one the setup writes itself (4660, 4661, 4662, 32639)");
         std::vector<uint8_t> payload;
         std::string text, file;
         bool hasText = Find(record, "text") != nullptr, hasFile = Find(record, "file") != nullptr;
@@ -828,7 +829,8 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         }
     }
     // The uninstaller's texts (record 4660): the default set's, then `uninstaller_texts` by index.
-    std::vector<std::string> uninstaller(set->uninstaller.texts, set->uninstaller.texts + set->uninstaller.count);
+    std::vector<std::string> uninstaller(set->uninstaller.texts,
+                                         set->uninstaller.texts + set->uninstaller.count);
     std::vector<const toml::node*> uninstallerAt(uninstaller.size(), nullptr);
     if (const toml::table* own = GetTable(ctx, table, "uninstaller_texts")) {
         for (auto&& [indexKey, item] : *own) {
@@ -849,7 +851,9 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         }
     }
     for (size_t i = 0; i < uninstaller.size(); ++i) {
-        const toml::node& at = uninstallerAt[i] ? *uninstallerAt[i] : Find(table, "title") ? *Find(table, "title") : table;
+        const toml::node& at = uninstallerAt[i]       ? *uninstallerAt[i]
+                               : Find(table, "title") ? *Find(table, "title")
+                                                      : table;
         std::string ansi;
         ReplaceAll(&uninstaller[i], "{title}", title);
         ToAnsi(ctx, at, uninstaller[i], &ansi);
