@@ -1,5 +1,6 @@
 #include "builder/build_command.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "builder/cli.h"
@@ -8,6 +9,7 @@
 #include "builder/file_sources.h"
 #include "builder/project.h"
 #include "builder/split_data.h"
+#include "builder/uninstall_records.h"
 
 int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     std::string why = NotARegularFile(options.project);
@@ -27,6 +29,28 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     std::string enginePath = !options.engine.empty()         ? options.engine
                              : !project.setup.engine.empty() ? project.setup.engine
                                                              : options.defaultEngine;
+    ProjectSetup& setup = project.setup;
+    if (!setup.hasUninstaller && !setup.noUninstaller && !options.defaultUninstaller.empty()) {
+        if (!ReadWholeFile(options.defaultUninstaller, &setup.uninstallerImage, &why)) {
+            fprintf(err,
+                    "tovra-build: error: the default uninstaller '%s' %s (uninstaller = false builds without "
+                    "one)\n",
+                    options.defaultUninstaller.c_str(), why.c_str());
+            return ExitIoError;
+        }
+        setup.hasUninstaller = true;
+    }
+    // What the uninstaller removes besides the logged files, after the project's own records.
+    std::vector<std::string> warnings;
+    for (size_t lang = 0; setup.hasUninstaller && lang < project.languages.size(); ++lang) {
+        std::vector<uint8_t> records = RemovalRecords(project, lang, &warnings);
+        std::vector<uint8_t>& all = project.languages[lang].uninstallRecords;
+        all.insert(all.end(), records.begin(), records.end());
+    }
+    for (size_t i = 0; i < warnings.size(); ++i)  // once, though an entry may be in every language
+        if (std::find(warnings.begin(), warnings.begin() + i, warnings[i]) == warnings.begin() + i)
+            fprintf(err, "%s\n", warnings[i].c_str());
+
     std::vector<uint8_t> image;
     if (enginePath.empty() || !ReadWholeFile(enginePath, &image, &why)) {
         fprintf(err, "tovra-build: error: engine image '%s' %s\n", enginePath.c_str(),

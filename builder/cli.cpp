@@ -43,6 +43,7 @@ int Usage(const CliStreams& streams, const std::string& message) {
 int Build(const std::vector<std::string>& args, const CliStreams& streams) {
     BuildOptions options;
     options.defaultEngine = streams.defaultEngine;
+    options.defaultUninstaller = streams.defaultUninstaller;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-o" || arg == "--output" || arg == "--engine") {

@@ -18,6 +18,7 @@ struct CliStreams {
     FILE* out;
     FILE* err;
     std::string defaultEngine;  // the engine image used when neither --engine nor the project names one
+    std::string defaultUninstaller;  // the uninstaller of a project that names none ("" = none)
 };
 
 // Runs the tool with the arguments after the program name; returns the exit code.

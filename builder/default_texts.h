@@ -21,6 +21,7 @@ struct DefaultTextSet {
     const char* language;    // the name a project uses to pick the set ("German")
     const char* nativeName;  // the language's own name (UTF-8): the default LanguageName, also accepted
     DefaultTextList sections[kTextSectionCount];
+    DefaultTextList uninstaller;  // the uninstaller's texts, by UninstallerText index
 };
 
 extern const DefaultTextSet kEnglishTexts;

@@ -30,11 +30,20 @@ std::string DestinationKey(const ProjectFile& file) {
     return key + "|" + file.strings[FileStringFolder];
 }
 
-// The uninstaller entry's content: the records the uninstaller reads before the logs. The builder
-// makes none of its own, so this is only the closing record, which the first installation's file
-// section overwrites.
-std::vector<uint8_t> UninstallerRecords() {
+// The uninstaller entry's content: the records the uninstaller reads before the logs, its texts
+// (record 4660) and the closing record that the first installation's file section overwrites.
+std::vector<uint8_t> UninstallerRecords(const ProjectSetup& setup, const ProjectLanguage& language) {
+    ByteWriter texts;
+    uint8_t depth = 0;  // the folders of the destination: the install folder lies that far up
+    for (char c : setup.uninstallerDestination) depth += c == '\\';
+    texts.Put(UninstallerTextsHead{depth, uint16_t(language.uninstallerTexts.size())});
+    for (const std::string& text : language.uninstallerTexts) {
+        texts.U16(uint16_t(text.size()));
+        texts.Raw(text.data(), text.size());
+    }
     ByteWriter records;
+    records.Put(DataBlockHeader{LogUninstallerTexts, 0, texts.Size()});
+    records.Raw(texts.bytes.data(), texts.bytes.size());
     records.Put(DataBlockHeader{LogEnd, 0, 0});
     return records.bytes;
 }
@@ -89,18 +98,30 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
     // Where each entry's data comes from: index into `stored`, or -1 for entries without content.
     std::vector<std::vector<int>> storedOf(project.languages.size());
 
-    // Every language's uninstaller entry uses the stream of the first one.
-    const std::vector<uint8_t> uninstallerRecords = UninstallerRecords();
-    if (project.setup.hasUninstaller && !project.languages.empty())
-        stored.push_back(StoredContent{&uninstallerRecords, project.setup.compression, false, 0, 0});
+    // The uninstallers' records (one per language, with its texts) come first in the data, so
+    // that no install reads back to them; languages with the same records share one stream.
+    std::vector<std::vector<uint8_t>> uninstallerRecords(project.languages.size());
+    std::vector<int> uninstallerStream(project.languages.size(), -1);
+    for (size_t lang = 0; project.setup.hasUninstaller && lang < project.languages.size(); ++lang) {
+        uninstallerRecords[lang] = UninstallerRecords(project.setup, project.languages[lang]);
+        for (size_t other = 0; other < lang && uninstallerStream[lang] < 0; ++other)
+            if (uninstallerRecords[other] == uninstallerRecords[lang])
+                uninstallerStream[lang] = uninstallerStream[other];
+        if (uninstallerStream[lang] < 0) {
+            uninstallerStream[lang] = int(stored.size());
+            stored.push_back(
+                StoredContent{&uninstallerRecords[lang], project.setup.compression, false, int(lang), 0});
+        }
+    }
 
     for (size_t lang = 0; lang < project.languages.size(); ++lang) {
         if (project.setup.hasUninstaller) {
-            PlannedEntry entry = UninstallerEntry(project.setup, uninstallerRecords);
-            entry.header.dataEntry = 0;
-            entry.header.dataLanguage = 0;
+            PlannedEntry entry = UninstallerEntry(project.setup, uninstallerRecords[lang]);
+            const StoredContent& shared = stored[uninstallerStream[lang]];
+            entry.header.dataEntry = shared.entry;
+            entry.header.dataLanguage = uint16_t(shared.language);
             data->tables[lang].push_back(entry);
-            storedOf[lang].push_back(0);
+            storedOf[lang].push_back(uninstallerStream[lang]);
         }
         for (const ProjectFile& file : project.files) {
             bool listed = false;

@@ -4,9 +4,12 @@
 #ifndef TOVRA_DEFAULT_ENGINE
 #define TOVRA_DEFAULT_ENGINE ""
 #endif
+#ifndef TOVRA_DEFAULT_UNINSTALLER
+#define TOVRA_DEFAULT_UNINSTALLER ""
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CliStreams streams = {stdout, stderr, TOVRA_DEFAULT_ENGINE};
+    CliStreams streams = {stdout, stderr, TOVRA_DEFAULT_ENGINE, TOVRA_DEFAULT_UNINSTALLER};
     return RunCommandLine(args, streams);
 }

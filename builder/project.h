@@ -87,7 +87,10 @@ struct ProjectSetup {
     std::string downloadFolder;  // where part files go (resolved); empty = beside the setup file
 
     // The uninstaller image (block 5183) and the destination of its entry.
+    // Without `uninstaller`, the builder's own uninstaller is used; `uninstaller = false` asks
+    // for none.
     bool hasUninstaller = false;
+    bool noUninstaller = false;
     std::vector<uint8_t> uninstallerImage;
     std::string uninstallerDestination = "uninstall.exe";
 };
@@ -109,6 +112,7 @@ struct ProjectLanguage {
     std::vector<std::string> texts[kTextSectionCount];
     std::vector<uint8_t>
         uninstallRecords;  // payload of block 5189 (records for the uninstaller); empty = none
+    std::vector<std::string> uninstallerTexts;  // record 4660, by UninstallerText index
 };
 
 // Whether a language's variant of a file may be stored as a delta against the same file (same
@@ -146,6 +150,7 @@ struct ProjectListEntry {
     uint32_t offset = kPatchAfterMarker;  // patch: position, or after the marker
     std::vector<std::string> strings;
     std::string marker;  // patch: the marker's bytes
+    bool keep = false;   // uninstall = "keep": the uninstaller leaves it
 };
 
 struct Project {

@@ -21,6 +21,7 @@
 #include "builder/picture_files.h"
 #include "builder/project.h"
 #include "format/install_path.h"
+#include "format/uninstall_log.h"
 
 namespace fs = std::filesystem;
 
@@ -499,7 +500,13 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     if (GetString(ctx, table, "download_folder", &folder)) setup->downloadFolder = Resolve(ctx, folder);
 
     std::string uninstaller;
-    if (GetString(ctx, table, "uninstaller", &uninstaller)) {
+    const toml::node* given = Find(table, "uninstaller");
+    if (given && given->is_boolean()) {
+        if (given->as_boolean()->get())
+            Error(ctx, given->source(), "'uninstaller' is a path, or false for none");
+        else
+            setup->noUninstaller = true;
+    } else if (GetString(ctx, table, "uninstaller", &uninstaller)) {
         const toml::node& at = *Find(table, "uninstaller");
         std::string why;
         if (!ReadWholeFile(Resolve(ctx, uninstaller), &setup->uninstallerImage, &why))
@@ -517,8 +524,8 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
             if (c == '/') c = '\\';
         std::string problem =
             DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
-        if (!Find(table, "uninstaller"))
-            Error(ctx, at.source(), "'uninstaller_destination' needs 'uninstaller'");
+        if (setup->noUninstaller)
+            Error(ctx, at.source(), "'uninstaller_destination' has no use with uninstaller = false");
         else if (!problem.empty())
             Error(ctx, at.source(), problem);
     }
@@ -729,7 +736,17 @@ void ReadTexts(Context& ctx, const toml::table& texts,
 // engine copies them unchanged after the language's log, so they must be whole records in the
 // log's framing, uncompressed, and none of the records the engine writes itself.
 
-bool ReservedLogId(uint32_t id) { return id == LogFileSection || id == LogShortcutSection || id == LogEnd; }
+bool ReservedLogId(uint32_t id) {
+    return id == LogFileSection || id == LogShortcutSection || id == LogEnd || id == LogUninstallerTexts;
+}
+
+// A removal record (4670 to 4673) that the builder's uninstaller could not read would make it
+// refuse the whole log: "" when sound, else why not.
+std::string RemovalRecordProblem(uint16_t id, const std::vector<uint8_t>& payload, size_t length) {
+    if (!IsRemovalRecord(id) || RemovalRecordIsSound(payload.data(), uint32_t(length), id)) return "";
+    return "record " + std::to_string(id) +
+           " does not hold the fields of a removal record (see docs/uninstall-log.md)";
+}
 
 void AppendRecord(std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& payload) {
     DataBlockHeader header = {id, 0, uint32_t(payload.size())};
@@ -767,6 +784,12 @@ bool CheckRecordsFile(const std::vector<uint8_t>& bytes, std::string* why) {
                    " is one the setup writes itself";
             return false;
         }
+        std::vector<uint8_t> payload(bytes.begin() + at + sizeof h, bytes.begin() + at + sizeof h + h.length);
+        std::string problem = RemovalRecordProblem(h.id, payload, payload.size());
+        if (!problem.empty()) {
+            *why = problem + " at byte " + std::to_string(at);
+            return false;
+        }
         at += sizeof h + h.length;
     }
     return true;
@@ -776,7 +799,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
                           ProjectLanguage* language) {
     const toml::node* node = Find(table, "uninstall_records");
     if (!node) return;
-    if (!setup.hasUninstaller) Error(ctx, node->source(), "'uninstall_records' needs [setup] 'uninstaller'");
+    if (setup.noUninstaller)
+        Error(ctx, node->source(), "'uninstall_records' has no use with uninstaller = false");
     std::vector<uint8_t>& out = language->uninstallRecords;
     if (node->is_string()) {
         std::string file = node->as_string()->get();
@@ -803,7 +827,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
         }
         if (ReservedLogId(uint32_t(id)))
             Error(ctx, Find(record, "id")->source(),
-                  "record id " + std::to_string(id) + " is one the setup writes itself (4661, 4662, 32639)");
+                  "record id " + std::to_string(id) +
+                      " is one the setup writes itself (4660, 4661, 4662, 32639)");
         std::vector<uint8_t> payload;
         std::string text, file;
         bool hasText = Find(record, "text") != nullptr, hasFile = Find(record, "file") != nullptr;
@@ -814,6 +839,8 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
         } else if (GetString(ctx, record, "file", &file) && !ReadWholeFile(Resolve(ctx, file), &payload)) {
             Error(ctx, Find(record, "file")->source(), "cannot read '" + file + "'");
         }
+        std::string problem = RemovalRecordProblem(uint16_t(id), payload, payload.size());
+        if (!problem.empty()) Error(ctx, record.source(), problem);
         AppendRecord(&out, uint16_t(id), payload);
     }
 }
@@ -823,7 +850,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     const std::string& projectName = setup.name;
     CheckKeys(ctx, table,
               {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
-               "compression", "texts", "default_texts", "uninstall_records"},
+               "compression", "texts", "default_texts", "uninstall_records", "uninstaller_texts"},
               "[[language]]");
     // The default texts: the set named by `default_texts`, else the one the language's name
     // names ("German", "Deutsch"), else English.
@@ -919,6 +946,38 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
             ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
             language->texts[s].push_back(ansi);
         }
+    }
+    // The uninstaller's texts (record 4660): the default set's, then `uninstaller_texts` by index.
+    std::vector<std::string> uninstaller(set->uninstaller.texts,
+                                         set->uninstaller.texts + set->uninstaller.count);
+    std::vector<const toml::node*> uninstallerAt(uninstaller.size(), nullptr);
+    if (const toml::table* own = GetTable(ctx, table, "uninstaller_texts")) {
+        for (auto&& [indexKey, item] : *own) {
+            std::string name(indexKey.str());
+            char* end = nullptr;
+            long index = name.empty() ? -1 : strtol(name.c_str(), &end, 10);
+            if (index < 0 || index >= long(uninstaller.size()) || *end) {
+                Error(ctx, indexKey.source(),
+                      "uninstaller text index '" + name + "' must be a number from 0 to " +
+                          std::to_string(uninstaller.size() - 1));
+                continue;
+            }
+            std::string text;
+            if (ReadTextValue(ctx, item, &text)) {
+                uninstaller[index] = text;
+                uninstallerAt[index] = &item;
+            }
+        }
+    }
+    for (size_t i = 0; i < uninstaller.size(); ++i) {
+        const toml::node& at = uninstallerAt[i]       ? *uninstallerAt[i]
+                               : Find(table, "title") ? *Find(table, "title")
+                                                      : table;
+        std::string ansi;
+        ReplaceAll(&uninstaller[i], "{title}", title);
+        ToAnsi(ctx, at, uninstaller[i], &ansi);
+        if (ansi.size() > 4096) Error(ctx, at.source(), "an uninstaller text holds at most 4096 characters");
+        language->uninstallerTexts.push_back(ansi);
     }
     ReadUninstallRecords(ctx, table, setup, language);
 }
@@ -1197,6 +1256,16 @@ bool RequiredText(Context& ctx, const toml::table& table, const char* key, const
     return true;
 }
 
+// `uninstall`: "remove" (the default: the uninstaller removes what the record writes) or "keep".
+void GetUninstallChoice(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
+    std::string choice;
+    if (!GetString(ctx, table, "uninstall", &choice)) return;
+    if (choice == "keep")
+        entry->keep = true;
+    else if (choice != "remove")
+        Error(ctx, Find(table, "uninstall")->source(), "'uninstall' must be \"remove\" or \"keep\"");
+}
+
 // A boolean key that sets `bit` of the entry's flags when true.
 void GetFlag(Context& ctx, const toml::table& table, const char* key, uint8_t bit, ProjectListEntry* entry) {
     bool on = false;
@@ -1204,7 +1273,9 @@ void GetFlag(Context& ctx, const toml::table& table, const char* key, uint8_t bi
 }
 
 void ReadIniEntry(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
-    CheckKeys(ctx, table, {"file", "section", "key", "value", "only_if_absent", "languages"}, "[[ini]]");
+    CheckKeys(ctx, table, {"file", "section", "key", "value", "only_if_absent", "languages", "uninstall"},
+              "[[ini]]");
+    GetUninstallChoice(ctx, table, entry);
     entry->strings.resize(4);
     const char* keys[] = {"file", "section", "key", "value"};
     for (int i = 0; i < 3; ++i) RequiredText(ctx, table, keys[i], "[[ini]]", &entry->strings[i]);
@@ -1219,8 +1290,11 @@ void ReadIniEntry(Context& ctx, const toml::table& table, ProjectListEntry* entr
 }
 
 void ReadRegistryEntry(Context& ctx, const toml::table& table, ProjectListEntry* entry) {
-    CheckKeys(ctx, table, {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages"},
-              "[[registry]]");
+    CheckKeys(
+        ctx, table,
+        {"root", "key", "value", "data", "only_if_absent", "number", "delete", "languages", "uninstall"},
+        "[[registry]]");
+    GetUninstallChoice(ctx, table, entry);
     entry->strings.resize(3);
     if (!GetName(ctx, table, "root", kListRootNames, "registry root", false, &entry->root) &&
         !Find(table, "root"))

@@ -141,6 +141,17 @@ const char* const kLanguage[] = {
     "",
 };
 
+// The uninstaller's texts (record 4660), by UninstallerText index.
+const char* const kUninstaller[] = {
+    "{title}",
+    "Do you want to remove {title} and all of its components?",
+    "Removing {title}...",
+    "{title} was removed from your computer.",
+    "{title} was removed. Some files will be removed when Windows restarts.",
+    "{title} was removed, but some items could not be removed. You can remove them yourself.",
+    "The uninstall log of {title} is damaged. Nothing was removed.",
+};
+
 }  // namespace
 
 const DefaultTextSet kEnglishTexts = {
@@ -159,4 +170,5 @@ const DefaultTextSet kEnglishTexts = {
      TextList(kLanguage),
      {nullptr, 0},
      {nullptr, 0}},
+    TextList(kUninstaller),
 };

@@ -147,6 +147,18 @@ const char* const kLanguage[] = {
     "",
 };
 
+// The uninstaller's texts (record 4660), by UninstallerText index.
+const char* const kUninstaller[] = {
+    "{title}",
+    "Voulez-vous supprimer {title} et tous ses composants ?",
+    "Suppression de {title} en cours...",
+    "{title} a été supprimé de votre ordinateur.",
+    "{title} a été supprimé. Certains fichiers seront supprimés au prochain redémarrage de Windows.",
+    "{title} a été supprimé, mais certains éléments n'ont pas pu être supprimés. Vous pouvez les supprimer "
+    "vous-même.",
+    "Le journal de désinstallation de {title} est endommagé. Rien n'a été supprimé.",
+};
+
 }  // namespace
 
 const DefaultTextSet kFrenchTexts = {
@@ -165,4 +177,5 @@ const DefaultTextSet kFrenchTexts = {
      TextList(kLanguage),
      {nullptr, 0},
      {nullptr, 0}},
+    TextList(kUninstaller),
 };

@@ -143,6 +143,18 @@ const char* const kLanguage[] = {
     "",
 };
 
+// The uninstaller's texts (record 4660), by UninstallerText index.
+const char* const kUninstaller[] = {
+    "{title}",
+    "Möchten Sie {title} und alle zugehörigen Komponenten entfernen?",
+    "{title} wird entfernt...",
+    "{title} wurde von Ihrem Computer entfernt.",
+    "{title} wurde entfernt. Einige Dateien werden beim nächsten Neustart von Windows entfernt.",
+    "{title} wurde entfernt, aber einige Elemente konnten nicht entfernt werden. Sie können sie selbst "
+    "entfernen.",
+    "Das Deinstallationsprotokoll von {title} ist beschädigt. Es wurde nichts entfernt.",
+};
+
 }  // namespace
 
 const DefaultTextSet kGermanTexts = {
@@ -161,4 +173,5 @@ const DefaultTextSet kGermanTexts = {
      TextList(kLanguage),
      {nullptr, 0},
      {nullptr, 0}},
+    TextList(kUninstaller),
 };

@@ -47,6 +47,7 @@ endif()
 
 # Where the Windows side leaves its programs (same relative folders as in the source tree).
 set(ENGINE_IMAGE ${WIN32_BINARY_DIR}/setup-engine.exe)
+set(UNINSTALLER_IMAGE ${WIN32_BINARY_DIR}/uninstaller.exe)
 set(HARNESS_DIR ${PROJECT_SOURCE_DIR}/tests/harness)
 
 find_package(GTest REQUIRED)

@@ -77,3 +77,12 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # tests/ and bench/ hold both sides: each folder's CMakeLists.txt checks which build it is in.
 add_subdirectory(tests)
 add_subdirectory(bench)
+
+# The uninstaller that the builder gives every project by default: beside the engine image, built
+# like it (its own entry point, Windows' own DLLs only) from the engine's code where they meet.
+add_executable(uninstaller WIN32 ${PROJECT_SOURCE_DIR}/uninstaller/uninstaller.cpp)
+target_compile_options(uninstaller PRIVATE ${ENGINE_COMPILE_OPTIONS})
+target_link_options(uninstaller PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
+target_link_libraries(uninstaller PRIVATE engine_core bz2_decode)
+set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "uninstaller" SUFFIX ".exe"
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)

@@ -560,3 +560,60 @@ enum UninstallLogId : uint16_t {
     LogShortcutSection = 4662,
     LogEnd = 32639,  // length 0; flags BlockLogEnd once an installation has completed its log
 };
+
+// Records of the uninstaller entry's stream (before the flags-0 LogEnd) and of UninstallRecords
+// (block 5189, copied after each installation's shortcut section). A counted string is a u16
+// length and that many bytes, without terminator.
+//
+//   LogUninstallerTexts (4660): UninstallerTextsHead, then `count` counted strings, by
+//                               UninstallerText index
+//   RemoveRegistryValue (4670): u32 root (RootKeyIndex), counted key path, counted value name
+//                               ("" = the key's default value); empty keys above it go too
+//   RemoveRegistryKey (4671):   u32 root, counted key path: the key with all its sub-keys
+//   RemoveIniEntry (4672):      counted file, counted section, counted key; the section goes
+//                               too when nothing is left in it
+//   RemoveUninstallEntry (4673): counted title: the Uninstall key of that title (under HKLM
+//                               and HKCU), when its "UninstallString" names this uninstaller
+//
+// A file path in these records may begin with "#InstallDir#", "#Windows#" or "#System#";
+// otherwise it is absolute. Other ids are passed over by the uninstaller.
+enum UninstallRecordId : uint16_t {
+    RemoveRegistryValue = 4670,
+    RemoveRegistryKey = 4671,
+    RemoveIniEntry = 4672,
+    RemoveUninstallEntry = 4673,
+};
+
+enum UninstallerText {
+    UninstallTitle = 0,     // the product title: the caption of the messages
+    UninstallQuestion = 1,  // "Do you want to remove ...?" (Yes, No)
+    UninstallProgress = 2,  // shown while removing
+    UninstallDone = 3,      // everything was removed
+    UninstallRestart = 4,   // removed; some files go at the next restart
+    UninstallLeftOver = 5,  // removed; some items could not be removed
+    UninstallDamaged = 6,   // the log is damaged: nothing was removed
+    kUninstallerTextCount = 7,
+};
+
+#pragma pack(push, 1)
+
+struct UninstallerTextsHead {
+    uint8_t installFolderDepth;  // folders between the install folder and the uninstaller's
+    uint16_t count;              // counted strings that follow
+};
+static_assert(sizeof(UninstallerTextsHead) == 3, "UninstallerTextsHead is 3 bytes");
+
+struct RegistryRemovalHead {
+    uint32_t root;  // RootKeyIndex as in the registry list
+};
+static_assert(sizeof(RegistryRemovalHead) == 4, "RegistryRemovalHead is 4 bytes");
+
+#pragma pack(pop)
+
+// Attribute bits of a file record of the log's file section.
+enum FileRecordBits : uint8_t {
+    RecordSharedCount = 0x01,   // its SharedDLLs count was raised
+    RecordFontFile = 0x02,      // installed as a font
+    RecordRegistered = 0x04,    // registered through DllRegisterServer
+    RecordInUseChecked = 0x08,  // CheckInUse
+};

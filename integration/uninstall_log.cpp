@@ -11,13 +11,6 @@
 
 namespace {
 
-// Attribute bits of a file record.
-enum FileRecordBits : uint8_t {
-    RecordSharedCount = 0x01,
-    RecordFontFile = 0x02,
-    RecordRegistered = 0x04,
-    RecordInUseChecked = 0x08,
-};
 
 void WriteHeader(HANDLE log, uint16_t id, uint16_t flags, uint32_t length) {
     DataBlockHeader header = {id, flags, length};

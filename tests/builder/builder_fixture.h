@@ -67,7 +67,7 @@ protected:
     CommandResult Run(const std::vector<std::string>& args) {
         FILE* out = tmpfile();
         FILE* err = tmpfile();
-        CliStreams streams = {out, err, Path("engine.exe")};
+        CliStreams streams = {out, err, Path("engine.exe"), defaultUninstaller_};
         int code = RunCommandLine(args, streams);
         return CommandResult{code, ReadStream(out), ReadStream(err)};
     }
@@ -79,4 +79,5 @@ protected:
     }
 
     std::string dir_;
+    std::string defaultUninstaller_;  // the builder's own uninstaller; "" = none
 };

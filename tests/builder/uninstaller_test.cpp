@@ -6,6 +6,7 @@
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
 #include "builder_fixture.h"
+#include "format/uninstall_log.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ protected:
 
     void BuildAndRead(const std::string& setupKeys) {
         CommandResult result = Build("[setup]\nuninstaller = \"tools/uninstall.exe\"\n" + setupKeys +
-                                     "[[language]]\n[[language]]\nname = \"Deutsch\"\n"
+                                     "[[language]]\nuninstaller_texts = { 6 = \"{title}: damaged.\" }\n"
+                                     "[[language]]\nname = \"Deutsch\"\n"
                                      "[[file]]\nsource = \"files/a.txt\"\n");
         ASSERT_EQ(result.code, 0) << result.err;
         ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup_));
@@ -44,9 +46,11 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
                                           BlockLanguagePack, BlockFileTable, BlockLanguagePack,
                                           BlockFileTable, BlockAreaRecord}));
 
-    // The entry's stream: the closing record alone, which the first log's file section replaces.
-    const uint8_t kRecords[] = {0x7F, 0x7F, 0, 0, 0, 0, 0, 0};
-    std::string file = image_ + std::string(reinterpret_cast<const char*>(kRecords), sizeof kRecords);
+    // The entry's stream: the language's uninstaller texts, then the closing record that the
+    // first log's file section replaces.
+    const char* kQuestions[] = {"Do you want to remove project and all of its components?",
+                                "M\xF6"
+                                "chten Sie project und alle zugeh\xF6rigen Komponenten entfernen?"};
     for (size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         const std::vector<ReadFileEntry>& files = setup_.languages[k].files;
@@ -56,19 +60,34 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
         EXPECT_EQ(h.flags, uint32_t(FileOsMaskBits));  // every system; no times, not downloaded
         EXPECT_EQ(h.folderKind, uint32_t(FolderInstallRelative));
         EXPECT_EQ(files[0].strings[FileStringPath], "bin\\remove.exe");
-        // Length and Checksum describe the whole file the run writes: image, then records.
-        EXPECT_EQ(h.length, file.size());
-        EXPECT_EQ(h.checksum, RotSumUpdate(0, file.data(), file.size()));
-        EXPECT_EQ(h.dataLanguage, 0);  // every language uses the first stream
+        EXPECT_EQ(h.dataLanguage, k);  // the texts differ: a stream of its own
         EXPECT_EQ(h.dataEntry, 0u);
 
         std::vector<uint8_t> records;
         std::string error;
-        ASSERT_TRUE(DecodeStream(setup_.bytes.data() + setup_.areaStart + h.dataOffset, h.packedLength, 100,
+        ASSERT_TRUE(DecodeStream(setup_.bytes.data() + setup_.areaStart + h.dataOffset, h.packedLength, 1000,
                                  &records, &error))
             << error;
-        EXPECT_EQ(records, std::vector<uint8_t>(kRecords, kRecords + sizeof kRecords));
         EXPECT_EQ(setup_.bytes[setup_.areaStart + h.dataOffset], StreamBzip2);
+        // Length and Checksum describe the whole file the run writes: image, then records.
+        std::string file = image_ + std::string(records.begin(), records.end());
+        EXPECT_EQ(h.length, file.size());
+        EXPECT_EQ(h.checksum, RotSumUpdate(0, file.data(), file.size()));
+        // As the uninstaller reads them: no installation yet, the texts and the install folder one
+        // folder up from bin\.
+        ASSERT_GE(records.size(), 8u);
+        EXPECT_EQ(std::vector<uint8_t>(records.end() - 8, records.end()),
+                  (std::vector<uint8_t>{0x7F, 0x7F, 0, 0, 0, 0, 0, 0}));
+        UninstallLogView view;
+        EXPECT_EQ(ReadUninstallLog(records.data(), uint32_t(records.size()), &view), LogIncomplete);
+        LogText text;
+        ASSERT_TRUE(UninstallerTextAt(&view, UninstallQuestion, &text));
+        EXPECT_EQ(std::string(text.text, text.length), kQuestions[k]);
+        ASSERT_TRUE(UninstallerTextAt(&view, UninstallTitle, &text));
+        EXPECT_EQ(std::string(text.text, text.length), "project");
+        EXPECT_EQ(InstallFolderDepth(&view), 1);
+        ASSERT_TRUE(UninstallerTextAt(&view, UninstallDamaged, &text));  // the project's own in English
+        if (k == 0) EXPECT_EQ(std::string(text.text, text.length), "project: damaged.");
 
         // The project's files follow, their indexes counting the uninstaller.
         EXPECT_EQ(files[1].strings[FileStringPath], "a.txt");
@@ -104,6 +123,167 @@ TEST_F(UninstallerTest, VerifyChecksTheImageWithTheRecords) {
     EXPECT_NE(failures[0].find("language 0, file 0 (uninstall.exe): image and records make"),
               std::string::npos)
         << failures[0];
+}
+
+TEST_F(UninstallerTest, TheBuildersOwnUnlessTheProjectNamesOneOrNone) {
+    defaultUninstaller_ = Path("default-uninstaller.exe");
+    Write("default-uninstaller.exe", "MZ the builder's own");
+    struct Case {
+        const char* setupKeys;
+        const char* image;  // nullptr: no uninstaller
+    } cases[] = {
+        {"", "MZ the builder's own"},
+        {"uninstaller = \"tools/uninstall.exe\"\n", nullptr},  // image_, checked below
+        {"uninstaller = false\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setupKeys);
+        CommandResult result = Build(std::string("[setup]\n") + c.setupKeys +
+                                     "[[language]]\n[[file]]\nsource = \"files/a.txt\"\n");
+        ASSERT_EQ(result.code, 0) << result.err;
+        SetupContents setup;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+        std::string found;
+        bool has = false;
+        for (const ReadBlockInfo& block : setup.blocks)
+            if (block.header.id == BlockUninstallerImage) {
+                has = true;
+                found.assign(block.value.begin(), block.value.end());
+            }
+        bool none = std::string(c.setupKeys).find("false") != std::string::npos;
+        EXPECT_EQ(has, !none);
+        EXPECT_EQ(setup.languages[0].files.size(), none ? 1u : 2u);
+        if (has) EXPECT_EQ(found, c.image ? std::string(c.image) : image_);
+    }
+    // A default that cannot be read stops the build and says how to do without.
+    defaultUninstaller_ = Path("missing.exe");
+    CommandResult result = Build("[setup]\n[[language]]\n");
+    EXPECT_EQ(result.code, 3);
+    EXPECT_NE(result.err.find("uninstaller = false"), std::string::npos) << result.err;
+    result = Build("[setup]\nuninstaller = false\nuninstaller_destination = \"x.exe\"\n[[language]]\n");
+    EXPECT_NE(result.err.find(
+                  "project.toml:3:27: error: 'uninstaller_destination' has no use with uninstaller = false"),
+              std::string::npos)
+        << result.err;
+}
+
+// The records of block 5189 as (id, root or -1, texts).
+struct Removal {
+    uint16_t id;
+    int64_t root;
+    std::vector<std::string> texts;
+    bool operator==(const Removal& o) const { return id == o.id && root == o.root && texts == o.texts; }
+};
+
+std::vector<Removal> RemovalsOf(const std::vector<uint8_t>& payload) {
+    std::vector<Removal> found;
+    for (size_t at = 0; at + 8 <= payload.size();) {
+        DataBlockHeader h;
+        memcpy(&h, payload.data() + at, 8);
+        size_t p = at + 8, end = p + h.length;
+        Removal r{h.id, -1, {}};
+        if (!IsRemovalRecord(h.id)) r.texts.emplace_back(payload.begin() + p, payload.begin() + end), p = end;
+        if (h.id == RemoveRegistryValue || h.id == RemoveRegistryKey) {
+            uint32_t root;
+            memcpy(&root, payload.data() + p, 4);
+            r.root = root;
+            p += 4;
+        }
+        while (p + 2 <= end) {
+            uint16_t n;
+            memcpy(&n, payload.data() + p, 2);
+            if (p + 2 + n > end) break;
+            r.texts.emplace_back(reinterpret_cast<const char*>(payload.data()) + p + 2, n);
+            p += 2 + n;
+        }
+        found.push_back(r);
+        at = end;
+    }
+    return found;
+}
+
+TEST_F(UninstallerTest, RemovalRecordsFromTheRegistryAndIniListsTheFolderAndTheUninstallKey) {
+    Write("conf/app.ini", "[a]\n");
+    CommandResult result = Build(R"([setup]
+uninstaller = "tools/uninstall.exe"
+[[language]]
+title = "Demo"
+flags = ["RegisterUninstall", "SaveFolderToRegistry", "SaveFolderToIni"]
+folder_registry = { root = "HKLM+HKCU", key = 'Software\Demo', value = 'Dir\UserDir' }
+folder_ini = { file = "demo.ini", section = "Demo", key = "Dir" }
+uninstall_records = [{ id = 4700, text = "own" }]
+[[file]]
+source = "conf/app.ini"
+destination = 'conf\app.ini'
+[[registry]]
+root = "HKCU"
+key = 'Software\Demo\Settings'
+value = "Language"
+data = "English"
+[[registry]]
+root = "HKLM"
+key = 'Software\Demo'
+value = "Kept"
+data = "1"
+uninstall = "keep"
+[[registry]]
+root = "HKCU"
+key = 'Software\Old'
+delete = true
+[[ini]]
+file = 'conf\app.ini'
+section = "Paths"
+key = "Data"
+value = "x"
+[[ini]]
+file = 'C:\Demo\demo.ini'
+section = "S"
+key = "K"
+value = "x"
+[[ini]]
+file = '#AppData#\demo.ini'
+section = "S"
+key = "K"
+value = "x"
+)");
+    ASSERT_EQ(result.code, 0) << result.err;
+    // An INI file given by another macro cannot be found by the uninstaller.
+    EXPECT_NE(
+        result.err.find("project.toml:37:1: warning: the uninstaller cannot find '#AppData#\\demo.ini'"),
+        std::string::npos)
+        << result.err;
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    std::vector<Removal> expected = {
+        {4700, -1, {"own"}},
+        {RemoveRegistryValue, RootCurrentUser, {"Software\\Demo\\Settings", "Language"}},
+        {RemoveIniEntry, -1, {"#InstallDir#\\conf\\app.ini", "Paths", "Data"}},
+        {RemoveIniEntry, -1, {"C:\\Demo\\demo.ini", "S", "K"}},
+        {RemoveRegistryValue, RootLocalMachine, {"Software\\Demo", "Dir"}},
+        {RemoveRegistryValue, RootCurrentUser, {"Software\\Demo", "UserDir"}},
+        {RemoveIniEntry, -1, {"#Windows#\\demo.ini", "Demo", "Dir"}},
+        {RemoveUninstallEntry, -1, {"Demo"}},
+    };
+    std::vector<Removal> found = RemovalsOf(setup.languages[0].uninstallRecords);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].id, expected[i].id) << i;
+        EXPECT_EQ(found[i].root, expected[i].root) << i;
+        EXPECT_EQ(found[i].texts, expected[i].texts) << i;
+    }
+    // The uninstaller accepts them: a log of one installation with these records.
+    std::vector<uint8_t> log = {0x35, 0x12, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};  // 4661, no files
+    log.insert(log.end(), setup.languages[0].uninstallRecords.begin(),
+               setup.languages[0].uninstallRecords.end());
+    log.insert(log.end(), {0x7F, 0x7F, 2, 0, 0, 0, 0, 0});
+    UninstallLogView view;
+    EXPECT_EQ(ReadUninstallLog(log.data(), uint32_t(log.size()), &view), LogOk);
+    EXPECT_EQ(view.groupCount, 1u);
+
+    EXPECT_NE(Build("[setup]\n[[language]]\n[[registry]]\nroot = \"HKCU\"\nkey = 'A\\B'\ndata = "
+                    "\"\"\nuninstall = \"never\"\n")
+                  .err.find("'uninstall' must be \"remove\" or \"keep\""),
+              std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ CTest passes the paths by environment:
     TOVRA_COMPONENTS      the folder with component.dll, font_listener.exe and test_library.tlb
 """
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -41,6 +42,16 @@ def builder_path():
     if not os.path.exists(path):
         raise AssertionError("the builder has not been built: %s" % path)
     return path
+
+
+def without_uninstaller(project):
+    """The project text with `uninstaller = false` unless it names an uninstaller: the builder's
+    own would add a file entry (and its bytes) that these tests do not count on."""
+    if re.search(r"^\s*uninstaller\s*=", project, re.M):
+        return project
+    if re.search(r"^\[setup\][ \t]*$", project, re.M):
+        return re.sub(r"^\[setup\][ \t]*$", "[setup]\nuninstaller = false", project, count=1, flags=re.M)
+    return "[setup]\nuninstaller = false\n" + project
 
 
 def build_setup(project_path, *extra):

@@ -121,7 +121,8 @@ class InstallTestCase(SetupTestCase):
     def build(self, name, entries, files=None, setup=None, language=None, messages=None, texts=None,
               pages=("progress", "finish"), expect_ok=True, tables=None):
         """Builds C:\\e2e\\<group>\\<name>\\setup.exe. `entries` are the [[file]] tables, `files`
-        the source files by name (bytes), `setup` and `language` extra keys of those tables,
+        the source files by name (bytes), `setup` and `language` extra keys of those tables (a
+        value None leaves the key out; setups get no uninstaller unless `setup` names one),
         `messages` texts of section 7 by index, `texts` other sections ({"finish": {...}}),
         `tables` further arrays of tables by name ({"registry": [{...}, ...]}).
         The install folder is C:\\e2e\\<group>\\<name>\\target."""
@@ -139,8 +140,10 @@ class InstallTestCase(SetupTestCase):
             # Fixed file times keep the install data the same from one build to the next.
             os.utime(path, (SOURCE_TIME, SOURCE_TIME))
 
-        setup_values = {"name": "E2E " + name}
+        # No uninstaller unless the test asks for one: the builder's own would add an entry.
+        setup_values = {"name": "E2E " + name, "uninstaller": False}
         setup_values.update(setup or {})
+        setup_values = {key: value for key, value in setup_values.items() if value is not None}  # None: left out
         language_values = {"title": "E2E", "default_folder": self.session.c_path(*target_parts),
                            "pages": list(pages)}
         language_values.update(language or {})

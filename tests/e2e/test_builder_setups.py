@@ -7,7 +7,7 @@ import unittest
 
 import containerkit as ck
 import uiauto
-from e2e_support import SetupTestCase, build_setup, engine_image, path_from_env
+from e2e_support import SetupTestCase, build_setup, engine_image, path_from_env, without_uninstaller
 
 ENGLISH = '''
 [[language]]
@@ -42,7 +42,7 @@ class BuiltSetups(SetupTestCase):
         os.makedirs(folder, exist_ok=True)
         project_path = os.path.join(folder, "project.toml")
         with open(project_path, "w") as f:
-            f.write(project)
+            f.write(without_uninstaller(project))
         output = self.unix_path("built\\%s\\setup.exe" % name)
         os.makedirs(os.path.dirname(output), exist_ok=True)
         result = build_setup(project_path, "-o", output, "--engine", engine or path_from_env("TOVRA_ENGINE"))

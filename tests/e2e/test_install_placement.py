@@ -253,16 +253,29 @@ class Placement(InstallTestCase):
         with open(path, "rb") as f:
             data = f.read()
         self.assertEqual(data[:len(before)], before)
-        self.assertEqual(struct.unpack_from("<HH", data, len(before)), (4661, 0))
+        at = len(before)
+        if struct.unpack_from("<H", data, at)[0] == 4660:  # the builder's texts for the uninstaller
+            at += 8 + struct.unpack_from("<I", data, at + 4)[0]
+        self.assertEqual(struct.unpack_from("<HH", data, at), (4661, 0))
         self.assertEqual(data[-8:], struct.pack("<HHI", 32639, 2, 0))
+
+    def assertUnlogged(self, path, image):
+        """The uninstaller file as written from the setup: the image, the builder's texts for the
+        uninstaller (4660) and the closing record with flags 0."""
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:len(image)], image)
+        self.assertEqual(struct.unpack_from("<H", data, len(image))[0], 4660)
+        self.assertEqual(len(image) + 8 + struct.unpack_from("<I", data, len(image) + 4)[0] + 8, len(data))
+        self.assertEqual(data[-8:], struct.pack("<HHI", 32639, 0, 0))
 
     # -- entries without content of their own -------------------------------------------------
 
     def test_uninstaller_entry_is_the_image_and_its_stream(self):
         # The uninstaller's file is the image of block 5183 followed by the entry's own stream:
-        # the builder stores the closing record of an uninstall log there (id 32639, flags 0).
+        # the builder stores the uninstaller's texts and the closing record of an uninstall log there
+        # (id 32639, flags 0).
         image = b"MZ" + bytes(range(256)) * 8
-        closing = struct.pack("<HHI", 32639, 0, 0)
         setup = self.build("uninstaller", files={"uninstall-image.exe": image, "a.txt": NEW}, entries=[
             {"source": "a.txt", "destination": "a.txt"},
         ], setup={"uninstaller": "uninstall-image.exe", "uninstaller_destination": "uninst.exe"})
@@ -292,7 +305,7 @@ class Placement(InstallTestCase):
                 self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
                 if append and not kept:
                     # Written afresh, but with no log to append to: none at all.
-                    self.assertContent(setup.installed("uninst.exe"), image + struct.pack("<HHI", 32639, 0, 0))
+                    self.assertUnlogged(setup.installed("uninst.exe"), image)
                 else:
                     self.assertLogged(setup.installed("uninst.exe"), existing[:-8] if kept else image)
 

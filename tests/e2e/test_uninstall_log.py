@@ -15,7 +15,6 @@ UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 MEMORY = r"HKCU\Software\E2E Log"
 NEXT, CANCEL, TEXT0, FOLDER_EDIT = 1, 2, 1000, 1004
 IMAGE = b"MZ stand-in uninstaller " * 8
-CLOSED_BY_THE_BUILDER = struct.pack("<HHI", 32639, 0, 0)
 CLOSING = 32639
 FILE_SECTION, SHORTCUT_SECTION = 4661, 4662
 
@@ -159,13 +158,20 @@ class UninstallLog(InstallTestCase):
         for path in self.links():
             os.remove(path)
 
+    def assertUnlogged(self, path):
+        """The uninstaller file as written from the setup: the image, then the records built with
+        the install data (the uninstaller's texts) up to the closing record with flags 0."""
+        log = read_log(path, len(IMAGE))
+        self.assertEqual([(i, f) for i, f, _ in log["built"]], [(4660, 0), (CLOSING, 0)])
+        self.assertEqual(log["groups"], [])
+
     def assertNothingRecorded(self, setup):
         self.assertEqual(self.links(), [])
         self.assertIsNone(self.query(UNINSTALL + r"\E2E Log", "UninstallString"))
         self.assertIsNone(self.query(MEMORY, "Folder"))
         self.assertFalse(os.path.exists(self.unix_path("remembered.ini")))
         if os.path.exists(setup.installed("uninst.exe")):
-            self.assertContent(setup.installed("uninst.exe"), IMAGE + CLOSED_BY_THE_BUILDER)
+            self.assertUnlogged(setup.installed("uninst.exe"))
 
     # -- a completed run -----------------------------------------------------------------------
 
@@ -192,7 +198,7 @@ class UninstallLog(InstallTestCase):
         self.remove_links()
         result = self.install(second)
         self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        self.assertContent(uninstaller, IMAGE + CLOSED_BY_THE_BUILDER)
+        self.assertUnlogged(uninstaller)
         self.assertEqual(len(self.links()), 3)
         self.assertIsNone(self.query(key, "UninstallString"))
 
@@ -203,7 +209,8 @@ class UninstallLog(InstallTestCase):
                 result = self.install(setup)
                 self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
                 log = read_log(uninstaller, len(IMAGE))
-                self.assertEqual(log["built"], [], "the first file section is written over the closing record")
+                self.assertEqual([r[0] for r in log["built"]], [4660],
+                                 "the first file section is written over the closing record")
                 self.assertEqual(len(log["groups"]), run, "one completed log per installation")
                 for group in log["groups"]:
                     self.assertEqual(group["files"], [
@@ -213,7 +220,10 @@ class UninstallLog(InstallTestCase):
                                       for depth, folder, actual, name in group["shortcuts"]],
                                      [(0, "e2e log", "", "App.lnk"), (0, "startup", "", "App.lnk"),
                                       (0, "desktop", "", "App.lnk")])
-                    self.assertEqual(group["other"], [(4700, 0, b"HKCU\\Software\\E2E Log")])
+                    # The project's own records, then what the builder derives: the remembered folder
+                    # in the registry and the INI file, the Uninstall key.
+                    self.assertEqual(group["other"][0], (4700, 0, b"HKCU\\Software\\E2E Log"))
+                    self.assertEqual([r[0] for r in group["other"]], [4700, 4670, 4672, 4673])
                     for _, folder, _, name in group["shortcuts"]:
                         self.assertTrue(os.path.isfile(self.c_unix(folder + "\\" + name)), folder)
                 self.assertEqual(len(self.links()), 3)
@@ -263,7 +273,7 @@ class UninstallLog(InstallTestCase):
         result = self.install(setup)
         self.assertEqual(result.exit_code, 1000)
         self.assertNothingRecorded(setup)
-        self.assertContent(setup.installed("uninst.exe"), IMAGE + CLOSED_BY_THE_BUILDER)
+        self.assertUnlogged(setup.installed("uninst.exe"))
 
     def test_a_cancelled_run_records_nothing(self):
         # On the progress page, and without one (the run before the finish page).

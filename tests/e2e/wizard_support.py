@@ -10,7 +10,7 @@ setup's texts in its code page, and the script file is written in the host's enc
 import os
 
 import uiauto
-from e2e_support import SetupTestCase, build_setup, path_from_env
+from e2e_support import SetupTestCase, build_setup, path_from_env, without_uninstaller
 
 # Button bar, banner and the page controls the page kinds use.
 BACK, NEXT, CANCEL = 1045, 1, 2
@@ -51,7 +51,7 @@ class WizardTestCase(SetupTestCase):
         os.makedirs(folder, exist_ok=True)
         project_path = os.path.join(folder, "project.toml")
         with open(project_path, "w", encoding="utf-8") as f:
-            f.write(project)
+            f.write(without_uninstaller(project))
         output = cls.session.drive_c("e2e", "wizard", name, "setup.exe")
         os.makedirs(os.path.dirname(output), exist_ok=True)
         result = build_setup(project_path, "-o", output, "--engine", path_from_env("TOVRA_ENGINE"))

@@ -1,0 +1,82 @@
+// Reading an uninstaller's log: the records that follow the uninstaller's image in its own file.
+// Pure code without Windows, so that damaged logs can be fuzzed on the host. Every count, length
+// and string is checked against the bytes given before anything is handed out.
+#pragma once
+
+#include <stdint.h>
+
+#include "format/install_data.h"
+
+static const uint32_t kLogStringMax = 259;  // longest folder, name, key or value text accepted
+
+// A counted string inside the log (not terminated).
+struct LogText {
+    const char* text;
+    uint16_t length;
+};
+
+// One installation's part of the log: offsets into the log bytes (0 = absent).
+struct LogGroup {
+    uint32_t files;  // first file record
+    uint32_t fileCount;
+    uint32_t shortcuts;  // first shortcut record
+    uint32_t shortcutCount;
+    uint32_t records;     // first record after the shortcut section (UninstallRecords)
+    uint32_t recordsEnd;  // the group's closing record
+};
+
+struct UninstallLogView {
+    const uint8_t* data;  // the bytes after the image, to the end of the file
+    uint32_t size;
+    uint32_t texts;  // payload of the LogUninstallerTexts record, 0 = none
+    uint32_t textsLength;
+    uint32_t groupCount;  // completed installations
+    uint32_t firstGroup;  // offset of the first group's file section
+};
+
+enum LogStatus {
+    LogOk = 0,
+    LogDamaged = 1,     // a record leaves the file, a section does not hold what it counts, ...
+    LogIncomplete = 2,  // well formed, but no installation completed its log
+};
+
+// Checks the whole log: the records built with the install data (ended by a LogEnd with flags 0,
+// or by the first file section written over it), then groups of a file section, an optional
+// shortcut section and other records, each ended by the next group's file section (written over
+// its closing record) or, for the last one, by a LogEnd with flags 2 that ends the file.
+LogStatus ReadUninstallLog(const uint8_t* data, uint32_t size, UninstallLogView* view);
+
+// The group at `offset` (view->firstGroup, then each returned `next`); the view must be LogOk.
+void ReadLogGroup(const UninstallLogView* view, uint32_t offset, LogGroup* group, uint32_t* next);
+
+// One file record at `*at`, moving `*at` past it.
+void ReadFileRecord(const UninstallLogView* view, uint32_t* at, LogText* folder, LogText* name,
+                    uint8_t* attributes);
+
+// One shortcut record at `*at`, moving `*at` past it.
+void ReadShortcutRecord(const UninstallLogView* view, uint32_t* at, uint8_t* depth, LogText* folder,
+                        LogText* actual, LogText* name);
+
+// The record at `*at` (before `end`): its id and payload; moves `*at` to the next one.
+void ReadLogRecord(const UninstallLogView* view, uint32_t* at, uint16_t* id, uint32_t* payload,
+                   uint32_t* length);
+
+// Text `index` of the texts record; false when there is none.
+bool UninstallerTextAt(const UninstallLogView* view, int index, LogText* text);
+uint8_t InstallFolderDepth(const UninstallLogView* view);
+
+// True for the ids of UninstallRecordId.
+bool IsRemovalRecord(uint16_t id);
+
+// True when `payload` (`length` bytes) holds exactly the fields of removal record `id`, as
+// ReadUninstallLog wants them.
+bool RemovalRecordIsSound(const uint8_t* payload, uint32_t length, uint16_t id);
+
+// Fields of a removal record (UninstallRecordId) at `payload`: the root of a registry record and
+// its one to three strings into `texts`. Checked by ReadUninstallLog.
+void ReadRemovalRecord(const UninstallLogView* view, uint32_t payload, uint16_t id, uint32_t* root,
+                       LogText* texts);
+
+// The end of a PE image from its first `size` bytes (headers and section table): the end of the
+// last section's raw data. 0 when the bytes are no PE image.
+uint32_t PeImageEnd(const uint8_t* head, uint32_t size);

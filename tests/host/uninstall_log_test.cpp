@@ -1,0 +1,196 @@
+// The uninstaller's reading of its log: a log as the engine writes it is accepted whole, and
+// every kind of damage refuses the whole log before anything would be removed.
+#include "format/uninstall_log.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+void Put16(Bytes* b, uint16_t v) { b->insert(b->end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put32(Bytes* b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b->push_back(uint8_t(v >> (8 * i)));
+}
+void Text(Bytes* b, const std::string& s) {
+    Put16(b, uint16_t(s.size()));
+    b->insert(b->end(), s.begin(), s.end());
+}
+void Record(Bytes* b, uint16_t id, uint16_t flags, const Bytes& payload) {
+    Put16(b, id);
+    Put16(b, flags);
+    Put32(b, uint32_t(payload.size()));
+    b->insert(b->end(), payload.begin(), payload.end());
+}
+
+Bytes Texts() {
+    Bytes p = {1};  // install folder one up
+    Put16(&p, 2);
+    Text(&p, "Demo");
+    Text(&p, "Remove Demo?");
+    return p;
+}
+
+Bytes Files(const std::vector<std::string>& pairs) {
+    Bytes p;
+    Put32(&p, uint32_t(pairs.size() / 2));
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+        Text(&p, pairs[i]);
+        Text(&p, pairs[i + 1]);
+        p.push_back(0);
+    }
+    return p;
+}
+
+Bytes Shortcuts() {
+    Bytes p;
+    Put32(&p, 1);
+    p.push_back(0);
+    Text(&p, "C:\\Start Menu\\Programs\\Demo");
+    Text(&p, "");
+    Text(&p, "Demo.lnk");
+    return p;
+}
+
+Bytes RegistryValue() {
+    Bytes p;
+    Put32(&p, 1);
+    Text(&p, "Software\\Demo");
+    Text(&p, "Folder");
+    return p;
+}
+
+// Two installations: the second file section written over the first group's closing record.
+Bytes GoodLog(const std::vector<std::string>& files = {".", "a.txt", ".\\data", "b.dat", "C:", "boot.ini"}) {
+    Bytes log;
+    Record(&log, LogUninstallerTexts, 0, Texts());
+    for (int group = 0; group < 2; ++group) {
+        Record(&log, LogFileSection, 0, Files(files));
+        Record(&log, LogShortcutSection, 0, Shortcuts());
+        Record(&log, 4700, 0, {'o', 'w', 'n'});
+        Record(&log, RemoveRegistryValue, 0, RegistryValue());
+    }
+    Record(&log, LogEnd, BlockLogEnd, {});
+    return log;
+}
+
+LogStatus Read(const Bytes& log, UninstallLogView* view) {
+    return ReadUninstallLog(log.data(), uint32_t(log.size()), view);
+}
+
+TEST(UninstallLogTest, ALogAsTheEngineWritesItIsReadWhole) {
+    Bytes log = GoodLog();
+    UninstallLogView view;
+    ASSERT_EQ(Read(log, &view), LogOk);
+    EXPECT_EQ(view.groupCount, 2u);
+    EXPECT_EQ(InstallFolderDepth(&view), 1);
+    LogText text;
+    ASSERT_TRUE(UninstallerTextAt(&view, 1, &text));
+    EXPECT_EQ(std::string(text.text, text.length), "Remove Demo?");
+    EXPECT_FALSE(UninstallerTextAt(&view, 2, &text));
+
+    uint32_t at = view.firstGroup;
+    for (uint32_t g = 0; g < view.groupCount; ++g) {
+        LogGroup group;
+        ReadLogGroup(&view, at, &group, &at);
+        EXPECT_EQ(group.fileCount, 3u);
+        EXPECT_EQ(group.shortcutCount, 1u);
+        uint32_t record = group.files;
+        LogText folder, name;
+        uint8_t attributes;
+        ReadFileRecord(&view, &record, &folder, &name, &attributes);
+        ReadFileRecord(&view, &record, &folder, &name, &attributes);
+        EXPECT_EQ(std::string(folder.text, folder.length) + "|" + std::string(name.text, name.length),
+                  ".\\data|b.dat");
+        std::vector<uint16_t> ids;
+        for (record = group.records; record < group.recordsEnd;) {
+            uint16_t id;
+            uint32_t payload, length;
+            ReadLogRecord(&view, &record, &id, &payload, &length);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(ids, (std::vector<uint16_t>{4700, RemoveRegistryValue}));
+    }
+    EXPECT_EQ(at, log.size());
+}
+
+TEST(UninstallLogTest, EveryCutIsRefused) {
+    Bytes log = GoodLog();
+    for (size_t size = 0; size < log.size(); ++size) {
+        UninstallLogView view;
+        Bytes cut(log.begin(), log.begin() + size);
+        EXPECT_NE(Read(cut, &view), LogOk) << size;
+    }
+}
+
+TEST(UninstallLogTest, DamageIsRefused) {
+    struct Case {
+        const char* what;
+        Bytes log;
+        LogStatus expected;
+    };
+    Bytes built;  // only what the builder wrote: no installation completed
+    Record(&built, LogUninstallerTexts, 0, Texts());
+    Record(&built, LogEnd, 0, {});
+    Bytes raised = GoodLog();
+    size_t firstFiles = 8 + Texts().size() + 8;
+    raised[firstFiles] += 1;
+    Bytes unknownAfterEnd = GoodLog();
+    Record(&unknownAfterEnd, 4700, 0, {});
+    Bytes badRemoval;
+    Record(&badRemoval, LogFileSection, 0, Files({".", "a"}));
+    Record(&badRemoval, RemoveIniEntry, 0, {1, 0, 'x'});  // one string of three
+    Record(&badRemoval, LogEnd, BlockLogEnd, {});
+    Bytes compressed;
+    Record(&compressed, LogFileSection, 0, Files({".", "a"}));
+    Record(&compressed, 4700, BlockCompressed, {});
+    Record(&compressed, LogEnd, BlockLogEnd, {});
+    std::string longName(260, 'n');
+    Case cases[] = {
+        {"only the builder's records", built, LogIncomplete},
+        {"a file count one higher", raised, LogDamaged},
+        {"a record after the last closing record", unknownAfterEnd, LogDamaged},
+        {"a removal record without its fields", badRemoval, LogDamaged},
+        {"a compressed record", compressed, LogDamaged},
+        {"a name that climbs out", GoodLog({".", ".."}), LogDamaged},
+        {"a name with a folder", GoodLog({".", "..\\x"}), LogDamaged},
+        {"a relative folder that climbs out", GoodLog({".\\..", "x"}), LogDamaged},
+        {"a relative folder with an empty part", GoodLog({".\\a\\\\b", "x"}), LogDamaged},
+        {"a folder that is neither relative nor absolute", GoodLog({"data", "x"}), LogDamaged},
+        {"a name longer than a path", GoodLog({".", longName}), LogDamaged},
+        {"a name with a NUL", GoodLog({".", std::string("a\0b", 3)}), LogDamaged},
+        {"empty", {}, LogDamaged},
+    };
+    for (const Case& c : cases) {
+        UninstallLogView view;
+        EXPECT_EQ(Read(c.log, &view), c.expected) << c.what;
+    }
+}
+
+TEST(UninstallLogTest, TheImageEndsWithItsLastSection) {
+    Bytes image(0x400, 0);
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x80;
+    memcpy(&image[0x80], "PE\0\0", 4);
+    image[0x86] = 2;     // two sections
+    image[0x94] = 0xE0;  // optional header size
+    uint32_t sections = 0x80 + 24 + 0xE0;
+    uint32_t raw[2][2] = {{0x200, 0x400}, {0x1000, 0x600}};  // size, start
+    for (int i = 0; i < 2; ++i) {
+        memcpy(&image[sections + 40 * i + 16], &raw[i][0], 4);
+        memcpy(&image[sections + 40 * i + 20], &raw[i][1], 4);
+    }
+    EXPECT_EQ(PeImageEnd(image.data(), uint32_t(image.size())), 0x1600u);
+    image[1] = 'X';
+    EXPECT_EQ(PeImageEnd(image.data(), uint32_t(image.size())), 0u);
+    image[1] = 'Z';
+    EXPECT_EQ(PeImageEnd(image.data(), 0x100), 0u) << "a section table past the bytes given";
+}
+
+}  // namespace
