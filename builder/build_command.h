@@ -7,9 +7,9 @@
 
 struct BuildOptions {
     std::string project;
-    std::string output;         // overrides the project's output when not empty
-    std::string engine;         // overrides the project's engine when not empty
-    std::string defaultEngine;  // used when neither names one
+    std::string output;              // overrides the project's output when not empty
+    std::string engine;              // overrides the project's engine when not empty
+    std::string defaultEngine;       // used when neither names one
     std::string defaultUninstaller;  // the uninstaller of a project without `uninstaller` ("" = none)
     bool quiet = false;
 };

@@ -17,7 +17,7 @@ enum ExitCode {
 struct CliStreams {
     FILE* out;
     FILE* err;
-    std::string defaultEngine;  // the engine image used when neither --engine nor the project names one
+    std::string defaultEngine;       // the engine image used when neither --engine nor the project names one
     std::string defaultUninstaller;  // the uninstaller of a project that names none ("" = none)
 };
 

@@ -721,11 +721,12 @@ void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
     fprintf(out, "    %zu: %s  [%s]\n", index, Utf8(entry.strings[FileStringPath]).c_str(),
             folder ? folder : std::to_string(h.folderKind).c_str());
     fprintf(out, "       length %u, packed %u %s %u, RotSum %s, %s entry %u in language %u\n", h.length,
-            h.packedLength, h.flags & FileInPartFile ? "in part" : "at", h.dataOffset, Hex(h.checksum, 8).c_str(),
-            h.kind & FileKindDelta ? "delta against" : "data of", h.dataEntry, h.dataLanguage);
+            h.packedLength, h.flags & FileInPartFile ? "in part" : "at", h.dataOffset,
+            Hex(h.checksum, 8).c_str(), h.kind & FileKindDelta ? "delta against" : "data of", h.dataEntry,
+            h.dataLanguage);
     if ((h.kind & FileKindDelta) && h.length)
-        fprintf(out, "       the delta stores the file's %u bytes in %u (%.1f %%)\n", h.length, h.packedLength,
-                100.0 * h.packedLength / h.length);
+        fprintf(out, "       the delta stores the file's %u bytes in %u (%.1f %%)\n", h.length,
+                h.packedLength, 100.0 * h.packedLength / h.length);
     fprintf(out, "       flags %s (%s), systems %s", Hex(h.flags, 8).c_str(),
             Joined(FileFlagNames(h.flags)).c_str(), Joined(SystemNames(h.flags)).c_str());
     if (h.flags & FileRunStageMask)

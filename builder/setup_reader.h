@@ -60,7 +60,7 @@ struct ReadLanguage {
     std::vector<ReadFileEntry> files;
     bool hasUninstallRecords = false;
     std::vector<uint8_t> uninstallRecords;  // the payload of block 5189, as the engine copies it
-    ReadList lists[3];  // by SystemList, descrambled
+    ReadList lists[3];                      // by SystemList, descrambled
 };
 
 struct ReadPageFrame {

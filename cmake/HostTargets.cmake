@@ -45,6 +45,10 @@ else()
     message(WARNING "clang is not installed: the fuzz targets are not built")
 endif()
 
+# Every C and C++ source formatted as .clang-format says.
+add_test(NAME format COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check_format.sh)
+set_tests_properties(format PROPERTIES LABELS format TIMEOUT 300)
+
 # Where the Windows side leaves its programs (same relative folders as in the source tree).
 set(ENGINE_IMAGE ${WIN32_BINARY_DIR}/setup-engine.exe)
 set(UNINSTALLER_IMAGE ${WIN32_BINARY_DIR}/uninstaller.exe)

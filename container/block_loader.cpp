@@ -50,23 +50,24 @@ int LoadLanguageBlock(HANDLE file, const DataBlockHeader& header, int slotIndex)
     if (slotIndex < 0) return BlockInvalid;  // no LanguagePack precedes it
     LanguageSlot& slot = Data.slots[slotIndex];
     switch (header.id) {
-    case BlockFileTable: {
-        int result = ReadInto(file, header, &slot.fileTable, &slot.fileTableSize);
-        if (result == BlockOk && !CheckFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
-        return result;
-    }
-    case BlockIniEntryList:
-    case BlockRegistryEntryList:
-    case BlockFilePatchList: {
-        // Descrambled here, once, and refused when a counted record leaves the list.
-        SystemList kind = SystemList(header.id - BlockIniEntryList);
-        int result = ReadInto(file, header, &slot.systemLists[kind], &slot.systemListSizes[kind]);
-        if (result == BlockOk &&
-            !DescrambleAndCheckList(slot.systemLists[kind], slot.systemListSizes[kind], kind))
-            return BlockInvalid;
-        return result;
-    }
-    default: return ReadInto(file, header, &slot.uninstallRecords, &slot.uninstallRecordsSize);
+        case BlockFileTable: {
+            int result = ReadInto(file, header, &slot.fileTable, &slot.fileTableSize);
+            if (result == BlockOk && !CheckFileTable(slot.fileTable, slot.fileTableSize)) return BlockInvalid;
+            return result;
+        }
+        case BlockIniEntryList:
+        case BlockRegistryEntryList:
+        case BlockFilePatchList: {
+            // Descrambled here, once, and refused when a counted record leaves the list.
+            SystemList kind = SystemList(header.id - BlockIniEntryList);
+            int result = ReadInto(file, header, &slot.systemLists[kind], &slot.systemListSizes[kind]);
+            if (result == BlockOk &&
+                !DescrambleAndCheckList(slot.systemLists[kind], slot.systemListSizes[kind], kind))
+                return BlockInvalid;
+            return result;
+        }
+        default:
+            return ReadInto(file, header, &slot.uninstallRecords, &slot.uninstallRecordsSize);
     }
 }
 
@@ -179,79 +180,80 @@ int LoadInstallData() {
         uint64_t next = uint64_t(FileTell(file)) + header.length;  // never wraps back to an earlier record
 
         switch (header.id) {
-        case BlockSetupLayout:
-            error = ReadInto(file, header, &Data.setupLayout, &Data.setupLayoutSize);
-            if (error == BlockOk && !FixUpSetupLayout()) error = BlockInvalid;
-            break;
-        case BlockPictureTable:
-            if (afterRestart) break;
-            error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
-            if (error == BlockOk && !CheckPictureTable(Data.pictureTable, Data.pictureTableSize))
-                error = BlockInvalid;
-            break;
-        case BlockBackgroundPicture:
-            if (afterRestart) break;
-            if (variantCountdown == 0) {
-                error = ReadInto(file, header, &Data.backgroundPicture, &Data.backgroundPictureSize);
-                // The picture is a bitmap file: its 14-byte file header, then a packed DIB.
-                if (error == BlockOk && (Data.backgroundPictureSize < kBitmapFileHeaderSize ||
-                                         !CheckDib(Data.backgroundPicture + kBitmapFileHeaderSize,
-                                                   Data.backgroundPictureSize - kBitmapFileHeaderSize)))
+            case BlockSetupLayout:
+                error = ReadInto(file, header, &Data.setupLayout, &Data.setupLayoutSize);
+                if (error == BlockOk && !FixUpSetupLayout()) error = BlockInvalid;
+                break;
+            case BlockPictureTable:
+                if (afterRestart) break;
+                error = ReadInto(file, header, &Data.pictureTable, &Data.pictureTableSize);
+                if (error == BlockOk && !CheckPictureTable(Data.pictureTable, Data.pictureTableSize))
                     error = BlockInvalid;
-                variantCountdown = -1;
-            } else if (variantCountdown > 0) {
-                variantCountdown--;
+                break;
+            case BlockBackgroundPicture:
+                if (afterRestart) break;
+                if (variantCountdown == 0) {
+                    error = ReadInto(file, header, &Data.backgroundPicture, &Data.backgroundPictureSize);
+                    // The picture is a bitmap file: its 14-byte file header, then a packed DIB.
+                    if (error == BlockOk && (Data.backgroundPictureSize < kBitmapFileHeaderSize ||
+                                             !CheckDib(Data.backgroundPicture + kBitmapFileHeaderSize,
+                                                       Data.backgroundPictureSize - kBitmapFileHeaderSize)))
+                        error = BlockInvalid;
+                    variantCountdown = -1;
+                } else if (variantCountdown > 0) {
+                    variantCountdown--;
+                }
+                break;
+            case BlockBackgroundTitle:
+                error = ReadInto(file, header, reinterpret_cast<uint8_t**>(&Data.backgroundTitle), nullptr);
+                break;
+            case BlockBackgroundTitleStyle:
+                error = ReadInto(file, header, &Data.backgroundTitleStyle, &Data.backgroundTitleStyleSize);
+                if (error == BlockOk) {
+                    if (Data.backgroundTitleStyleSize < sizeof(BackgroundTitleStyle))
+                        error = BlockInvalid;
+                    else  // the font's face name is used as a string
+                        reinterpret_cast<BackgroundTitleStyle*>(Data.backgroundTitleStyle)
+                            ->font.faceName[31] = 0;
+                }
+                break;
+            case BlockUninstallerImage:
+                error = ReadInto(file, header, &Data.uninstallerImage, &Data.uninstallerImageSize);
+                break;
+            case BlockFileTable:
+            case BlockIniEntryList:
+            case BlockRegistryEntryList:
+            case BlockFilePatchList:
+            case BlockUninstallRecords:
+                error = LoadLanguageBlock(file, header, slot);
+                break;
+            case BlockStartPreset:
+                Data.presetFlag = true;
+                usable = true;
+                if (FileReadExact(file, &Data.presetPage, 2) != FileOk ||
+                    FileReadExact(file, &presetLanguage, 2) != FileOk)
+                    error = BlockReadFailed;
+                break;
+            case BlockLanguagePack:
+                error = LoadLanguagePack(file, header, ++slot);
+                break;
+            case BlockScreenVariantTable:
+                if (!afterRestart) error = ChooseVariantCountdown(file, header, &variantCountdown);
+                break;
+            case BlockAreaRecord: {
+                Data.areaSizePos = FileTell(file);
+                Data.areaStart = Data.areaSizePos + 4;
+                if (FileReadExact(file, &Data.areaSize, 4) != FileOk) error = BlockReadFailed;
+                InitDataStream(Data.areaSize);
+                uint64_t fileSize = FileSize(file);
+                if (afterRestart)
+                    usable = usable || fileSize == Data.areaStart;
+                else
+                    usable = usable || uint64_t(Data.areaStart) + Data.areaSize <= fileSize;
+                break;
             }
-            break;
-        case BlockBackgroundTitle:
-            error = ReadInto(file, header, reinterpret_cast<uint8_t**>(&Data.backgroundTitle), nullptr);
-            break;
-        case BlockBackgroundTitleStyle:
-            error = ReadInto(file, header, &Data.backgroundTitleStyle, &Data.backgroundTitleStyleSize);
-            if (error == BlockOk) {
-                if (Data.backgroundTitleStyleSize < sizeof(BackgroundTitleStyle))
-                    error = BlockInvalid;
-                else  // the font's face name is used as a string
-                    reinterpret_cast<BackgroundTitleStyle*>(Data.backgroundTitleStyle)->font.faceName[31] = 0;
-            }
-            break;
-        case BlockUninstallerImage:
-            error = ReadInto(file, header, &Data.uninstallerImage, &Data.uninstallerImageSize);
-            break;
-        case BlockFileTable:
-        case BlockIniEntryList:
-        case BlockRegistryEntryList:
-        case BlockFilePatchList:
-        case BlockUninstallRecords:
-            error = LoadLanguageBlock(file, header, slot);
-            break;
-        case BlockStartPreset:
-            Data.presetFlag = true;
-            usable = true;
-            if (FileReadExact(file, &Data.presetPage, 2) != FileOk ||
-                FileReadExact(file, &presetLanguage, 2) != FileOk)
-                error = BlockReadFailed;
-            break;
-        case BlockLanguagePack:
-            error = LoadLanguagePack(file, header, ++slot);
-            break;
-        case BlockScreenVariantTable:
-            if (!afterRestart) error = ChooseVariantCountdown(file, header, &variantCountdown);
-            break;
-        case BlockAreaRecord: {
-            Data.areaSizePos = FileTell(file);
-            Data.areaStart = Data.areaSizePos + 4;
-            if (FileReadExact(file, &Data.areaSize, 4) != FileOk) error = BlockReadFailed;
-            InitDataStream(Data.areaSize);
-            uint64_t fileSize = FileSize(file);
-            if (afterRestart)
-                usable = usable || fileSize == Data.areaStart;
-            else
-                usable = usable || uint64_t(Data.areaStart) + Data.areaSize <= fileSize;
-            break;
-        }
-        default:
-            break;  // ids without a use are skipped by their length
+            default:
+                break;  // ids without a use are skipped by their length
         }
         if (error != 0 || header.id == BlockAreaRecord) break;
         if (next > FileSize(file) || !FileSeek(file, uint32_t(next), FILE_BEGIN)) {

@@ -34,8 +34,8 @@ struct LanguageSlot {
 struct InstallDataState {
     uint8_t* setupLayout;
     uint32_t setupLayoutSize;
-    const SetupLayoutHeader* layout;                      // setupLayout as a record
-    const PageFrameRecord* pageFrames[kPageFrameSlots];   // by PageType, null = none
+    const SetupLayoutHeader* layout;                     // setupLayout as a record
+    const PageFrameRecord* pageFrames[kPageFrameSlots];  // by PageType, null = none
     uint8_t* pictureTable;
     uint32_t pictureTableSize;
     uint8_t* backgroundPicture;

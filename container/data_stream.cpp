@@ -113,9 +113,17 @@ int SeekData(uint32_t offset) {
 
 int StreamStatus(int result, const char* subject, const char* writeSubject) {
     switch (result) {
-    case StreamNoMemory: SetErrorDetail(subject); return MsgNoMemory;
-    case StreamReadFailed: SetErrorDetail(subject); return MsgCannotRead;
-    case StreamWriteFailed: SetErrorDetail(writeSubject); return MsgCannotWrite;
-    default: SetErrorDetail(subject); return MsgInvalidData;
+        case StreamNoMemory:
+            SetErrorDetail(subject);
+            return MsgNoMemory;
+        case StreamReadFailed:
+            SetErrorDetail(subject);
+            return MsgCannotRead;
+        case StreamWriteFailed:
+            SetErrorDetail(writeSubject);
+            return MsgCannotWrite;
+        default:
+            SetErrorDetail(subject);
+            return MsgInvalidData;
     }
 }

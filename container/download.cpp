@@ -27,9 +27,7 @@ bool OpenInternet() {
     return session != nullptr;
 }
 
-bool StartsWithFileScheme(const char* text) {
-    return StartsWithIgnoringCase(text, "file://");
-}
+bool StartsWithFileScheme(const char* text) { return StartsWithIgnoringCase(text, "file://"); }
 
 // file:///E:/parts/7.bin -> copies E:\parts\7.bin.
 bool CopyFileLocation(const char* local, const char* remote) {
@@ -108,8 +106,8 @@ bool FetchUrl(const char* local, const char* remote, uint32_t length, int from, 
         BufferFree(&buffer);
         return false;
     }
-    HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileA(local, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         System.internetCloseHandle(address);
         BufferFree(&buffer);

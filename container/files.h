@@ -7,18 +7,18 @@
 // Results of FileReadExact / FileWriteExact.
 enum FileResult {
     FileOk = 0,
-    FileShortRead = 1,     // fewer bytes than asked, or the read failed
-    FileWriteFailed = 2,   // the write call failed
-    FileShortWrite = 3,    // fewer bytes written than asked (disk full)
+    FileShortRead = 1,    // fewer bytes than asked, or the read failed
+    FileWriteFailed = 2,  // the write call failed
+    FileShortWrite = 3,   // fewer bytes written than asked (disk full)
 };
 
-HANDLE FileOpenRead(const char* path);       // others may read
-HANDLE FileOpenWrite(const char* path);      // existing file, no sharing
-HANDLE FileOpenReadWrite(const char* path);  // existing file, others may read
-HANDLE FileCreate(const char* path);         // replaces an existing file; write, no sharing
-int FileReadExact(HANDLE file, void* buffer, uint32_t count);         // FileOk or FileShortRead
+HANDLE FileOpenRead(const char* path);                         // others may read
+HANDLE FileOpenWrite(const char* path);                        // existing file, no sharing
+HANDLE FileOpenReadWrite(const char* path);                    // existing file, others may read
+HANDLE FileCreate(const char* path);                           // replaces an existing file; write, no sharing
+int FileReadExact(HANDLE file, void* buffer, uint32_t count);  // FileOk or FileShortRead
 int FileWriteExact(HANDLE file, const void* buffer, uint32_t count);  // FileOk, 2 or 3
-bool FileSeek(HANDLE file, uint32_t offset, DWORD origin);  // FILE_BEGIN, FILE_CURRENT, FILE_END
+bool FileSeek(HANDLE file, uint32_t offset, DWORD origin);            // FILE_BEGIN, FILE_CURRENT, FILE_END
 uint32_t FileTell(HANDLE file);
 uint32_t FileSize(HANDLE file);  // keeps the position
 void FileClose(HANDLE* file);    // closes and sets the handle invalid; nothing for an invalid one

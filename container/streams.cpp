@@ -226,7 +226,8 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
 
     uint8_t* inBuffer = nullptr;
     uint8_t* outBuffer = nullptr;
-    if (!BufferAlloc(&inBuffer, kStreamInputBufferSize) || !BufferAlloc(&outBuffer, kStreamOutputBufferSize)) {
+    if (!BufferAlloc(&inBuffer, kStreamInputBufferSize) ||
+        !BufferAlloc(&outBuffer, kStreamOutputBufferSize)) {
         BufferFree(&inBuffer);
         return StreamNoMemory;
     }

@@ -7,7 +7,7 @@
 // Results of every stream operation.
 enum StreamResult {
     StreamOk = 0,
-    StreamInvalid = 1,      // unknown method, corrupt or truncated data, unreadable method byte
+    StreamInvalid = 1,  // unknown method, corrupt or truncated data, unreadable method byte
     StreamNoMemory = 2,
     StreamReadFailed = 3,   // compressed data (or a data volume) cannot be read
     StreamWriteFailed = 4,  // output cannot be written

@@ -65,29 +65,46 @@ bool ResolveDestination(const uint8_t* entry) {
     char folder[kPathSize];
     bool inUse = false;
     switch (h->folderKind) {
-    case FolderInstallRelative: AppendToTarget(path); return false;
-    case FolderWindows: GetWindowsDirectoryA(folder, kPathSize); break;
-    case FolderSharedSystem: inUse = SharedFileFolder(name, folder); break;
-    case FolderFonts:
-        if (!GetShellFolder(folder, CSIDL_FONTS)) lstrcpynA(folder, Run.TargetPath, kPathSize);
-        break;
-    case FolderInstall: lstrcpynA(folder, Run.currentFolder, kPathSize); break;
-    case FolderDesktop:
-        if (!GetShellFolder(folder, CSIDL_DESKTOPDIRECTORY)) lstrcpynA(folder, Run.currentFolder, kPathSize);
-        break;
-    case FolderCommonDesktop:
-        if (!GetShellFolder(folder, CSIDL_COMMON_DESKTOPDIRECTORY)) lstrcpynA(folder, Run.currentFolder, kPathSize);
-        break;
-    case FolderTemp: GetTempPathA(kPathSize, folder); break;
-    case FolderFromString9: ExpandMacros(folder, EntryString(entry, FileStringFolder), kPathSize); break;
-    case FolderDocumentsRelative:
-    case FolderAppDataRelative:
-        if (!GetShellFolder(folder, h->folderKind == FolderDocumentsRelative ? CSIDL_PERSONAL : CSIDL_APPDATA))
+        case FolderInstallRelative:
+            AppendToTarget(path);
+            return false;
+        case FolderWindows:
+            GetWindowsDirectoryA(folder, kPathSize);
+            break;
+        case FolderSharedSystem:
+            inUse = SharedFileFolder(name, folder);
+            break;
+        case FolderFonts:
+            if (!GetShellFolder(folder, CSIDL_FONTS)) lstrcpynA(folder, Run.TargetPath, kPathSize);
+            break;
+        case FolderInstall:
             lstrcpynA(folder, Run.currentFolder, kPathSize);
-        lstrcpynA(Run.TargetPath, folder, kTargetPathSize);
-        AppendToTarget(path);
-        return false;
-    default: lstrcpynA(folder, Run.currentFolder, kPathSize); break;
+            break;
+        case FolderDesktop:
+            if (!GetShellFolder(folder, CSIDL_DESKTOPDIRECTORY))
+                lstrcpynA(folder, Run.currentFolder, kPathSize);
+            break;
+        case FolderCommonDesktop:
+            if (!GetShellFolder(folder, CSIDL_COMMON_DESKTOPDIRECTORY))
+                lstrcpynA(folder, Run.currentFolder, kPathSize);
+            break;
+        case FolderTemp:
+            GetTempPathA(kPathSize, folder);
+            break;
+        case FolderFromString9:
+            ExpandMacros(folder, EntryString(entry, FileStringFolder), kPathSize);
+            break;
+        case FolderDocumentsRelative:
+        case FolderAppDataRelative:
+            if (!GetShellFolder(folder,
+                                h->folderKind == FolderDocumentsRelative ? CSIDL_PERSONAL : CSIDL_APPDATA))
+                lstrcpynA(folder, Run.currentFolder, kPathSize);
+            lstrcpynA(Run.TargetPath, folder, kTargetPathSize);
+            AppendToTarget(path);
+            return false;
+        default:
+            lstrcpynA(folder, Run.currentFolder, kPathSize);
+            break;
     }
     lstrcpynA(Run.TargetPath, folder, kTargetPathSize);
     AppendToTarget(name);

@@ -25,7 +25,8 @@ LONG ReadClassesRootDefault(const char* key, char* buffer) {
     LONG status = RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE, &handle);
     if (status != ERROR_SUCCESS) return status;
     DWORD size = kClassValueSize;
-    if (RegQueryValueExA(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS)
         buffer[0] = 0;
     buffer[kClassValueSize - 1] = 0;
     RegCloseKey(handle);
@@ -75,7 +76,8 @@ void OpenDocument(const char* path, const char* extension) {
 bool RunProgram(const char* path, const char* arguments, bool wait) {
     char commandLine[kCommandSize];
     // A quote inside the path would close the quoted program name and start a command of its own.
-    if (strchr(path, '"') || lstrlenA(path) + 3 + (arguments ? lstrlenA(arguments) + 1 : 0) >= kCommandSize) return false;
+    if (strchr(path, '"') || lstrlenA(path) + 3 + (arguments ? lstrlenA(arguments) + 1 : 0) >= kCommandSize)
+        return false;
     wsprintfA(commandLine, "\"%s\"", path);
     if (arguments && arguments[0]) {
         lstrcatA(commandLine, " ");
@@ -95,8 +97,8 @@ bool RunProgram(const char* path, const char* arguments, bool wait) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                                  nullptr, &startup, &process);
+    BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
+                                  nullptr, nullptr, &startup, &process);
     SetCurrentDirectoryA(previous);
     if (!started) return false;
     if (wait) {

@@ -232,7 +232,8 @@ bool PrepareUninstallerEntry() {
     HANDLE existing = FileOpenRead(Run.TargetPath);
     if (existing != INVALID_HANDLE_VALUE) {
         DataBlockHeader last;
-        bool finished = FileSize(existing) >= sizeof last && FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
+        bool finished = FileSize(existing) >= sizeof last &&
+                        FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
                         FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
                         (last.flags & BlockLogEnd);
         FileClose(&existing);
@@ -247,8 +248,8 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     FileEntryHeader* h = Header(entry);
     Run.TempPath[0] = 0;
     if (kind & FileKindUninstaller) h->kind = PlacementNone;
-    bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementUnchanged ||
-                  h->kind == PlacementRestartPending;
+    bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated ||
+                  h->kind == PlacementUnchanged || h->kind == PlacementRestartPending;
     if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed) CountSharedUse();
     if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
         InstallFont(Run.TargetPath);
@@ -391,7 +392,8 @@ void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
     if (h->flags & (FileCompareVersion | FileCompareLanguage)) offset += sizeof(VersionBlock);
     StoredFileTimes times;
     CopyMemory(&times, entry + offset, sizeof times);
-    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation), reinterpret_cast<const FILETIME*>(times.lastAccess),
+    SetFileTime(file, reinterpret_cast<const FILETIME*>(times.creation),
+                reinterpret_cast<const FILETIME*>(times.lastAccess),
                 reinterpret_cast<const FILETIME*>(times.lastWrite));
 }
 
@@ -530,7 +532,8 @@ void RemoveOtherLanguageInstalls() {
             continue;
         char command[360] = {};
         DWORD size = sizeof command - 1;
-        LONG status = RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size);
+        LONG status = RegQueryValueExA(key, "UninstallString", nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(command), &size);
         RegCloseKey(key);
         if (status != ERROR_SUCCESS || !CanOpenForReading(command)) continue;
         if (!RunProgram(command, "/X", true)) continue;

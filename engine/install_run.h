@@ -7,8 +7,8 @@
 // Set while a run is active: the page loop then pumps messages without blocking and calls
 // InstallRunStep between them.
 extern bool RunActive;
-extern bool CancelLocked;       // a LockCancel entry was placed: Cancel no longer stops the run
-extern bool PartFilesPending;   // part files must be downloaded before the entries
+extern bool CancelLocked;      // a LockCancel entry was placed: Cancel no longer stops the run
+extern bool PartFilesPending;  // part files must be downloaded before the entries
 
 // Checks, removes other-language installations, queues part files and opens the data. False
 // (RunError set) when the run cannot start.

@@ -72,7 +72,8 @@ bool IsAccessDenied(const char* path) {
 // cannot be deleted (in use) stays, and the caller treats it as locked.
 bool ReplaceTarget(const char* tempPath) {
     if (Run.isNT) return MoveFileExA(tempPath, Run.TargetPath, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(Run.TargetPath)) return false;
+    if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(Run.TargetPath))
+        return false;
     return MoveFileA(tempPath, Run.TargetPath) != 0;
 }
 
@@ -108,7 +109,8 @@ void ReleasePendingPaths() { BufferFree(&pendingPaths); }
 void SetReadOnly(const char* path, bool readOnly) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    attributes =
+        readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     SetFileAttributesA(path, attributes);
 }
 
@@ -143,8 +145,9 @@ bool CheckExistingVersion(const uint8_t* entry) {
         if ((h->flags & FileCompareVersion) &&
             System.verQueryValue(block, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
             length >= sizeof *fixed) {
-            bool newer = fixed->dwFileVersionMS > wanted.versionHigh ||
-                         (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
+            bool newer =
+                fixed->dwFileVersionMS > wanted.versionHigh ||
+                (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
             if (newer)
                 result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
         }
@@ -228,7 +231,8 @@ void CommitFile(uint8_t* entry, const char* tempPath) {
     if (!ReplaceTarget(tempPath)) {
         // A target that is still there is in use; without one the file cannot be placed at all
         // (NotPlaced), and nothing that was on disk is gone.
-        if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES) HandleLockedTarget(entry, tempPath);
+        if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES)
+            HandleLockedTarget(entry, tempPath);
         return;
     }
     h->kind = existed ? PlacementReplaced : PlacementCreated;
@@ -279,7 +283,8 @@ void CommitPendingFiles() {
         if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
             InstallFont(Run.TargetPath);
         if ((h->flags & FileSelfRegister) &&
-            (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementRestartPending) &&
+            (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
+             h->kind == PlacementRestartPending) &&
             !RegisterComponent(entry)) {
             Run.RunError = MsgAccessDenied;
             SetErrorDetail(Run.TargetPath);

@@ -35,8 +35,8 @@
 // of the engine image and the search would find the engine's own copy instead of the data.
 static const int kInstallDataMagicSize = 6;
 static const uint8_t kInstallDataMagicMask = 0x5A;
-static const uint8_t kInstallDataMagicMasked[kInstallDataMagicSize] = {
-    0x77 ^ 0x5A, 0x77 ^ 0x5A, 0x67 ^ 0x5A, 0x54 ^ 0x5A, 0x29 ^ 0x5A, 0x48 ^ 0x5A};
+static const uint8_t kInstallDataMagicMasked[kInstallDataMagicSize] = {0x77 ^ 0x5A, 0x77 ^ 0x5A, 0x67 ^ 0x5A,
+                                                                       0x54 ^ 0x5A, 0x29 ^ 0x5A, 0x48 ^ 0x5A};
 
 // Writes the real magic into `out` (6 bytes).
 inline void GetInstallDataMagic(uint8_t* out) {
@@ -45,8 +45,8 @@ inline void GetInstallDataMagic(uint8_t* out) {
         out[i] = uint8_t(masked ^ kInstallDataMagicMask);
     }
 }
-static const uint32_t kMagicSearchStart = 1012;      // first file offset the magic may start at
-static const uint32_t kMagicSearchLength = 198988;   // bytes searched from kMagicSearchStart
+static const uint32_t kMagicSearchStart = 1012;     // first file offset the magic may start at
+static const uint32_t kMagicSearchLength = 198988;  // bytes searched from kMagicSearchStart
 static const uint32_t kMagicLastStart = kMagicSearchStart + kMagicSearchLength - 6;  // 199,994
 
 enum BlockId : uint16_t {
@@ -170,23 +170,23 @@ enum PackFlag2Bits : uint32_t {
 
 // Fixed part of a LanguagePack; references are byte offsets from the record start, 0 = absent.
 struct LanguagePackHeader {
-    uint16_t packFlags;            // PackFlags
+    uint16_t packFlags;  // PackFlags
     uint16_t reserved2;
-    uint32_t packFlags2;           // PackFlags2
+    uint32_t packFlags2;  // PackFlags2
     uint8_t reserved8[8];
-    uint32_t title;                // reference: product title
+    uint32_t title;  // reference: product title
     uint32_t reserved20;
-    uint32_t languageName;         // reference: caption on the language page
+    uint32_t languageName;  // reference: caption on the language page
     uint32_t reserved28;
-    uint32_t defaultFolder;        // reference: default install folder, or "#parent#"
+    uint32_t defaultFolder;  // reference: default install folder, or "#parent#"
     uint32_t reserved36;
-    uint32_t folderRegRoot;        // root-key index of the remembered folder
-    uint32_t folderRegKey;         // reference
-    uint32_t folderRegValue;       // reference; with root 4 "hklmName\hkcuName"
+    uint32_t folderRegRoot;   // root-key index of the remembered folder
+    uint32_t folderRegKey;    // reference
+    uint32_t folderRegValue;  // reference; with root 4 "hklmName\hkcuName"
     uint32_t reserved52;
-    uint32_t folderIniFile;        // reference
-    uint32_t folderIniSection;     // reference
-    uint32_t folderIniKey;         // reference
+    uint32_t folderIniFile;                   // reference
+    uint32_t folderIniSection;                // reference
+    uint32_t folderIniKey;                    // reference
     uint8_t pageSequence[kPageSequenceSize];  // PageTypes, ended by 0xFF
     uint8_t reserved83[3];
     uint32_t textSections[kTextSectionCount];  // references: u16 count + count strings
@@ -238,13 +238,13 @@ enum FrameFlagBits : uint32_t {
 };
 
 enum PageFrameFlagBits : uint32_t {
-    FrameSideEdge = 0x10,          // etched line along the right edge of the side panel
-    FrameSideCentred = 0x20,       // side picture centred in the panel
-    FrameSideSunken = 0x40,        // sunken frame around the side picture
-    FrameBannerEdge = 0x100,       // etched line along the bottom edge of the banner
-    FrameBannerCentred = 0x200,    // banner picture centred vertically, left margin = top margin
-    FrameBannerSunken = 0x400,     // sunken frame around the banner picture
-    FrameBannerRight = 0x800,      // banner picture right-aligned (same margin)
+    FrameSideEdge = 0x10,        // etched line along the right edge of the side panel
+    FrameSideCentred = 0x20,     // side picture centred in the panel
+    FrameSideSunken = 0x40,      // sunken frame around the side picture
+    FrameBannerEdge = 0x100,     // etched line along the bottom edge of the banner
+    FrameBannerCentred = 0x200,  // banner picture centred vertically, left margin = top margin
+    FrameBannerSunken = 0x400,   // sunken frame around the banner picture
+    FrameBannerRight = 0x800,    // banner picture right-aligned (same margin)
 };
 
 enum ControlKind : uint16_t {
@@ -270,21 +270,21 @@ struct StoredLogFont {
 static_assert(sizeof(StoredLogFont) == 60, "StoredLogFont is a LOGFONTA");
 
 struct SetupLayoutHeader {
-    uint32_t flags;                  // LayoutFlagBits and background picture placement
-    uint32_t backgroundColour;       // COLORREF
-    uint32_t gradientEndColour;      // COLORREF
-    int32_t width;                   // client width of the setup window
-    int32_t height;                  // client height of the setup window
-    uint32_t frameFlags;             // FrameFlagBits
-    StoredLogFont font;              // the dialog font
-    uint32_t buttonBarColour;        // COLORREF, kDefaultColour = dialog colour
+    uint32_t flags;              // LayoutFlagBits and background picture placement
+    uint32_t backgroundColour;   // COLORREF
+    uint32_t gradientEndColour;  // COLORREF
+    int32_t width;               // client width of the setup window
+    int32_t height;              // client height of the setup window
+    uint32_t frameFlags;         // FrameFlagBits
+    StoredLogFont font;          // the dialog font
+    uint32_t buttonBarColour;    // COLORREF, kDefaultColour = dialog colour
     int32_t buttonBarHeight;
     int32_t buttonBarControlCount;
-    uint32_t buttonBarControls;      // offset of the button bar's ControlRecords
-    uint32_t installedKeyRoot;       // HKEY value such as 0x80000002, or 0
-    uint32_t installedKeyPath;       // offset of a NUL-terminated key path
-    uint32_t requiredPath;           // offset of a path pattern, 0 = none
-    uint32_t downloadBase;           // offset of the download base location
+    uint32_t buttonBarControls;  // offset of the button bar's ControlRecords
+    uint32_t installedKeyRoot;   // HKEY value such as 0x80000002, or 0
+    uint32_t installedKeyPath;   // offset of a NUL-terminated key path
+    uint32_t requiredPath;       // offset of a path pattern, 0 = none
+    uint32_t downloadBase;       // offset of the download base location
     uint8_t reserved116[10];
     uint32_t pageFrames[kPageFrameSlots];  // offsets of PageFrames by PageType, 0 = none
 };
@@ -311,20 +311,20 @@ struct PageFrameRecord {
     uint32_t editColour;
     int32_t sidePanelWidth;
     uint32_t sidePanelColour;
-    uint32_t sidePanelPicture;       // PictureTable index, 0 = none
+    uint32_t sidePanelPicture;  // PictureTable index, 0 = none
     int32_t bannerHeight;
     uint32_t bannerColour;
     uint32_t bannerTextColour;
-    uint32_t bannerPicture;          // PictureTable index, 0 = none
+    uint32_t bannerPicture;  // PictureTable index, 0 = none
     uint16_t pageControlCount;
     uint16_t bannerControlCount;
-    uint32_t pageControls;           // offset from this PageFrame
-    uint32_t bannerControls;         // offset from this PageFrame
+    uint32_t pageControls;    // offset from this PageFrame
+    uint32_t bannerControls;  // offset from this PageFrame
 };
 static_assert(sizeof(PageFrameRecord) == 56, "PageFrameRecord is 56 bytes");
 
 struct ControlRecord {
-    uint16_t kind;     // ControlKind
+    uint16_t kind;  // ControlKind
     uint16_t id;
     uint32_t style;
     uint32_t exStyle;
@@ -376,11 +376,11 @@ enum FileFlagBits : uint32_t {
     FileCountShared = 0x400,
     FileScreenSaver = 0x800,
     FileSelfRegister = 0x1000,
-    FileOsMaskBits = 0xFE000,         // 0x2000 .. 0x80000
+    FileOsMaskBits = 0xFE000,  // 0x2000 .. 0x80000
     FileInPartFile = 0x200000,
     FileShortcutAllUsers = 0x400000,
     FileDesktopShortcutAllUsers = 0x800000,
-    FileRunStageMask = 0x7000000,     // three-bit field, 0 = not run
+    FileRunStageMask = 0x7000000,  // three-bit field, 0 = not run
     FileOpenAsDocument = 0x8000000,
     FileWaitForExit = 0x10000000,
     FileDeleteAfterRun = 0x20000000,
@@ -453,8 +453,8 @@ static const int kFileStringsAlwaysStored = 9;  // strings 0 .. 8
 #pragma pack(push, 1)
 
 struct FileEntryHeader {
-    uint32_t recordSize;    // bytes to the next record
-    uint16_t kind;          // FileKindBits as stored; PlacementResult during the run
+    uint32_t recordSize;  // bytes to the next record
+    uint16_t kind;        // FileKindBits as stored; PlacementResult during the run
     uint16_t iconIndex;
     uint32_t flags;         // FileFlagBits
     uint32_t options;       // FileOptionBits

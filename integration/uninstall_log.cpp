@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void WriteHeader(HANDLE log, uint16_t id, uint16_t flags, uint32_t length) {
     DataBlockHeader header = {id, flags, length};
     FileWriteExact(log, &header, sizeof header);

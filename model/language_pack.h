@@ -21,7 +21,7 @@ struct LanguagePack {
     const char* FolderIniFile;
     const char* FolderIniSection;
     const char* FolderIniKey;
-    const uint8_t* PageSequence;                   // ends with kPageSequenceEnd
+    const uint8_t* PageSequence;                     // ends with kPageSequenceEnd
     const uint8_t* TextSections[kTextSectionCount];  // u16 count + strings, or null
 };
 

@@ -38,7 +38,8 @@ bool ReadVersionValue(const char* name, char* buffer) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD size = kPathSize;
-    bool ok = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+    bool ok = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+              ERROR_SUCCESS;
     RegCloseKey(key);
     buffer[kPathSize - 1] = 0;
     return ok;
@@ -61,8 +62,8 @@ void FormatDate(char* buffer) {
 // Returns false when the token stays in the text unchanged.
 bool ExpandToken(const char* token, int length, char* out) {
     auto is = [&](const char* name) {
-        return lstrlenA(name) == length &&
-               CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, token, length, name, length) == CSTR_EQUAL;
+        return lstrlenA(name) == length && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, token,
+                                                          length, name, length) == CSTR_EQUAL;
     };
     out[0] = 0;
     if (is("#Windows#")) {
@@ -91,8 +92,9 @@ bool ExpandToken(const char* token, int length, char* out) {
         if (!GetShellFolder(out, local ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA)) {
             if (GetShellFolder(out, CSIDL_APPDATA)) {
                 if (Run.isNT)
-                    ReplaceComponents(out, local ? 1 : 2,
-                                      local ? "\\Local Settings\\Application Data" : "\\All Users\\Application Data");
+                    ReplaceComponents(
+                        out, local ? 1 : 2,
+                        local ? "\\Local Settings\\Application Data" : "\\All Users\\Application Data");
             } else if (!Run.isNT) {
                 WindowsSubfolder(out, "Application Data");
             } else {

@@ -61,11 +61,15 @@ void FormatStatusText(char* destination, unsigned code) {
 
 HKEY RootKeyFromIndex(uint32_t index) {
     switch (index) {
-    case RootClassesRoot: return HKEY_CLASSES_ROOT;
-    case RootLocalMachine:
-    case RootLocalMachineThenUser: return HKEY_LOCAL_MACHINE;
-    case RootUsers: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
+        case RootClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        case RootLocalMachine:
+        case RootLocalMachineThenUser:
+            return HKEY_LOCAL_MACHINE;
+        case RootUsers:
+            return HKEY_USERS;
+        default:
+            return HKEY_CURRENT_USER;
     }
 }
 

@@ -17,7 +17,7 @@ packages=(
     wine wine32:i386 xvfb xauth imagemagick
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
     python3 dpkg-dev fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format git
 )
 
 missing=()

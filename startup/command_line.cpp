@@ -38,34 +38,34 @@ void ParseCommandLine(const char* text, CommandLineOptions* options) {
         char letter = Upper(*p);
         if (*p) ++p;
         switch (letter) {
-        case 'A':
-            options->autoRunCheck = true;
-            break;
-        case 'B':
-            options->restartLanguage = 0;
-            for (int digits = 0; digits < 2 && *p >= '0' && *p <= '9'; ++digits, ++p)
-                options->restartLanguage = options->restartLanguage * 10 + uint32_t(*p - '0');
-            break;
-        case 'D':
-            if (Upper(p[0]) == 'E' && Upper(p[1]) == 'L') {
-                options->tempCopy = true;
-                p += 2;
-            }
-            break;
-        case 'F':
-            options->registerUnchanged = true;
-            break;
-        case 'N':
-            options->launchChecked = false;
-            break;
-        case 'R':
-            if (*p == ' ' || *p == 0) options->acceptChecksumErrors = true;
-            break;
-        case 'S':
-            p = ParseSourcePath(p, options);
-            break;
-        default:
-            break;
+            case 'A':
+                options->autoRunCheck = true;
+                break;
+            case 'B':
+                options->restartLanguage = 0;
+                for (int digits = 0; digits < 2 && *p >= '0' && *p <= '9'; ++digits, ++p)
+                    options->restartLanguage = options->restartLanguage * 10 + uint32_t(*p - '0');
+                break;
+            case 'D':
+                if (Upper(p[0]) == 'E' && Upper(p[1]) == 'L') {
+                    options->tempCopy = true;
+                    p += 2;
+                }
+                break;
+            case 'F':
+                options->registerUnchanged = true;
+                break;
+            case 'N':
+                options->launchChecked = false;
+                break;
+            case 'R':
+                if (*p == ' ' || *p == 0) options->acceptChecksumErrors = true;
+                break;
+            case 'S':
+                p = ParseSourcePath(p, options);
+                break;
+            default:
+                break;
         }
         // The rest of the word is skipped, so options may be written together (/A/N).
         while (*p && *p != ' ' && !IsOptionStart(*p)) ++p;

@@ -6,13 +6,13 @@
 static const int kCommandLinePathSize = 260;
 
 struct CommandLineOptions {
-    bool autoRunCheck;          // /A: end at once when the installed key exists
-    uint32_t restartLanguage;   // /B<n>: after-restart run with language n - 1 (0 = none)
-    bool tempCopy;              // /DEL: this program is a temporary copy
-    bool registerUnchanged;     // /F: register components left unchanged on disk
-    bool launchChecked;         // cleared by /N
-    bool acceptChecksumErrors;  // /R: accept size or checksum mismatches without asking
-    bool sourceGiven;           // /S was present
+    bool autoRunCheck;                      // /A: end at once when the installed key exists
+    uint32_t restartLanguage;               // /B<n>: after-restart run with language n - 1 (0 = none)
+    bool tempCopy;                          // /DEL: this program is a temporary copy
+    bool registerUnchanged;                 // /F: register components left unchanged on disk
+    bool launchChecked;                     // cleared by /N
+    bool acceptChecksumErrors;              // /R: accept size or checksum mismatches without asking
+    bool sourceGiven;                       // /S was present
     char sourcePath[kCommandLinePathSize];  // its path (may be empty)
 };
 

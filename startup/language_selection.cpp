@@ -32,7 +32,8 @@ bool QueryFolderValue(HKEY root, const char* keyPath, const char* valueName) {
     if (RegOpenKeyExA(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD size = kPathSize;
     DWORD type = 0;
-    LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(Run.TempPath), &size);
+    LONG status =
+        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(Run.TempPath), &size);
     RegCloseKey(key);
     // A value stored without its terminator that fills the whole buffer does not fit either.
     bool found = status == ERROR_SUCCESS && !(size == DWORD(kPathSize) && Run.TempPath[kPathSize - 1] != 0);

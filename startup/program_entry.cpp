@@ -85,7 +85,8 @@ bool RunPhases(bool* loaded) {
     }
     if (!RegisterBackgroundClass()) return false;
     if (Run.autoRunCheck && InstalledKeyExists()) return true;
-    if (!Run.tempCopy && StartedFromRemovableMedia() && RelaunchFromCopy(Run.showCommand, false) == 1) return true;
+    if (!Run.tempCopy && StartedFromRemovableMedia() && RelaunchFromCopy(Run.showCommand, false) == 1)
+        return true;
     if (!*loaded) {
         *loaded = true;
         if (!LoadInstallData()) return false;

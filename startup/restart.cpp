@@ -103,7 +103,8 @@ int RelaunchFromCopy(int showCommand, bool afterRestart) {
 }
 
 void DecideRestart() {
-    if (!Data.presetFlag && !Run.UserCancelled && AnyProgramAfterRestart()) RelaunchFromCopy(Run.showCommand, true);
+    if (!Data.presetFlag && !Run.UserCancelled && AnyProgramAfterRestart())
+        RelaunchFromCopy(Run.showCommand, true);
     INT_PTR answer = DialogBoxParamA(Run.instance, MAKEINTRESOURCEA(IDD_RESTART_QUESTION), Wizard.setupWindow,
                                      RestartQuestionProc, 0);
     if (answer == IDOK && !Data.presetFlag) Run.RestartNeeded = RestartAccepted;

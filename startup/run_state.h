@@ -16,35 +16,35 @@ enum RestartState : uint32_t {
 
 struct RunState {
     // Buffers allocated zero-filled at start-up, released at shut-down.
-    char* sourcePath;         // file carrying the install data (own file, or /S)
-    char* dataPath;           // data volume in use
-    char* currentFolder;      // install folder of the current language
-    char* TargetPath;         // destination of the file being handled (520 bytes)
-    char* TempPath;           // temporary file; also the previous-folder lookup's work buffer
-    char* ErrorDetail;        // path named by the message of RunError
+    char* sourcePath;     // file carrying the install data (own file, or /S)
+    char* dataPath;       // data volume in use
+    char* currentFolder;  // install folder of the current language
+    char* TargetPath;     // destination of the file being handled (520 bytes)
+    char* TempPath;       // temporary file; also the previous-folder lookup's work buffer
+    char* ErrorDetail;    // path named by the message of RunError
     char* UninstallerPath;
     char* UninstallerFolder;
 
-    uint32_t instanceToken;   // RotSum of the program's own path, answers message 0x8001
-    uint32_t OsMask;          // one OsMaskBits bit
+    uint32_t instanceToken;  // RotSum of the program's own path, answers message 0x8001
+    uint32_t OsMask;         // one OsMaskBits bit
     bool isNT, isNT4, isNT6;
     int screenWidth, screenHeight;
 
     HMODULE richEditLibrary;
-    bool richEdit20;          // "RICHED20.DLL" was loaded
+    bool richEdit20;  // "RICHED20.DLL" was loaded
 
-    int currentLanguage;      // -1 until the first SelectLanguage
+    int currentLanguage;  // -1 until the first SelectLanguage
 
     // Command-line flags.
-    bool autoRunCheck;        // /A
-    uint32_t restartLanguage; // /B<n>
-    bool tempCopy;            // /DEL
-    bool RegisterUnchanged;   // /F
-    bool LaunchChecked;       // cleared by /N; the finish page's run check box
-    bool AcceptChecksumErrors;// /R
+    bool autoRunCheck;          // /A
+    uint32_t restartLanguage;   // /B<n>
+    bool tempCopy;              // /DEL
+    bool RegisterUnchanged;     // /F
+    bool LaunchChecked;         // cleared by /N; the finish page's run check box
+    bool AcceptChecksumErrors;  // /R
 
-    uint32_t RestartNeeded;   // RestartState
-    int32_t RunError;         // 0 or the failure code (a message index of section 7)
+    uint32_t RestartNeeded;  // RestartState
+    int32_t RunError;        // 0 or the failure code (a message index of section 7)
     bool UserCancelled;
     const uint8_t* ScreenSaverEntry;  // FileEntry of an installed screen saver, or null
     uint32_t RunOnceCounter;  // next RunOnce value number to try (0 .. 99); every number tried is used up

@@ -21,7 +21,8 @@ namespace {
 HWND FindRunningCopy() {
     for (HWND window = FindWindowExA(nullptr, nullptr, kBackgroundClassName, nullptr); window;
          window = FindWindowExA(nullptr, window, kBackgroundClassName, nullptr)) {
-        LRESULT answer = SendMessageA(window, kInstanceQueryMessage, kInstanceQueryWParam, kInstanceQueryLParam);
+        LRESULT answer =
+            SendMessageA(window, kInstanceQueryMessage, kInstanceQueryWParam, kInstanceQueryLParam);
         if (uint32_t(answer) == Run.instanceToken) return window;
     }
     return nullptr;
@@ -58,8 +59,8 @@ void LoadUserInterfaceLibraries() {
     if (!Run.richEditLibrary) Run.richEditLibrary = LoadSystemLibrary("RICHED32.DLL");
 }
 
-char** const kRunBuffers[] = {&Run.dataPath, &Run.currentFolder, &Run.TempPath, &Run.ErrorDetail,
-                              &Run.UninstallerPath, &Run.UninstallerFolder};
+char** const kRunBuffers[] = {&Run.dataPath,    &Run.currentFolder,   &Run.TempPath,
+                              &Run.ErrorDetail, &Run.UninstallerPath, &Run.UninstallerFolder};
 
 }  // namespace
 

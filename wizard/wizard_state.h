@@ -24,8 +24,8 @@ enum ButtonMaskBits : uint32_t {
 
 // Control identifiers the wizard itself knows.
 enum WizardControlId {
-    IdNext = 1,         // IDOK
-    IdCancel = 2,       // IDCANCEL
+    IdNext = 1,    // IDOK
+    IdCancel = 2,  // IDCANCEL
     IdBack = 1045,
     IdBannerTitle = 1046,
     IdBannerSubtitle = 1047,
@@ -40,7 +40,7 @@ struct WizardState {
     HWND sidePanel;
     HWND banner;
     HWND buttonBar;
-    HWND pageDialog;   // the page being shown, or null
+    HWND pageDialog;  // the page being shown, or null
     HWND nextButton;
     HWND cancelButton;
 
@@ -51,13 +51,13 @@ struct WizardState {
     HBRUSH pageBrush;
     HBRUSH editBrush;
 
-    bool fullScreen;   // SetupLayout flags bit 1
+    bool fullScreen;  // SetupLayout flags bit 1
     int centreX, centreY;
 
-    int PageResult;          // PageResultValue
-    uint32_t ButtonMask;     // ButtonMaskBits
-    int currentPageType;     // kNoPage when no page is current
-    int SequencePosition;    // index into the current pack's PageSequence
+    int PageResult;        // PageResultValue
+    uint32_t ButtonMask;   // ButtonMaskBits
+    int currentPageType;   // kNoPage when no page is current
+    int SequencePosition;  // index into the current pack's PageSequence
 };
 
 extern WizardState Wizard;

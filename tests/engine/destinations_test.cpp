@@ -14,7 +14,8 @@
 namespace {
 
 // One FileEntry record: the fixed fields, then strings 0 .. 8 (and 9 for kind 8).
-std::vector<uint8_t> Entry(uint32_t folderKind, const char* path, uint32_t flags = 0, const char* folder = "") {
+std::vector<uint8_t> Entry(uint32_t folderKind, const char* path, uint32_t flags = 0,
+                           const char* folder = "") {
     FileEntryHeader h = {};
     h.folderKind = folderKind;
     h.flags = flags;
@@ -104,12 +105,14 @@ TEST_F(Destinations, CustomFolderAndSourceReference) {
     EXPECT_EQ(Resolve(Entry(FolderFromString9, "x\\plug.dll", 0, "#InstallDir#\\plugins")),
               "C:\\Apps\\Tool\\plugins\\plug.dll");
     // A file beside the setup program: the setup's folder and the whole string 0, whatever the kind.
-    EXPECT_EQ(Resolve(Entry(FolderWindows, "extras\\manual.pdf", FileSourceReference)), "E:\\setup\\extras\\manual.pdf");
+    EXPECT_EQ(Resolve(Entry(FolderWindows, "extras\\manual.pdf", FileSourceReference)),
+              "E:\\setup\\extras\\manual.pdf");
 }
 
 TEST_F(Destinations, SharedSystemFileInUse) {
     std::string path = System() + "\\tovra_in_use.dll";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     int inUse = 0;
     EXPECT_EQ(Resolve(Entry(FolderSharedSystem, "tovra_in_use.dll"), &inUse), path);

@@ -60,16 +60,16 @@ TEST_F(Macros, TokensAndTheirFallbacks) {
         {"#Windows#\\win.ini", WindowsFolder() + "\\win.ini"},
         {"#windows#\\win.ini", WindowsFolder() + "\\win.ini"},  // tokens ignore case
         {"#System#", WithoutBackslash(system)},
-        {"#TempDir#\\x", WithoutBackslash(temp) + "\\x"},      // the backslash of GetTempPath goes
+        {"#TempDir#\\x", WithoutBackslash(temp) + "\\x"},  // the backslash of GetTempPath goes
         {"#InstallDir#\\bin", "C:\\Program Files\\App\\bin"},
         {"#SourceDir#\\extra", "D:\\media\\extra"},
         {"#MyDocuments#", WithoutBackslash(documents)},
         {"#Date#", date},
-        {"Track#1", "Track#1"},            // a single # stays
-        {"50# or 60#", "50"},              // "# or 60#" is an unknown token and vanishes
+        {"Track#1", "Track#1"},  // a single # stays
+        {"50# or 60#", "50"},    // "# or 60#" is an unknown token and vanishes
         {"##", ""},
         {"a#nothing#b", "ab"},
-        {"#Program Files#", ""},           // filled in below from the registry
+        {"#Program Files#", ""},  // filled in below from the registry
     };
     for (const Case& c : cases) {
         if (std::string(c.text) == "#Program Files#") continue;
@@ -84,18 +84,20 @@ TEST_F(Macros, ProgramFilesComeFromTheRegistryAndCommonFilesFallsBack) {
               ERROR_SUCCESS);
     char programFiles[MAX_PATH] = {}, commonFiles[MAX_PATH] = {};
     DWORD size = MAX_PATH;
-    ASSERT_EQ(RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(programFiles), &size),
+    ASSERT_EQ(RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(programFiles), &size),
               ERROR_SUCCESS);
     size = MAX_PATH;
-    bool hadCommon = RegQueryValueExA(key, "CommonFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(commonFiles),
-                                      &size) == ERROR_SUCCESS;
+    bool hadCommon = RegQueryValueExA(key, "CommonFilesDir", nullptr, nullptr,
+                                      reinterpret_cast<BYTE*>(commonFiles), &size) == ERROR_SUCCESS;
     EXPECT_EQ(Expand("#Program Files#\\Tool"), WithoutBackslash(programFiles) + "\\Tool");
 
     // Without CommonFilesDir the program files folder and "Common Files" stand in.
     RegDeleteValueA(key, "CommonFilesDir");
     EXPECT_EQ(Expand("#CommonFiles#"), WithoutBackslash(programFiles) + "\\Common Files");
-    if (hadCommon) RegSetValueExA(key, "CommonFilesDir", 0, REG_SZ, reinterpret_cast<BYTE*>(commonFiles),
-                                  DWORD(strlen(commonFiles) + 1));
+    if (hadCommon)
+        RegSetValueExA(key, "CommonFilesDir", 0, REG_SZ, reinterpret_cast<BYTE*>(commonFiles),
+                       DWORD(strlen(commonFiles) + 1));
     RegCloseKey(key);
 }
 

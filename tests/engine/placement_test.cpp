@@ -15,7 +15,8 @@
 
 namespace {
 
-std::vector<uint8_t> Entry(uint32_t length, uint32_t flags = 0, uint32_t versionHigh = 0, uint32_t versionLow = 0) {
+std::vector<uint8_t> Entry(uint32_t length, uint32_t flags = 0, uint32_t versionHigh = 0,
+                           uint32_t versionLow = 0) {
     FileEntryHeader h = {};
     h.flags = flags;
     h.length = length;
@@ -24,7 +25,8 @@ std::vector<uint8_t> Entry(uint32_t length, uint32_t flags = 0, uint32_t version
         VersionBlock v = {};
         v.versionHigh = versionHigh;
         v.versionLow = versionLow;
-        record.insert(record.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + sizeof v);
+        record.insert(record.end(), reinterpret_cast<uint8_t*>(&v),
+                      reinterpret_cast<uint8_t*>(&v) + sizeof v);
     }
     std::string strings = std::string("file.dat") + std::string(9, '\0');
     record.insert(record.end(), strings.begin(), strings.end());
@@ -97,7 +99,8 @@ TEST_F(Placement, LockedTargetWithTheSameContentCountsAsReplaced) {
     auto entry = Entry(4);
     Write(target_, "same");
     Write(temp_, "same");
-    HANDLE held = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     CommitFile(entry.data(), temp_.c_str());
     CloseHandle(held);
@@ -110,7 +113,8 @@ TEST_F(Placement, LockedTargetWithOtherContentWaitsForTheRestart) {
     auto entry = Entry(4);
     Write(target_, "olds");
     Write(temp_, "news");
-    HANDLE held = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     CommitFile(entry.data(), temp_.c_str());
     CloseHandle(held);
@@ -120,8 +124,8 @@ TEST_F(Placement, LockedTargetWithOtherContentWaitsForTheRestart) {
     EXPECT_EQ(Read(temp_), "news");    // the new content waits beside it
     // The system holds the rename for the next start.
     HKEY key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                            &key),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                            KEY_READ, &key),
               ERROR_SUCCESS);
     std::vector<char> pending(65536);
     DWORD size = DWORD(pending.size());
@@ -196,7 +200,8 @@ TEST_F(Placement, WholeFileChecksum) {
     std::string content(50000, 'x');
     for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7);
     Write(target_, content);
-    HANDLE file = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(FileRotSum(file), RotSumUpdate(0, content.data(), content.size()));
     CloseHandle(file);
@@ -204,8 +209,8 @@ TEST_F(Placement, WholeFileChecksum) {
 
 TEST_F(Placement, SharedUseCountsOneThenTwo) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegDeleteValueA(key, target_.c_str());
     auto count = [&]() {

@@ -90,17 +90,18 @@ TEST_F(StagePrograms, EachStageRunsItsEntriesByTheRulesOfTheNormalAndTheAfterRes
         {Stage(3) | all, 3, StageAllEntries, RestartNone, true, true},
         {Stage(4) | all, 4, StageProgramsOnly, pending, false, false},
         {Stage(4) | all, 4, StageProgramsOnly, RestartNone, true, true},
-        {Stage(0) | all, 1, StageAllEntries, RestartNone, false, false},  // stage 0 is never run
+        {Stage(0) | all, 1, StageAllEntries, RestartNone, false, false},     // stage 0 is never run
         {Stage(1) | OsWin95, 1, StageAllEntries, RestartNone, true, false},  // another Windows
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags << std::dec << " stage " << c.stage
-                                        << " mode " << c.mode << " restart " << c.restart << " after "
-                                        << c.afterRestart);
+        SCOPED_TRACE(testing::Message()
+                     << "flags 0x" << std::hex << c.flags << std::dec << " stage " << c.stage << " mode "
+                     << c.mode << " restart " << c.restart << " after " << c.afterRestart);
         EXPECT_EQ(Ran(c.flags, c.stage, c.mode, c.restart, c.afterRestart), c.ran);
     }
     Data.presetFlag = true;
-    EXPECT_FALSE(Ran(Stage(1) | all, 1, StageAllEntries, RestartNone, false)) << "a preset setup runs nothing";
+    EXPECT_FALSE(Ran(Stage(1) | all, 1, StageAllEntries, RestartNone, false))
+        << "a preset setup runs nothing";
 }
 
 TEST_F(StagePrograms, AnEntryForAfterTheRestartIsStageOneOrTwoHeldBackOrAnyLaterStage) {
@@ -152,8 +153,8 @@ protected:
     std::string Value(int n) {
         char value[600] = "";
         DWORD size = sizeof value;
-        if (RegQueryValueExA(key_, Name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(key_, Name(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                             &size) != ERROR_SUCCESS)
             return "<none>";
         return value;
     }

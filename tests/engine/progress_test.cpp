@@ -23,9 +23,10 @@ TEST(ShortenPath, ReplacesMiddleFoldersWithDots) {
     };
     const Case cases[] = {
         {"C:\\Program Files\\Company\\Product\\bin\\tool.exe", 30, "C:\\Program Files\\...\\tool.exe"},
-        {"C:\\short.txt", 30, "C:\\short.txt"},                      // fits
+        {"C:\\short.txt", 30, "C:\\short.txt"},  // fits
         {"tool-with-a-very-long-name-and-no-folder.exe", 10, "tool-with-a-very-long-name-and-no-folder.exe"},
-        {"C:\\ab\\a-very-long-file-name-indeed.txt", 10, "C:\\ab\\a-very-long-file-name-indeed.txt"},  // < 4 apart
+        {"C:\\ab\\a-very-long-file-name-indeed.txt", 10,
+         "C:\\ab\\a-very-long-file-name-indeed.txt"},  // < 4 apart
         {"C:\\Program Files\\Shot default\\files\\file012.txt", 30, "C:\\Program Files\\...\\file012.txt"},
         {"C:\\a\\bb\\cc\\dd\\ee\\ff\\gg\\hh\\name.txt", 20, "C:\\a\\bb\\cc\\...\\name.txt"},
     };

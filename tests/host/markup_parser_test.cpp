@@ -24,7 +24,8 @@ Parsed Parse(const char* input) {
     Parsed result;
     result.text.assign(out.text, out.textLength);
     result.runs.assign(out.runs, out.runs + out.runCount);
-    for (int i = 0; i < out.linkCount; ++i) result.links.push_back({out.links[i].start, out.targets + out.links[i].target});
+    for (int i = 0; i < out.linkCount; ++i)
+        result.links.push_back({out.links[i].start, out.targets + out.links[i].target});
     return result;
 }
 
@@ -54,13 +55,11 @@ TEST_P(MarkupCases, PlainTextAndRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MarkupCases,
     ::testing::Values(
-        Case{"plain text", "plain text", ""},
-        Case{"<B>caps</b> rest", "caps rest", "{0 0-4}"},
+        Case{"plain text", "plain text", ""}, Case{"<B>caps</b> rest", "caps rest", "{0 0-4}"},
         // Same-index tags do not nest: the second <b> vanishes, the first position is kept.
         Case{"one <b>two <b>three</b> four", "one two three four", "{0 4-13}"},
         // Tags outside the table and stray close tags stay in the text.
-        Case{"a<br>b</b>", "a<br>b</b>", ""},
-        Case{"x < y", "x < y", ""},
+        Case{"a<br>b</b>", "a<br>b</b>", ""}, Case{"x < y", "x < y", ""},
         Case{"<fontsize=1x2>big</font>", "big", "{5 0-3 12}"},
         // Sizes stop at the largest one rich text takes, however many digits follow.
         Case{"<fontsize=1638>x</font>", "x", "{5 0-1 1638}"},
@@ -72,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"<red>a<blue>b</blue>c</red>", "abc", "{10 1-2}{8 0-3}"},
         // Unclosed tags format to the end, by index.
         Case{"<u>x<i>rest", "xrest", "{1 1-5}{2 0-5}"},
-        Case{"<s>gone</s><green>g</green><white>w</white><black>k</black>", "gonegwk", "{3 0-4}{9 4-5}{7 5-6}{6 6-7}"},
+        Case{"<s>gone</s><green>g</green><white>w</white><black>k</black>", "gonegwk",
+             "{3 0-4}{9 4-5}{7 5-6}{6 6-7}"},
         // A parameter without its ">" runs to the end of the text.
         Case{"<fontsize=14", "", "{5 0-0 14}"},
         // A line break is one character, as the rich text control stores it.

@@ -117,7 +117,8 @@ DWORD FindProcess(const std::string& image) {
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     DWORD found = 0;
-    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot, &entry); more && !found;
+         more = Process32Next(snapshot, &entry)) {
         const char* name = strrchr(entry.szExeFile, '\\');
         if (lstrcmpiA(name ? name + 1 : entry.szExeFile, image.c_str()) != 0) continue;
         found = entry.th32ProcessID;
@@ -134,7 +135,8 @@ CommandResult Attach(const Words& w) {
     Target& target = NamedTarget(w[1]);
     DWORD start = GetTickCount(), id = 0;
     while (!(id = FindProcess(w[2])) && long(GetTickCount() - start) < Number(w[3])) Sleep(kPollInterval);
-    HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
+    HANDLE process =
+        id ? OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
     if (!process) return Fail("no program " + w[2] + " runs");
     target.process = PROCESS_INFORMATION();
     target.process.hProcess = process;

@@ -13,20 +13,27 @@ const uint32_t kInputLikeRichText = 0x1;  // ControlRecord options bit 0
 
 const char* ClassOfKind(uint16_t kind) {
     switch (kind) {
-    case ControlStatic: return "STATIC";
-    case ControlEdit: return "EDIT";
-    case ControlPushButton:
-    case ControlCheckBox:
-    case ControlRadioButton:
-    case ControlGroupBox: return "BUTTON";
-    case ControlProgressBar: return "msctls_progress32";
-    case ControlRichText: return RichTextClassName();
-    default: return nullptr;
+        case ControlStatic:
+            return "STATIC";
+        case ControlEdit:
+            return "EDIT";
+        case ControlPushButton:
+        case ControlCheckBox:
+        case ControlRadioButton:
+        case ControlGroupBox:
+            return "BUTTON";
+        case ControlProgressBar:
+            return "msctls_progress32";
+        case ControlRichText:
+            return RichTextClassName();
+        default:
+            return nullptr;
     }
 }
 
 void SetUpRichText(HWND control, const ControlRecord& record, COLORREF panelColour, COLORREF editColour) {
-    LONG_PTR previous = SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichTextSubclassProc));
+    LONG_PTR previous =
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichTextSubclassProc));
     SetWindowLongPtrA(control, GWLP_USERDATA, previous);
 
     bool inputLike = (record.options & kInputLikeRichText) != 0;
@@ -61,7 +68,8 @@ void CreateLayoutControls(HWND parent, int count, const ControlRecord* records, 
             CreateWindowExA(record.exStyle, className, "", record.style, box.x, box.y, box.width, box.height,
                             parent, reinterpret_cast<HMENU>(uintptr_t(record.id)), Run.instance, nullptr);
         if (!control) continue;
-        if (Wizard.dialogFont) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard.dialogFont), FALSE);
+        if (Wizard.dialogFont)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard.dialogFont), FALSE);
         if (record.kind == ControlRichText) SetUpRichText(control, record, panelColour, editColour);
     }
 }
@@ -70,21 +78,21 @@ LRESULT CALLBACK RichTextSubclassProc(HWND window, UINT message, WPARAM wParam, 
     WNDPROC previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!previous) return 0;
     switch (message) {
-    case WM_SETFOCUS:
-        // Display-only text never takes the focus or shows a caret.
-        if (SendMessageA(window, EM_GETEVENTMASK, 0, 0) & ENM_SELCHANGE) return 0;
-        break;
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-        // A disabled rich text paints like an enabled one: it is only decoration.
-        if (!IsWindowEnabled(window)) {
-            EnableWindow(window, TRUE);
-            LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
-            EnableWindow(window, FALSE);
-            if (message == WM_PAINT) ValidateRect(window, nullptr);
-            return result;
-        }
-        break;
+        case WM_SETFOCUS:
+            // Display-only text never takes the focus or shows a caret.
+            if (SendMessageA(window, EM_GETEVENTMASK, 0, 0) & ENM_SELCHANGE) return 0;
+            break;
+        case WM_PAINT:
+        case WM_ERASEBKGND:
+            // A disabled rich text paints like an enabled one: it is only decoration.
+            if (!IsWindowEnabled(window)) {
+                EnableWindow(window, TRUE);
+                LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+                EnableWindow(window, FALSE);
+                if (message == WM_PAINT) ValidateRect(window, nullptr);
+                return result;
+            }
+            break;
     }
     return CallWindowProcA(previous, window, message, wParam, lParam);
 }

@@ -57,41 +57,41 @@ void PlaceSetupWindow(HWND window) {
 
 INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: {
-        Wizard.setupWindow = window;
-        PlaceSetupWindow(window);
-        LOGFONTA font;
-        CopyMemory(&font, &Data.layout->font, sizeof font);
-        font.lfFaceName[LF_FACESIZE - 1] = 0;
-        Wizard.dialogFont = CreateFontIndirectA(&font);
-        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, BannerProc, 0);
-        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, SidePanelProc, 0);
-        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), window, ButtonBarProc, 0);
-        PostMessageA(window, WM_NCACTIVATE, TRUE, 0);  // draw the caption active
-        return TRUE;
-    }
-    case WM_COMMAND:
-        // Keyboard commands of the dialog (Enter, Escape) act like the button bar's buttons.
-        if (Wizard.buttonBar) PostMessageA(Wizard.buttonBar, WM_COMMAND, wParam, lParam);
-        break;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-            ShowWindow(Wizard.backgroundWindow, SW_MINIMIZE);
-            return FALSE;
+        case WM_INITDIALOG: {
+            Wizard.setupWindow = window;
+            PlaceSetupWindow(window);
+            LOGFONTA font;
+            CopyMemory(&font, &Data.layout->font, sizeof font);
+            font.lfFaceName[LF_FACESIZE - 1] = 0;
+            Wizard.dialogFont = CreateFontIndirectA(&font);
+            CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, BannerProc, 0);
+            CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_HIDDEN_STRIP), window, SidePanelProc, 0);
+            CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), window, ButtonBarProc, 0);
+            PostMessageA(window, WM_NCACTIVATE, TRUE, 0);  // draw the caption active
+            return TRUE;
         }
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            if (Wizard.buttonBar) {
-                PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-                return DialogResult(window, 0);
+        case WM_COMMAND:
+            // Keyboard commands of the dialog (Enter, Escape) act like the button bar's buttons.
+            if (Wizard.buttonBar) PostMessageA(Wizard.buttonBar, WM_COMMAND, wParam, lParam);
+            break;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                ShowWindow(Wizard.backgroundWindow, SW_MINIMIZE);
+                return FALSE;
             }
-            Wizard.PageResult = PageCancel;
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                if (Wizard.buttonBar) {
+                    PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+                    return DialogResult(window, 0);
+                }
+                Wizard.PageResult = PageCancel;
+                return FALSE;
+            }
             return FALSE;
-        }
-        return FALSE;
-    case WM_NCDESTROY:
-        DeleteGdiObject(&Wizard.dialogFont);
-        Wizard.setupWindow = nullptr;
-        return FALSE;
+        case WM_NCDESTROY:
+            DeleteGdiObject(&Wizard.dialogFont);
+            Wizard.setupWindow = nullptr;
+            return FALSE;
     }
     return HandleRichTextNotify(window, message, wParam, lParam);
 }
@@ -110,48 +110,55 @@ void CancelAsked() {
 INT_PTR CALLBACK ButtonBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     COLORREF barColour = Data.layout->buttonBarColour;
     switch (message) {
-    case WM_INITDIALOG:
-        Wizard.buttonBar = window;
-        Wizard.barBrush = SolidBrushOr(barColour, COLOR_BTNFACE);
-        CreateLayoutControls(window, Data.layout->buttonBarControlCount,
-                             reinterpret_cast<const ControlRecord*>(Data.setupLayout + Data.layout->buttonBarControls),
-                             barColour, kDefaultColour);
-        Wizard.nextButton = GetDlgItem(window, IdNext);
-        Wizard.cancelButton = GetDlgItem(window, IdCancel);
-        SetDlgItemTextA(window, IdBack, GetText(TextsButtons, 0));
-        SetDlgItemTextA(window, IdNext, GetText(TextsButtons, 1));
-        SetDlgItemTextA(window, IdCancel, GetText(TextsButtons, 2));
-        SetWindowPos(window, nullptr, 0, LayoutHeight() - ButtonBarHeight(), LayoutWidth(), ButtonBarHeight(),
-                     SWP_NOZORDER);
-        return TRUE;
-    case WM_PAINT:
-        if (Data.layout->frameFlags & FrameButtonBarEtchedLine) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            RECT edge;
-            GetClientRect(window, &edge);
-            edge.bottom = edge.top + 2;
-            RECT none = {0, 0, 0, 0};
-            PaintPanel(dc, nullptr, none, &edge, barColour, false);
-            EndPaint(window, &ps);
+        case WM_INITDIALOG:
+            Wizard.buttonBar = window;
+            Wizard.barBrush = SolidBrushOr(barColour, COLOR_BTNFACE);
+            CreateLayoutControls(
+                window, Data.layout->buttonBarControlCount,
+                reinterpret_cast<const ControlRecord*>(Data.setupLayout + Data.layout->buttonBarControls),
+                barColour, kDefaultColour);
+            Wizard.nextButton = GetDlgItem(window, IdNext);
+            Wizard.cancelButton = GetDlgItem(window, IdCancel);
+            SetDlgItemTextA(window, IdBack, GetText(TextsButtons, 0));
+            SetDlgItemTextA(window, IdNext, GetText(TextsButtons, 1));
+            SetDlgItemTextA(window, IdCancel, GetText(TextsButtons, 2));
+            SetWindowPos(window, nullptr, 0, LayoutHeight() - ButtonBarHeight(), LayoutWidth(),
+                         ButtonBarHeight(), SWP_NOZORDER);
+            return TRUE;
+        case WM_PAINT:
+            if (Data.layout->frameFlags & FrameButtonBarEtchedLine) {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(window, &ps);
+                RECT edge;
+                GetClientRect(window, &edge);
+                edge.bottom = edge.top + 2;
+                RECT none = {0, 0, 0, 0};
+                PaintPanel(dc, nullptr, none, &edge, barColour, false);
+                EndPaint(window, &ps);
+                return TRUE;
+            }
+            break;
+        case WM_COMMAND: {
+            // The page sees every command first; a non-zero answer means it took it over.
+            if (Wizard.pageDialog && SendMessageA(Wizard.pageDialog, WM_COMMAND, wParam, lParam)) return TRUE;
+            switch (LOWORD(wParam)) {
+                case IdNext:
+                    Wizard.PageResult = PageNext;
+                    break;
+                case IdBack:
+                    Wizard.PageResult = PageBack;
+                    break;
+                case IdCancel:
+                    CancelAsked();
+                    break;
+            }
             return TRUE;
         }
-        break;
-    case WM_COMMAND: {
-        // The page sees every command first; a non-zero answer means it took it over.
-        if (Wizard.pageDialog && SendMessageA(Wizard.pageDialog, WM_COMMAND, wParam, lParam)) return TRUE;
-        switch (LOWORD(wParam)) {
-        case IdNext: Wizard.PageResult = PageNext; break;
-        case IdBack: Wizard.PageResult = PageBack; break;
-        case IdCancel: CancelAsked(); break;
-        }
-        return TRUE;
-    }
-    case WM_NCDESTROY:
-        DeleteGdiObject(&Wizard.barBrush);
-        Wizard.buttonBar = nullptr;
-        Wizard.nextButton = Wizard.cancelButton = nullptr;
-        return FALSE;
+        case WM_NCDESTROY:
+            DeleteGdiObject(&Wizard.barBrush);
+            Wizard.buttonBar = nullptr;
+            Wizard.nextButton = Wizard.cancelButton = nullptr;
+            return FALSE;
     }
     if (IsColourMessage(message) && barColour != kDefaultColour) {
         SetBkColor(reinterpret_cast<HDC>(wParam), barColour);
@@ -184,8 +191,8 @@ RECT SidePicturePlace(const Picture& picture, int cw, int ch, const PageFrameRec
 
 // Paints a strip's picture and its etched edge (the right 2 columns or the bottom 2 rows).
 // False when there is neither, so the dialog paints itself.
-bool PaintStrip(HWND window, uint32_t pictureIndex, PicturePlaceFunction place, bool withEdge, bool edgeOnRight,
-                COLORREF colour, bool sunken, const PageFrameRecord* frame) {
+bool PaintStrip(HWND window, uint32_t pictureIndex, PicturePlaceFunction place, bool withEdge,
+                bool edgeOnRight, COLORREF colour, bool sunken, const PageFrameRecord* frame) {
     RECT client;
     GetClientRect(window, &client);
     RECT edge = client;
@@ -200,7 +207,8 @@ bool PaintStrip(HWND window, uint32_t pictureIndex, PicturePlaceFunction place, 
     HDC dc = BeginPaint(window, &ps);
     RECT where = {0, 0, 0, 0};
     if (hasPicture) where = place(picture, client.right, client.bottom, frame);
-    PaintPanel(dc, hasPicture ? &picture : nullptr, where, withEdge ? &edge : nullptr, colour, hasPicture && sunken);
+    PaintPanel(dc, hasPicture ? &picture : nullptr, where, withEdge ? &edge : nullptr, colour,
+               hasPicture && sunken);
     EndPaint(window, &ps);
     return true;
 }
@@ -208,19 +216,20 @@ bool PaintStrip(HWND window, uint32_t pictureIndex, PicturePlaceFunction place, 
 INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const PageFrameRecord* frame = CurrentPageFrame();
     switch (message) {
-    case WM_INITDIALOG:
-        Wizard.banner = window;
-        ShowWindow(window, SW_HIDE);
-        return TRUE;
-    case WM_PAINT:
-        if (frame && PaintStrip(window, frame->bannerPicture, BannerPicturePlace, frame->flags & FrameBannerEdge,
-                                false, frame->bannerColour, frame->flags & FrameBannerSunken, frame))
+        case WM_INITDIALOG:
+            Wizard.banner = window;
+            ShowWindow(window, SW_HIDE);
             return TRUE;
-        break;
-    case WM_NCDESTROY:
-        DeleteGdiObject(&Wizard.bannerBrush);
-        Wizard.banner = nullptr;
-        return FALSE;
+        case WM_PAINT:
+            if (frame &&
+                PaintStrip(window, frame->bannerPicture, BannerPicturePlace, frame->flags & FrameBannerEdge,
+                           false, frame->bannerColour, frame->flags & FrameBannerSunken, frame))
+                return TRUE;
+            break;
+        case WM_NCDESTROY:
+            DeleteGdiObject(&Wizard.bannerBrush);
+            Wizard.banner = nullptr;
+            return FALSE;
     }
     if (IsColourMessage(message) && frame &&
         !(frame->bannerColour == kDefaultColour && frame->bannerTextColour == kDefaultColour)) {
@@ -235,19 +244,20 @@ INT_PTR CALLBACK BannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR CALLBACK SidePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const PageFrameRecord* frame = CurrentPageFrame();
     switch (message) {
-    case WM_INITDIALOG:
-        Wizard.sidePanel = window;
-        ShowWindow(window, SW_HIDE);
-        return TRUE;
-    case WM_PAINT:
-        if (frame && PaintStrip(window, frame->sidePanelPicture, SidePicturePlace, frame->flags & FrameSideEdge,
-                                true, frame->sidePanelColour, frame->flags & FrameSideSunken, frame))
+        case WM_INITDIALOG:
+            Wizard.sidePanel = window;
+            ShowWindow(window, SW_HIDE);
             return TRUE;
-        break;
-    case WM_NCDESTROY:
-        DeleteGdiObject(&Wizard.sideBrush);
-        Wizard.sidePanel = nullptr;
-        return FALSE;
+        case WM_PAINT:
+            if (frame &&
+                PaintStrip(window, frame->sidePanelPicture, SidePicturePlace, frame->flags & FrameSideEdge,
+                           true, frame->sidePanelColour, frame->flags & FrameSideSunken, frame))
+                return TRUE;
+            break;
+        case WM_NCDESTROY:
+            DeleteGdiObject(&Wizard.sideBrush);
+            Wizard.sidePanel = nullptr;
+            return FALSE;
     }
     if (IsColourMessage(message) && frame && frame->sidePanelColour != kDefaultColour) {
         SetBkColor(reinterpret_cast<HDC>(wParam), frame->sidePanelColour);
@@ -287,41 +297,43 @@ ATOM RegisterBackgroundClass() {
 
 LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        if (Wizard.fullScreen && !IsIconic(window)) {
-            Picture picture;
-            if (Data.backgroundPicture)
-                PictureFromDib(Data.backgroundPicture + kBitmapFileHeaderSize, &picture);
-            PaintBackground(window, *Data.layout, Data.backgroundPicture ? &picture : nullptr,
-                            Data.backgroundTitle,
-                            reinterpret_cast<const BackgroundTitleStyle*>(Data.backgroundTitleStyle));
-            if (Wizard.setupWindow) RedrawWindow(Wizard.setupWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-            return 0;
-        }
-        break;
-    case WM_ACTIVATEAPP:
-        if (Wizard.setupWindow) PostMessageA(Wizard.setupWindow, WM_NCACTIVATE, wParam, 0);
-        break;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_MAXIMIZE:
-        case SC_RESTORE:
-            if (Wizard.setupWindow) ShowWindow(Wizard.setupWindow, SW_SHOWNORMAL);
+        case WM_PAINT:
+            if (Wizard.fullScreen && !IsIconic(window)) {
+                Picture picture;
+                if (Data.backgroundPicture)
+                    PictureFromDib(Data.backgroundPicture + kBitmapFileHeaderSize, &picture);
+                PaintBackground(window, *Data.layout, Data.backgroundPicture ? &picture : nullptr,
+                                Data.backgroundTitle,
+                                reinterpret_cast<const BackgroundTitleStyle*>(Data.backgroundTitleStyle));
+                if (Wizard.setupWindow)
+                    RedrawWindow(Wizard.setupWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+                return 0;
+            }
             break;
-        case SC_CLOSE:
-            if (Wizard.buttonBar)
-                PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-            else
-                Wizard.PageResult = PageCancel;
-            return 0;
-        }
-        break;
-    case kInstanceQueryMessage:
-        if (wParam == kInstanceQueryWParam && lParam == kInstanceQueryLParam) return LRESULT(Run.instanceToken);
-        break;
-    case WM_NCDESTROY:
-        PostQuitMessage(0);
-        break;
+        case WM_ACTIVATEAPP:
+            if (Wizard.setupWindow) PostMessageA(Wizard.setupWindow, WM_NCACTIVATE, wParam, 0);
+            break;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_MAXIMIZE:
+                case SC_RESTORE:
+                    if (Wizard.setupWindow) ShowWindow(Wizard.setupWindow, SW_SHOWNORMAL);
+                    break;
+                case SC_CLOSE:
+                    if (Wizard.buttonBar)
+                        PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+                    else
+                        Wizard.PageResult = PageCancel;
+                    return 0;
+            }
+            break;
+        case kInstanceQueryMessage:
+            if (wParam == kInstanceQueryWParam && lParam == kInstanceQueryLParam)
+                return LRESULT(Run.instanceToken);
+            break;
+        case WM_NCDESTROY:
+            PostQuitMessage(0);
+            break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -334,7 +346,8 @@ bool OpenSetupWindows() {
     DWORD style;
     int x, y, width, height;
     if (Wizard.fullScreen) {
-        style = (Data.layout->flags & LayoutCaptionedBackground) ? kFullScreenFramedStyle : kFullScreenPopupStyle;
+        style =
+            (Data.layout->flags & LayoutCaptionedBackground) ? kFullScreenFramedStyle : kFullScreenPopupStyle;
         if (Data.layout->flags & LayoutStartMaximized) style |= WS_MAXIMIZE;
         x = y = 0;
         width = screenWidth;
@@ -350,14 +363,15 @@ bool OpenSetupWindows() {
         x = outer.left + (dx > 0 ? dx : 0);
         y = outer.top + (dy > 0 ? dy : 0);
     }
-    Wizard.backgroundWindow = CreateWindowExA(0, kBackgroundClassName, GetText(TextsMessages, MsgSetupTitle), style, x,
-                                              y, width, height, nullptr, nullptr, Run.instance, nullptr);
+    Wizard.backgroundWindow =
+        CreateWindowExA(0, kBackgroundClassName, GetText(TextsMessages, MsgSetupTitle), style, x, y, width,
+                        height, nullptr, nullptr, Run.instance, nullptr);
     if (!Wizard.backgroundWindow) return false;
     Wizard.centreX = screenWidth / 2;
     Wizard.centreY = screenHeight / 2;
     int setupTemplate = Wizard.fullScreen ? IDD_FULLSCREEN_FRAME : IDD_CHILD_FRAME;
-    if (!CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(setupTemplate), Wizard.backgroundWindow, SetupWindowProc,
-                            0)) {
+    if (!CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(setupTemplate), Wizard.backgroundWindow,
+                            SetupWindowProc, 0)) {
         DestroyWindow(Wizard.backgroundWindow);
         Wizard.backgroundWindow = nullptr;
         return false;

@@ -49,7 +49,8 @@ void CloseRun(ParseState* s, int tag) {
     ParsedMarkup* out = s->out;
     out->runs[out->runCount++] = {tag, s->open[tag], out->textLength, s->size};
     if (tag == TagLink && s->pendingTarget != kNotOpen) {
-        if (out->targets[s->pendingTarget]) out->links[out->linkCount++] = {s->open[tag], uint32_t(s->pendingTarget)};
+        if (out->targets[s->pendingTarget])
+            out->links[out->linkCount++] = {s->open[tag], uint32_t(s->pendingTarget)};
         s->pendingTarget = kNotOpen;
     }
     s->open[tag] = kNotOpen;

@@ -47,13 +47,13 @@ struct LinkEntry {
 
 // Buffers of a parse; their sizes come from MeasureMarkup.
 struct ParsedMarkup {
-    char* text;          // the plain text
+    char* text;  // the plain text
     int textLength;
-    FormatRun* runs;     // closed runs in the order of their close tags, then unclosed by index
+    FormatRun* runs;  // closed runs in the order of their close tags, then unclosed by index
     int runCount;
-    LinkEntry* links;    // in the order the links were closed
+    LinkEntry* links;  // in the order the links were closed
     int linkCount;
-    char* targets;       // NUL-terminated link targets
+    char* targets;  // NUL-terminated link targets
 };
 
 struct MarkupCapacity {

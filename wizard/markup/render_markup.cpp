@@ -57,7 +57,8 @@ COLORREF BaseColour(HWND control) {
     return kDefaultColour;
 }
 
-void ApplyCharFormat(HWND control, int start, int end, uint32_t mask, uint32_t effects, COLORREF colour, int size) {
+void ApplyCharFormat(HWND control, int start, int end, uint32_t mask, uint32_t effects, COLORREF colour,
+                     int size) {
     CHARRANGE range = {start, end};
     SendMessageA(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
     CHARFORMAT2A format;

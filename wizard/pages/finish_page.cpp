@@ -77,7 +77,9 @@ void ShowFailure(HWND page) {
     ShowWindow(GetDlgItem(page, IdPageText0 + 2), SW_HIDE);
     RECT first = ChildRect(page, IdPageText0), last = ChildRect(page, IdPageText0 + 2);
     HWND report = GetDlgItem(page, IdPageText0);
-    if (report) SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top, SWP_NOMOVE | SWP_NOZORDER);
+    if (report)
+        SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
     Run.UserCancelled = true;
     if (Run.RunError == MsgNotCompleted) {
         RenderMarkup(report, GetText(TextsMessages, MsgNotCompleted));
@@ -121,36 +123,36 @@ void ShowSuccess(HWND page) {
 
 INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
-        if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, ButtonNextEnabled | ButtonCancelWithoutQuestion);
-        RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
-        ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
-        CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
-        ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
-        if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
-        if (Run.RunError == 0)
-            ShowSuccess(page);
-        else
-            ShowFailure(page);
-        if (Wizard.nextButton) SetFocus(Wizard.nextButton);
-        return FALSE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IdNext:
-        case IdCancel:
-            Wizard.PageResult = PageCancel;
-            return ClaimCommand(page);
-        case kViewButton:
-            RunStagePrograms(4, StageDocumentsOnly, false);
-            return ClaimCommand(page);
-        case kLaunchCheck:
-            Run.LaunchChecked = IsDlgButtonChecked(page, kLaunchCheck) == BST_CHECKED;
-            return ClaimCommand(page);
-        }
-        break;
+        case WM_INITDIALOG:
+            if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
+            if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, ButtonNextEnabled | ButtonCancelWithoutQuestion);
+            RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
+            ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
+            CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
+            ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
+            if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
+            if (Run.RunError == 0)
+                ShowSuccess(page);
+            else
+                ShowFailure(page);
+            if (Wizard.nextButton) SetFocus(Wizard.nextButton);
+            return FALSE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IdNext:
+                case IdCancel:
+                    Wizard.PageResult = PageCancel;
+                    return ClaimCommand(page);
+                case kViewButton:
+                    RunStagePrograms(4, StageDocumentsOnly, false);
+                    return ClaimCommand(page);
+                case kLaunchCheck:
+                    Run.LaunchChecked = IsDlgButtonChecked(page, kLaunchCheck) == BST_CHECKED;
+                    return ClaimCommand(page);
+            }
+            break;
     }
     return PageCommonProc(page, message, wParam, lParam);
 }

@@ -78,7 +78,8 @@ uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
     }
     if (!unc && root[0] && root[1] == ':' && root[2] == 0) lstrcatA(root, "\\");
     DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
-    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return result;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+        return result;
     uint32_t clusterBytes = bytesPerSector * sectorsPerCluster;
     if (result == kFreeSpaceUnknown) result = uint32_t((uint64_t(clusterBytes / 256) * freeClusters) / 4);
     if (clusterKb) *clusterKb = (clusterBytes + 1023) / 1024;
@@ -157,7 +158,8 @@ int CheckSpaceAndUse() {
             growth += size;
             continue;
         }
-        uint64_t existingSize = RoundUp((uint64_t(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, cluster);
+        uint64_t existingSize =
+            RoundUp((uint64_t(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, cluster);
         if (size > existingSize) growth += size - existingSize;
         if (font) h->flags |= FileNoUninstall;  // a font that was there before stays at uninstall
         if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && !font) WriteProtectedFound = true;

@@ -113,7 +113,8 @@ bool CheckOnNext(HWND page) {
     RenderMarkup(GetDlgItem(page, IdPageText0 + 2), "");
     RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
     int problems = CheckSpaceAndUse();
-    for (int n = 1; n <= 3; ++n) RenderMarkup(GetDlgItem(page, IdPageText0 + n), GetText(TextsFolder, unsigned(2 + n)));
+    for (int n = 1; n <= 3; ++n)
+        RenderMarkup(GetDlgItem(page, IdPageText0 + n), GetText(TextsFolder, unsigned(2 + n)));
     if ((problems & NotEnoughSpace) &&
         ShowMessage(GetText(TextsMessages, MsgNoSpace), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
@@ -131,49 +132,50 @@ bool CheckOnNext(HWND page) {
 
 INT_PTR CALLBACK FolderPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: {
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, ButtonBackEnabled | ButtonNextEnabled | ButtonCancelEnabled);
-        ShowFolderWithoutBackslash(page);
-        FolderChecksDone = false;
-        RequiredPathChecked = false;
-        RenderMarkup(GetDlgItem(page, kNeededLabel), GetText(TextsFolder, 6));
-        RenderMarkup(GetDlgItem(page, kAvailableLabel), GetText(TextsFolder, 7));
-        UpdateSpaceLabels(page);
-        SetDlgItemTextA(page, kBrowseButton, "...");
-        bool editable = CurrentPack && (CurrentPack->PackFlags & FolderEditable);
-        if (!editable) {
-            SendDlgItemMessageA(page, kFolderEdit, EM_SETREADONLY, TRUE, 0);
-            EnableWindow(GetDlgItem(page, kBrowseButton), FALSE);
-        }
-        HWND focus = (!editable || Run.currentFolder[0]) ? Wizard.nextButton : GetDlgItem(page, kFolderEdit);
-        if (focus) SetFocus(focus);
-        return FALSE;
-    }
-    case WM_COMMAND: {
-        int id = LOWORD(wParam);
-        bool preset = Data.presetPage != kNoPresetPage;
-        if (id == IdNext && !preset) {
-            if (!CheckOnNext(page)) return ClaimCommand(page);
-        } else if (id == kFolderEdit) {
-            char typed[kPathSize];
-            GetDlgItemTextA(page, kFolderEdit, typed, kPathSize);
-            if (lstrcmpiA(typed, Run.currentFolder) != 0) {
-                lstrcpynA(Run.currentFolder, typed, kPathSize);
-                UpdateSpaceLabels(page);
+        case WM_INITDIALOG: {
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, ButtonBackEnabled | ButtonNextEnabled | ButtonCancelEnabled);
+            ShowFolderWithoutBackslash(page);
+            FolderChecksDone = false;
+            RequiredPathChecked = false;
+            RenderMarkup(GetDlgItem(page, kNeededLabel), GetText(TextsFolder, 6));
+            RenderMarkup(GetDlgItem(page, kAvailableLabel), GetText(TextsFolder, 7));
+            UpdateSpaceLabels(page);
+            SetDlgItemTextA(page, kBrowseButton, "...");
+            bool editable = CurrentPack && (CurrentPack->PackFlags & FolderEditable);
+            if (!editable) {
+                SendDlgItemMessageA(page, kFolderEdit, EM_SETREADONLY, TRUE, 0);
+                EnableWindow(GetDlgItem(page, kBrowseButton), FALSE);
             }
-        } else if (id == kBrowseButton) {
-            ReadFolderEdit(page);
-            char work[kPathSize];
-            lstrcpynA(work, Run.currentFolder, kPathSize);
-            if (BrowseForFolder(page, work)) {
-                lstrcpynA(Run.currentFolder, work, kPathSize);
-                RemoveBackslash(Run.currentFolder);
-                SetDlgItemTextA(page, kFolderEdit, Run.currentFolder);
-            }
+            HWND focus =
+                (!editable || Run.currentFolder[0]) ? Wizard.nextButton : GetDlgItem(page, kFolderEdit);
+            if (focus) SetFocus(focus);
+            return FALSE;
         }
-        break;
-    }
+        case WM_COMMAND: {
+            int id = LOWORD(wParam);
+            bool preset = Data.presetPage != kNoPresetPage;
+            if (id == IdNext && !preset) {
+                if (!CheckOnNext(page)) return ClaimCommand(page);
+            } else if (id == kFolderEdit) {
+                char typed[kPathSize];
+                GetDlgItemTextA(page, kFolderEdit, typed, kPathSize);
+                if (lstrcmpiA(typed, Run.currentFolder) != 0) {
+                    lstrcpynA(Run.currentFolder, typed, kPathSize);
+                    UpdateSpaceLabels(page);
+                }
+            } else if (id == kBrowseButton) {
+                ReadFolderEdit(page);
+                char work[kPathSize];
+                lstrcpynA(work, Run.currentFolder, kPathSize);
+                if (BrowseForFolder(page, work)) {
+                    lstrcpynA(Run.currentFolder, work, kPathSize);
+                    RemoveBackslash(Run.currentFolder);
+                    SetDlgItemTextA(page, kFolderEdit, Run.currentFolder);
+                }
+            }
+            break;
+        }
     }
     return PageCommonProc(page, message, wParam, lParam);
 }

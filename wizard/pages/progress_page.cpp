@@ -83,35 +83,36 @@ void ShortenPath(char* text, int maximum) {
 INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     bool preset = Data.presetPage != kNoPresetPage;
     switch (message) {
-    case WM_INITDIALOG:
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, ButtonCancelEnabled);
-        InitProgress(page);
-        SetButtonText(4, 5);
-        if (Wizard.cancelButton) SetFocus(Wizard.cancelButton);
-        if (preset) return FALSE;
-        if (!PrepareInstallRun()) {
-            Wizard.PageResult = PageNext;  // the finish page shows why
-            return TRUE;
-        }
-        if (PartFilesPending) {
-            if (Wizard.banner) RenderMarkup(GetDlgItem(Wizard.banner, IdBannerSubtitle), GetText(TextsProgress, 4));
-            RenderMarkup(GetDlgItem(page, IdPageText0 + 1), GetText(TextsProgress, 5));
-        }
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IdCancel && !preset && !CancelLocked) {
-            if (AskThenInform(MsgCancelInstall, MsgNotCompleted)) {
-                Wizard.PageResult = PageCancel;
-                RunCancelled = RunActive;  // the page loop aborts the run after the step in progress
-                Run.UserCancelled = true;
+        case WM_INITDIALOG:
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, ButtonCancelEnabled);
+            InitProgress(page);
+            SetButtonText(4, 5);
+            if (Wizard.cancelButton) SetFocus(Wizard.cancelButton);
+            if (preset) return FALSE;
+            if (!PrepareInstallRun()) {
+                Wizard.PageResult = PageNext;  // the finish page shows why
+                return TRUE;
             }
-            return ClaimCommand(page);
-        }
-        break;
-    case WM_NCDESTROY:
-        EndProgress(page);
-        break;
+            if (PartFilesPending) {
+                if (Wizard.banner)
+                    RenderMarkup(GetDlgItem(Wizard.banner, IdBannerSubtitle), GetText(TextsProgress, 4));
+                RenderMarkup(GetDlgItem(page, IdPageText0 + 1), GetText(TextsProgress, 5));
+            }
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IdCancel && !preset && !CancelLocked) {
+                if (AskThenInform(MsgCancelInstall, MsgNotCompleted)) {
+                    Wizard.PageResult = PageCancel;
+                    RunCancelled = RunActive;  // the page loop aborts the run after the step in progress
+                    Run.UserCancelled = true;
+                }
+                return ClaimCommand(page);
+            }
+            break;
+        case WM_NCDESTROY:
+            EndProgress(page);
+            break;
     }
     return PageCommonProc(page, message, wParam, lParam);
 }

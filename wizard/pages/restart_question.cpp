@@ -11,19 +11,19 @@
 
 INT_PTR CALLBACK RestartQuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        SetChildFonts(dialog, Wizard.dialogFont);
-        SetWindowTextA(dialog, GetText(TextsMessages, MsgSetupTitle));
-        SetDlgItemTextA(dialog, IDOK, GetText(TextsButtons, 6));
-        SetDlgItemTextA(dialog, IDCANCEL, GetText(TextsButtons, 2));
-        RenderMarkup(GetDlgItem(dialog, IDC_RESTART_TEXT), GetText(TextsFinish, 8));
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, LOWORD(wParam));
+        case WM_INITDIALOG:
+            SetChildFonts(dialog, Wizard.dialogFont);
+            SetWindowTextA(dialog, GetText(TextsMessages, MsgSetupTitle));
+            SetDlgItemTextA(dialog, IDOK, GetText(TextsButtons, 6));
+            SetDlgItemTextA(dialog, IDCANCEL, GetText(TextsButtons, 2));
+            RenderMarkup(GetDlgItem(dialog, IDC_RESTART_TEXT), GetText(TextsFinish, 8));
             return TRUE;
-        }
-        break;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            break;
     }
     return HandleRichTextNotify(dialog, message, wParam, lParam);
 }

@@ -71,63 +71,64 @@ INT_PTR CALLBACK InformationPage(HWND page, UINT message, WPARAM wParam, LPARAM 
 
 INT_PTR CALLBACK AgreementPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, ButtonBackEnabled | ButtonCancelEnabled);
-        CheckRadioButton(page, kAccept, kDecline, kDecline);  // decline, afresh on every visit
-        FocusButton(Wizard.cancelButton);
-        return FALSE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kAccept || LOWORD(wParam) == kDecline) {
-            // Only the button changes; the ButtonMask keeps Next disabled for the page.
-            if (Wizard.nextButton) EnableWindow(Wizard.nextButton, LOWORD(wParam) == kAccept);
+        case WM_INITDIALOG:
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, ButtonBackEnabled | ButtonCancelEnabled);
+            CheckRadioButton(page, kAccept, kDecline, kDecline);  // decline, afresh on every visit
+            FocusButton(Wizard.cancelButton);
             return FALSE;
-        }
-        break;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kAccept || LOWORD(wParam) == kDecline) {
+                // Only the button changes; the ButtonMask keeps Next disabled for the page.
+                if (Wizard.nextButton) EnableWindow(Wizard.nextButton, LOWORD(wParam) == kAccept);
+                return FALSE;
+            }
+            break;
     }
     return PageCommonProc(page, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK ConfirmationPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, kAllButtons);
-        ShowConfirmationFolder(page);
-        SetButtonText(2, 3);
-        FocusButton(Wizard.nextButton);
-        return FALSE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IdNext && WriteProtectedFound) {
-            const char* question = GetText(TextsMessages, MsgWriteProtected);
-            if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO) return ClaimCommand(page);
-        }
-        break;
+        case WM_INITDIALOG:
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, kAllButtons);
+            ShowConfirmationFolder(page);
+            SetButtonText(2, 3);
+            FocusButton(Wizard.nextButton);
+            return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IdNext && WriteProtectedFound) {
+                const char* question = GetText(TextsMessages, MsgWriteProtected);
+                if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+                    return ClaimCommand(page);
+            }
+            break;
     }
     return PageCommonProc(page, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK LanguagePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        PageCommonProc(page, message, wParam, lParam);
-        ApplyPageTexts(page, kAllButtons);
-        ShowLanguageChoices(page);
-        FocusButton(Wizard.nextButton);
-        return FALSE;
-    case WM_COMMAND: {
-        int id = LOWORD(wParam);
-        if (id >= kFirstLanguage && id <= kLastLanguage) {
-            for (int i = 0; i < Data.languageCount; ++i) {
-                if (IsDlgButtonChecked(page, kFirstLanguage + i) == BST_CHECKED) {
-                    SelectLanguage(i);
-                    ApplyPageTexts(page, kAllButtons);
-                    break;
+        case WM_INITDIALOG:
+            PageCommonProc(page, message, wParam, lParam);
+            ApplyPageTexts(page, kAllButtons);
+            ShowLanguageChoices(page);
+            FocusButton(Wizard.nextButton);
+            return FALSE;
+        case WM_COMMAND: {
+            int id = LOWORD(wParam);
+            if (id >= kFirstLanguage && id <= kLastLanguage) {
+                for (int i = 0; i < Data.languageCount; ++i) {
+                    if (IsDlgButtonChecked(page, kFirstLanguage + i) == BST_CHECKED) {
+                        SelectLanguage(i);
+                        ApplyPageTexts(page, kAllButtons);
+                        break;
+                    }
                 }
             }
+            break;
         }
-        break;
-    }
     }
     return PageCommonProc(page, message, wParam, lParam);
 }

@@ -88,8 +88,8 @@ void PaintPanel(HDC dc, const Picture* picture, const RECT& pictureRect, const R
                 RealizePalette(dc);
             }
         }
-        StretchDIBits(dc, pictureRect.left, pictureRect.top, picture->width, picture->height, 0, 0, picture->width,
-                      picture->height, picture->bits, picture->info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, pictureRect.left, pictureRect.top, picture->width, picture->height, 0, 0,
+                      picture->width, picture->height, picture->bits, picture->info, DIB_RGB_COLORS, SRCCOPY);
         if (sunkenFrame) {
             int l = pictureRect.left, t = pictureRect.top, r = pictureRect.right, b = pictureRect.bottom;
             int w = r - l, h = b - t;

@@ -9,7 +9,7 @@ struct Picture {
     const BITMAPINFO* info;  // header and colour table
     const void* bits;        // pixel bits
     int width;
-    int height;              // as drawn (the absolute value of biHeight)
+    int height;  // as drawn (the absolute value of biHeight)
 };
 
 // Fills a rectangle with a solid colour (nothing when it is empty); leaves the text background

@@ -43,7 +43,8 @@ void OpenClickedLink(HWND control, const ENLINK& link) {
     } else {
         TEXTRANGEA range;
         range.chrg = link.chrg;
-        if (range.chrg.cpMax - range.chrg.cpMin > kLinkTextSize - 1) range.chrg.cpMax = range.chrg.cpMin + kLinkTextSize - 1;
+        if (range.chrg.cpMax - range.chrg.cpMin > kLinkTextSize - 1)
+            range.chrg.cpMax = range.chrg.cpMin + kLinkTextSize - 1;
         range.lpstrText = text;
         SendMessageA(control, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
     }
@@ -58,35 +59,35 @@ void OpenClickedLink(HWND control, const ENLINK& link) {
 INT_PTR PageCommonProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     const PageFrameRecord* frame = CurrentPageFrame();
     switch (message) {
-    case WM_INITDIALOG: {
-        COLORREF pageColour = frame ? frame->pageColour : kDefaultColour;
-        COLORREF editColour = frame ? frame->editColour : kDefaultColour;
-        Wizard.pageBrush = SolidBrushOr(pageColour, COLOR_BTNFACE);
-        Wizard.editBrush = SolidBrushOr(editColour, COLOR_WINDOW);
-        Wizard.pageDialog = page;
-        if (frame)
-            CreateLayoutControls(page, frame->pageControlCount,
-                                 reinterpret_cast<const ControlRecord*>(reinterpret_cast<const uint8_t*>(frame) +
-                                                                        frame->pageControls),
-                                 pageColour, editColour);
-        int side = frame ? frame->sidePanelWidth : 0, banner = frame ? frame->bannerHeight : 0;
-        SetWindowPos(page, nullptr, side, banner, Data.layout->width - side,
-                     Data.layout->height - Data.layout->buttonBarHeight - banner, SWP_NOZORDER);
-        return TRUE;
-    }
-    case WM_CTLCOLOREDIT:
-        if (frame && !(frame->editColour == kDefaultColour && frame->pageTextColour == kDefaultColour)) {
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            if (frame->pageTextColour != kDefaultColour) SetTextColor(dc, frame->pageTextColour);
-            if (frame->editColour != kDefaultColour) SetBkColor(dc, frame->editColour);
-            return reinterpret_cast<INT_PTR>(Wizard.editBrush);
+        case WM_INITDIALOG: {
+            COLORREF pageColour = frame ? frame->pageColour : kDefaultColour;
+            COLORREF editColour = frame ? frame->editColour : kDefaultColour;
+            Wizard.pageBrush = SolidBrushOr(pageColour, COLOR_BTNFACE);
+            Wizard.editBrush = SolidBrushOr(editColour, COLOR_WINDOW);
+            Wizard.pageDialog = page;
+            if (frame)
+                CreateLayoutControls(page, frame->pageControlCount,
+                                     reinterpret_cast<const ControlRecord*>(
+                                         reinterpret_cast<const uint8_t*>(frame) + frame->pageControls),
+                                     pageColour, editColour);
+            int side = frame ? frame->sidePanelWidth : 0, banner = frame ? frame->bannerHeight : 0;
+            SetWindowPos(page, nullptr, side, banner, Data.layout->width - side,
+                         Data.layout->height - Data.layout->buttonBarHeight - banner, SWP_NOZORDER);
+            return TRUE;
         }
-        return FALSE;
-    case WM_NCDESTROY:
-        DeleteGdiObject(&Wizard.pageBrush);
-        DeleteGdiObject(&Wizard.editBrush);
-        if (Wizard.pageDialog == page) Wizard.pageDialog = nullptr;
-        return FALSE;
+        case WM_CTLCOLOREDIT:
+            if (frame && !(frame->editColour == kDefaultColour && frame->pageTextColour == kDefaultColour)) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                if (frame->pageTextColour != kDefaultColour) SetTextColor(dc, frame->pageTextColour);
+                if (frame->editColour != kDefaultColour) SetBkColor(dc, frame->editColour);
+                return reinterpret_cast<INT_PTR>(Wizard.editBrush);
+            }
+            return FALSE;
+        case WM_NCDESTROY:
+            DeleteGdiObject(&Wizard.pageBrush);
+            DeleteGdiObject(&Wizard.editBrush);
+            if (Wizard.pageDialog == page) Wizard.pageDialog = nullptr;
+            return FALSE;
     }
     if (IsColourMessage(message)) {
         if (frame && !(frame->pageColour == kDefaultColour && frame->pageTextColour == kDefaultColour)) {
@@ -136,10 +137,17 @@ void SetButtonStates(uint32_t buttonMask) {
 void SetButtonText(int which, unsigned index) {
     int id;
     switch (which) {
-    case 1: id = IdBack; break;
-    case 2: id = IdNext; break;
-    case 4: id = IdCancel; break;
-    default: return;
+        case 1:
+            id = IdBack;
+            break;
+        case 2:
+            id = IdNext;
+            break;
+        case 4:
+            id = IdCancel;
+            break;
+        default:
+            return;
     }
     if (Wizard.buttonBar) SetDlgItemTextA(Wizard.buttonBar, id, GetText(TextsButtons, index));
 }
@@ -154,7 +162,8 @@ INT_PTR HandleRichTextNotify(HWND window, UINT message, WPARAM wParam, LPARAM lP
     (void)wParam;
     if (message != WM_NOTIFY) return FALSE;
     const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (!header || !header->hwndFrom || (header->code != EN_SELCHANGE && header->code != EN_LINK)) return FALSE;
+    if (!header || !header->hwndFrom || (header->code != EN_SELCHANGE && header->code != EN_LINK))
+        return FALSE;
     char className[16];
     if (!GetClassNameA(header->hwndFrom, className, sizeof className)) return FALSE;
     className[8] = 0;

@@ -30,15 +30,24 @@ const int kTitleSize = 1024;
 // The page kind of each PageType (null: no page kind).
 DLGPROC PageProcedure(int pageType) {
     switch (pageType) {
-    case PageWelcome: return WelcomePage;
-    case PageInformation: return InformationPage;
-    case PageAgreement: return AgreementPage;
-    case PageFolder: return FolderPage;
-    case PageConfirmation: return ConfirmationPage;
-    case PageProgress: return ProgressPage;
-    case PageFinish: return FinishPage;
-    case PageLanguage: return LanguagePage;
-    default: return nullptr;
+        case PageWelcome:
+            return WelcomePage;
+        case PageInformation:
+            return InformationPage;
+        case PageAgreement:
+            return AgreementPage;
+        case PageFolder:
+            return FolderPage;
+        case PageConfirmation:
+            return ConfirmationPage;
+        case PageProgress:
+            return ProgressPage;
+        case PageFinish:
+            return FinishPage;
+        case PageLanguage:
+            return LanguagePage;
+        default:
+            return nullptr;
     }
 }
 
@@ -187,10 +196,12 @@ int ShowPage(DLGPROC procedure) {
     ShowBanner(frame);
     ShowSidePanel(frame);
     if (Wizard.banner && IsWindowVisible(Wizard.banner)) InvalidateRect(Wizard.banner, nullptr, TRUE);
-    if (Wizard.sidePanel && IsWindowVisible(Wizard.sidePanel)) InvalidateRect(Wizard.sidePanel, nullptr, TRUE);
+    if (Wizard.sidePanel && IsWindowVisible(Wizard.sidePanel))
+        InvalidateRect(Wizard.sidePanel, nullptr, TRUE);
 
     Wizard.PageResult = PageWaiting;
-    HWND page = CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), Wizard.setupWindow, procedure, 0);
+    HWND page =
+        CreateDialogParamA(Run.instance, MAKEINTRESOURCEA(IDD_CHILD_FRAME), Wizard.setupWindow, procedure, 0);
     if (!page) return PageCancel;
     bool redrawn = false;
     while (Wizard.PageResult == PageWaiting) {
@@ -227,31 +238,31 @@ void RunWizard() {
         int result = ShowPage(procedure);
         if (preset) return;
         switch (result) {
-        case PageNext: {
-            Wizard.SequencePosition++;
-            int next = SequenceEntry(Wizard.SequencePosition);
-            if (next == kPageSequenceEnd) {
+            case PageNext: {
+                Wizard.SequencePosition++;
+                int next = SequenceEntry(Wizard.SequencePosition);
+                if (next == kPageSequenceEnd) {
+                    Wizard.currentPageType = kNoPage;
+                    return;
+                }
+                if (next == PageFinish && previous != PageProgress &&
+                    (CurrentPack->PackFlags2 & InstallBeforeFinish) && Run.RunError == 0) {
+                    Wizard.PageResult = PageWaiting;
+                    RunInstallUnattended();
+                    // The end of the run leaves the sequence just before the finish page with Next
+                    // pending (as it does for the progress page); take that step here.
+                    if (Wizard.PageResult == PageNext) Wizard.SequencePosition++;
+                }
+                break;
+            }
+            case PageCancel:
                 Wizard.currentPageType = kNoPage;
                 return;
-            }
-            if (next == PageFinish && previous != PageProgress && (CurrentPack->PackFlags2 & InstallBeforeFinish) &&
-                Run.RunError == 0) {
-                Wizard.PageResult = PageWaiting;
-                RunInstallUnattended();
-                // The end of the run leaves the sequence just before the finish page with Next
-                // pending (as it does for the progress page); take that step here.
-                if (Wizard.PageResult == PageNext) Wizard.SequencePosition++;
-            }
-            break;
-        }
-        case PageCancel:
-            Wizard.currentPageType = kNoPage;
-            return;
-        case PageBack:
-            if (Wizard.SequencePosition > 0) Wizard.SequencePosition--;
-            break;
-        default:
-            break;
+            case PageBack:
+                if (Wizard.SequencePosition > 0) Wizard.SequencePosition--;
+                break;
+            default:
+                break;
         }
     }
 }

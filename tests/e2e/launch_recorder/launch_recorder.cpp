@@ -20,8 +20,8 @@ void Append(const char* first, const char* second, const char* third, const char
     // Programs started side by side may write at the same moment: retry while the file is taken.
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int i = 0; i < 200 && file == INVALID_HANDLE_VALUE; ++i) {
-        file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) Sleep(10);
     }
     if (file == INVALID_HANDLE_VALUE) return;
