@@ -23,6 +23,9 @@ inline bool HasPageKind(int pageType) { return pageType <= PageFinish || pageTyp
 // each frame by PageType. False refuses the install data.
 bool CheckSetupLayout(const uint8_t* layout, uint32_t size, const PageFrameRecord** frames);
 
+// a - b for sizes and coordinates of the install data: hostile values wrap instead of overflowing.
+inline int32_t WrappingDifference(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
 // A control's place in its parent window. `right` kFillPageRight makes it fill the page: width
 // W - 16 and height H - B - 10 of the layout, from (left, top). Hostile coordinates wrap instead
 // of overflowing.

@@ -5,6 +5,7 @@
 #include "container/block_loader.h"
 #include "container/files.h"
 #include "engine/programs.h"
+#include "format/install_data_checks.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -71,8 +72,10 @@ INT_PTR PageCommonProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                                          reinterpret_cast<const uint8_t*>(frame) + frame->pageControls),
                                      pageColour, editColour);
             int side = frame ? frame->sidePanelWidth : 0, banner = frame ? frame->bannerHeight : 0;
-            SetWindowPos(page, nullptr, side, banner, Data.layout->width - side,
-                         Data.layout->height - Data.layout->buttonBarHeight - banner, SWP_NOZORDER);
+            SetWindowPos(page, nullptr, side, banner, WrappingDifference(Data.layout->width, side),
+                         WrappingDifference(
+                             WrappingDifference(Data.layout->height, Data.layout->buttonBarHeight), banner),
+                         SWP_NOZORDER);
             return TRUE;
         }
         case WM_CTLCOLOREDIT:

@@ -4,6 +4,7 @@
 #include "container/files.h"
 #include "container/hooks.h"
 #include "engine/install_run.h"
+#include "format/install_data_checks.h"
 #include "integration/finish_run.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
@@ -94,7 +95,7 @@ void ShowBanner(const PageFrameRecord* frame) {
         }
     }
     RenderMarkup(GetDlgItem(Wizard.banner, IdBannerSubtitle), GetText(section, 1));
-    SetWindowPos(Wizard.banner, nullptr, side, 0, width - side, height, SWP_NOZORDER);
+    SetWindowPos(Wizard.banner, nullptr, side, 0, WrappingDifference(width, side), height, SWP_NOZORDER);
     ShowWindow(Wizard.banner, SW_SHOW);
     UpdateWindow(Wizard.banner);
 }
@@ -109,8 +110,8 @@ void ShowSidePanel(const PageFrameRecord* frame) {
     }
     COLORREF colour = frame->sidePanelColour;
     Wizard.sideBrush = SolidBrushOr(colour, COLOR_BTNFACE);
-    SetWindowPos(Wizard.sidePanel, nullptr, 0, 0, width, Data.layout->height - Data.layout->buttonBarHeight,
-                 SWP_NOZORDER);
+    SetWindowPos(Wizard.sidePanel, nullptr, 0, 0, width,
+                 WrappingDifference(Data.layout->height, Data.layout->buttonBarHeight), SWP_NOZORDER);
     ShowWindow(Wizard.sidePanel, SW_SHOW);
     UpdateWindow(Wizard.sidePanel);
 }
