@@ -299,12 +299,12 @@ void JsonPageFrame(JsonWriter& json, const ReadPageFrame& read) {
 }
 
 // The shortcuts a language's entries ask for, as the engine makes them: one per ';'-separated
-// folder specification of string 1 when string 2 names a link, and a desktop link for string 5.
+// folder part of string 1 when string 2 names a link, and a desktop link for string 5.
 struct ShortcutView {
     size_t entry = 0;
     bool desktop = false;
-    std::string specification, folder, subPath;  // folder: the shell folder the specification names
-    int depth = 0;                               // backslashes in the sub-path
+    std::string folderPart, folder, subPath;  // folder: the shell folder the folder part names
+    int depth = 0;                            // backslashes in the sub-path
     bool allUsers = false, logged = false;
     std::string name, arguments, icon;
     unsigned iconIndex = 0, show = 0;
@@ -317,11 +317,11 @@ bool StartsWithKeyword(const std::string& text, const char* keyword) {
     return text.size() >= length && strncasecmp(text.c_str(), keyword, length) == 0;
 }
 
-ShortcutView Place(const std::string& specification) {
+ShortcutView Place(const std::string& folderPart) {
     ShortcutView view;
-    view.specification = specification;
+    view.folderPart = folderPart;
     view.folder = "programs";
-    view.subPath = specification;
+    view.subPath = folderPart;
     static const struct {
         const char* keyword;
         const char* folder;
@@ -332,9 +332,9 @@ ShortcutView Place(const std::string& specification) {
                      {"#Desktop#", "desktop", false}};
     for (const auto& k : kKeywords) {
         size_t length = strlen(k.keyword);
-        if (StartsWithKeyword(specification, k.keyword) && (!k.whole || specification.size() == length)) {
+        if (StartsWithKeyword(folderPart, k.keyword) && (!k.whole || folderPart.size() == length)) {
             view.folder = k.folder;
-            view.subPath = specification.substr(length);
+            view.subPath = folderPart.substr(length);
             if (!view.subPath.empty() && view.subPath[0] == '\\') view.subPath.erase(0, 1);
             break;
         }
@@ -466,7 +466,7 @@ void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) 
         JsonText(json, "target", language.files[v.entry].strings[FileStringPath]);
         json.Key("desktop");
         json.Bool(v.desktop);
-        JsonText(json, "specification", v.specification);
+        JsonText(json, "folder_part", v.folderPart);
         json.Member("folder", v.folder);
         JsonText(json, "sub_path", v.subPath);
         json.Member("depth", uint64_t(v.depth));

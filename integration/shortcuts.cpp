@@ -19,8 +19,8 @@ const GUID kIidPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 const char kQuickLaunch[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 
-// A shell folder: its CSIDL per user and for all users, and how a specification names it
-// (`whole`: the keyword must be the whole specification; otherwise a sub-path may follow).
+// A shell folder: its CSIDL per user and for all users, and how a folder part names it
+// (`whole`: the keyword must be the whole folder part; otherwise a sub-path may follow).
 struct ShellFolderKeyword {
     const char* keyword;
     uint8_t perUser, allUsers;
@@ -135,21 +135,19 @@ HRESULT MakeShellLink(char* savedPath, const char* target, char* linkPath, const
     return result;
 }
 
-bool CreateShortcut(const char* target, const char* specification, const char* linkName,
-                    const char* arguments, const char* iconFile, int iconIndex, int showCommand,
-                    bool allUsers, HANDLE logFile) {
+bool CreateShortcut(const char* target, const char* folderPart, const char* linkName, const char* arguments,
+                    const char* iconFile, int iconIndex, int showCommand, bool allUsers, HANDLE logFile) {
     if (!Run.isNT) allUsers = false;  // 9x has no all-users folders
-    const char* subPath = specification;
+    const char* subPath = folderPart;
     int csidl = allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS;
     int keyword = -1;
     for (int k = 0; k < 4; ++k) {
         const ShellFolderKeyword& known = kKeywords[k];
         int length = lstrlenA(known.keyword);
-        if (StartsWithIgnoringCase(specification, known.keyword) &&
-            (!known.whole || !specification[length])) {
+        if (StartsWithIgnoringCase(folderPart, known.keyword) && (!known.whole || !folderPart[length])) {
             keyword = k;
             csidl = allUsers ? known.allUsers : known.perUser;
-            subPath = specification + length;
+            subPath = folderPart + length;
             if (*subPath == '\\') ++subPath;
             break;
         }
@@ -204,7 +202,7 @@ void CreateShortcuts(HANDLE logFile) {
     bool logging = logFile != INVALID_HANDLE_VALUE;
     uint32_t start = 0, count = 0;
     bool started = false;
-    char arguments[kTargetPathSize], icon[kPathSize], specification[kPathSize];
+    char arguments[kTargetPathSize], icon[kPathSize], folderPart[kPathSize];
     uint8_t* entry = CurrentFiles.firstEntry;
     for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
         const FileEntryHeader* h = EntryHeader(entry);
@@ -230,8 +228,8 @@ void CreateShortcuts(HANDLE logFile) {
                 const char* end = part;
                 while (*end && *end != ';') ++end;
                 int length = int(end - part) < kPathSize ? int(end - part) : kPathSize - 1;
-                lstrcpynA(specification, part, length + 1);
-                if (CreateShortcut(Run.TargetPath, specification, menuName, arguments, icon, h->iconIndex,
+                lstrcpynA(folderPart, part, length + 1);
+                if (CreateShortcut(Run.TargetPath, folderPart, menuName, arguments, icon, h->iconIndex,
                                    h->options & OptionShortcutShowMask,
                                    (h->flags & FileShortcutAllUsers) != 0, entryLog) &&
                     counted)

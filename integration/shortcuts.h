@@ -10,12 +10,11 @@
 // INVALID_HANDLE_VALUE creates them without a record.
 void CreateShortcuts(HANDLE logFile);
 
-// Creates one shortcut in the folder that `specification` names ("#Start Menu#\sub", "#Startup#",
+// Creates one shortcut in the folder that `folderPart` names ("#Start Menu#\sub", "#Startup#",
 // "#QuickLaunch#", "#Desktop#\sub", anything else below the programs folder) and records it in
 // `logFile` when that is valid. True when the link was created.
-bool CreateShortcut(const char* target, const char* specification, const char* linkName,
-                    const char* arguments, const char* iconFile, int iconIndex, int showCommand,
-                    bool allUsers, HANDLE logFile);
+bool CreateShortcut(const char* target, const char* folderPart, const char* linkName, const char* arguments,
+                    const char* iconFile, int iconIndex, int showCommand, bool allUsers, HANDLE logFile);
 
 // Saves one shell link at `linkPath` (260 characters), whose extension becomes the one the shell
 // really wrote (".pif" for some DOS programs). `savedPath` (260 characters, may be null) receives

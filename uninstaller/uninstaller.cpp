@@ -14,6 +14,7 @@
 #include "container/files.h"
 #include "engine/registration.h"
 #include "format/uninstall_log.h"
+#include "model/messages.h"
 #include "startup/restart.h"
 #include "startup/run_state.h"
 #include "startup/system_libraries.h"
@@ -293,20 +294,6 @@ void RemoveShortcuts(const LogGroup& group) {
 
 // -- registry and INI entries --------------------------------------------------------------
 
-HKEY RootKey(uint32_t index) {
-    switch (index) {
-        case RootClassesRoot:
-            return HKEY_CLASSES_ROOT;
-        case RootLocalMachine:
-        case RootLocalMachineThenUser:
-            return HKEY_LOCAL_MACHINE;
-        case RootUsers:
-            return HKEY_USERS;
-        default:
-            return HKEY_CURRENT_USER;
-    }
-}
-
 // Deletes a key with all its sub-keys (Windows NT deletes only keys without sub-keys). True
 // when the key is gone.
 bool DeleteKeyTree(HKEY root, const char* path, int level = 0) {
@@ -409,7 +396,7 @@ void RemoveRecord(uint16_t id, uint32_t payload) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, a);  // flush the system's cache
         return;
     }
-    HKEY rootKey = RootKey(root);
+    HKEY rootKey = RootKeyFromIndex(root);
     CopyText(a, kPathSize, texts[0]);
     if (id == RemoveRegistryKey) {
         DeleteKeyTree(rootKey, a);

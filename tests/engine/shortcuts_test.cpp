@@ -211,12 +211,12 @@ protected:
     bool savedNT_;
 };
 
-TEST_F(Shortcuts, FolderSpecificationsPlaceAndLogEachLink) {
+TEST_F(Shortcuts, FolderPartsPlaceAndLogEachLink) {
     const std::string menu = ShellFolder(CSIDL_STARTMENU), programs = ShellFolder(CSIDL_PROGRAMS);
     const std::string startup = ShellFolder(CSIDL_STARTUP), desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
     const std::string quick = ShellFolder(CSIDL_APPDATA) + "\\Microsoft\\Internet Explorer\\Quick Launch";
     struct Case {
-        const char* specification;
+        const char* folderPart;
         std::vector<LoggedLink> logged;  // in order; name "a.lnk" each
         int newFolders;                  // folders made for the first link
     } cases[] = {
@@ -224,7 +224,7 @@ TEST_F(Shortcuts, FolderSpecificationsPlaceAndLogEachLink) {
          {{1, menu + "\\Programs\\Tools", "", "a.lnk"}, {0, startup, "", "a.lnk"}},
          1},
         {"Tools", {{0, programs + "\\Tools", "", "a.lnk"}}, 1},
-        // "#Startup#" is a keyword only as the whole specification.
+        // "#Startup#" is a keyword only as the whole folder part.
         {"#Startup#\\x", {{1, programs + "\\#Startup#\\x", "", "a.lnk"}}, 2},
         {"", {{0, programs, "", "a.lnk"}}, 0},
         {"Suite\\Part;", {{1, programs + "\\Suite\\Part", "", "a.lnk"}}, 2},  // a trailing ';' ends the list
@@ -232,8 +232,8 @@ TEST_F(Shortcuts, FolderSpecificationsPlaceAndLogEachLink) {
         {"#QuickLaunch#", {{0, quick, "", "a.lnk"}}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.specification);
-        Use({{{"prog.exe", c.specification, "a.lnk"}}});
+        SCOPED_TRACE(c.folderPart);
+        Use({{{"prog.exe", c.folderPart, "a.lnk"}}});
         EXPECT_EQ(CreateLogged(), c.logged);
         for (size_t i = 0; i < c.logged.size(); ++i) {
             std::string path = Made(c.logged[i].folder, "a.lnk", i == 0 ? c.newFolders : 0);
