@@ -18,6 +18,7 @@ packages=(
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
     python3 dpkg-dev fonts-dejavu-core
     clang libclang-rt-14-dev clang-format git
+    nsis  # makensis and its stubs: the peer the benchmarks compare against
 )
 
 missing=()
