@@ -6,20 +6,20 @@ bool IsOptionStart(char c) { return c == '-' || c == '/'; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-// /S: the path follows directly or after spaces; in quotes it runs to the closing quote,
-// otherwise to the next space. At most 259 characters are kept.
-const char* ParseSourcePath(const char* p, CommandLineOptions* options) {
-    while (*p == ' ') ++p;
+// A path value, at most 259 characters of it kept: in double quotes it runs to the closing quote
+// (consumed) or the end; otherwise to the next space, or with `toEnd` to the end of the text
+// (spaces included, trailing ones dropped).
+const char* ParsePath(const char* p, char* out, bool toEnd) {
     bool quoted = (*p == '"');
     if (quoted) ++p;
     int kept = 0;
-    while (*p && (quoted ? *p != '"' : *p != ' ')) {
-        if (kept < kCommandLinePathSize - 1) options->sourcePath[kept++] = *p;
+    while (*p && (quoted ? *p != '"' : (toEnd || *p != ' '))) {
+        if (kept < kCommandLinePathSize - 1) out[kept++] = *p;
         ++p;
     }
-    options->sourcePath[kept] = 0;
+    while (!quoted && kept > 0 && out[kept - 1] == ' ') --kept;
+    out[kept] = 0;
     if (quoted && *p == '"') ++p;
-    options->sourceGiven = true;
     return p;
 }
 
@@ -50,6 +50,8 @@ void ParseCommandLine(const char* text, CommandLineOptions* options) {
                 if (Upper(p[0]) == 'E' && Upper(p[1]) == 'L') {
                     options->tempCopy = true;
                     p += 2;
+                } else if (*p == '=') {  // the install folder: the rest of the text, spaces and all
+                    p = ParsePath(p + 1, options->installFolder, true);
                 }
                 break;
             case 'F':
@@ -61,8 +63,17 @@ void ParseCommandLine(const char* text, CommandLineOptions* options) {
             case 'R':
                 if (*p == ' ' || *p == 0) options->acceptChecksumErrors = true;
                 break;
+            case 'L':
+                if (*p == '=') p = ParsePath(p + 1, options->logPath, false);
+                break;
+            case 'Q':
+                options->quiet = true;
+                break;
             case 'S':
-                p = ParseSourcePath(p, options);
+                // The path follows directly or after spaces, and may be empty.
+                while (*p == ' ') ++p;
+                p = ParsePath(p, options->sourcePath, false);
+                options->sourceGiven = true;
                 break;
             default:
                 break;

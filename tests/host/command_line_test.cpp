@@ -16,6 +16,9 @@ struct Expected {
     bool acceptChecksumErrors = false;
     bool sourceGiven = false;
     std::string sourcePath;
+    bool quiet = false;
+    std::string installFolder;
+    std::string logPath;
 };
 
 struct Case {
@@ -54,6 +57,16 @@ Expected Flags(bool tempCopy, bool registerUnchanged, bool acceptChecksumErrors,
     return e;
 }
 
+Expected Unattended(bool quiet, const std::string& folder, const std::string& log,
+                    bool launchChecked = true) {
+    Expected e;
+    e.quiet = quiet;
+    e.installFolder = folder;
+    e.logPath = log;
+    e.launchChecked = launchChecked;
+    return e;
+}
+
 std::vector<Case> Cases() {
     const std::string longPath(300, 'x');
     Expected autoRun;
@@ -74,8 +87,8 @@ std::vector<Case> Cases() {
         {"leading spaces", "   /A", autoRun},
         {"parsing stops at a word that is no option", "foo /A", Expected()},
         {"options before the stray word count", "/N foo /A", noLaunch},
-        {"unknown letter skipped with its word", "/Qxyz /A", autoRun},
-        {"unknown letter glued to the next option", "/Qxyz/N", noLaunch},
+        {"unknown letter skipped with its word", "/Kxyz /A", autoRun},
+        {"unknown letter glued to the next option", "/Kxyz/N", noLaunch},
 
         {"/B0 is no restart", "/B0", Restart(0)},
         {"/B2", "/B2", Restart(2)},
@@ -88,6 +101,12 @@ std::vector<Case> Cases() {
         {"/DEL", "/DEL", Flags(true, false, false)},
         {"/del lower case", "/del", Flags(true, false, false)},
         {"/DELx rest of word skipped", "/DELx /F", Flags(true, true, false)},
+        {"/DEL then /D=", "/DEL /D=C:\\x",
+         [] {
+             Expected e = Unattended(false, "C:\\x", "");
+             e.tempCopy = true;
+             return e;
+         }()},
         {"/Dx ignored", "/Dx", Flags(false, false, false)},
         {"/DE ignored", "/DE", Flags(false, false, false)},
         {"/F", "/F", Flags(false, true, false)},
@@ -108,6 +127,23 @@ std::vector<Case> Cases() {
         {"/S path cut to 259 characters", "/S" + longPath + " /N", Source(longPath.substr(0, 259), false)},
         {"/S quoted long path cut to 259 characters", "/S \"" + longPath + "\" /N",
          Source(longPath.substr(0, 259), false)},
+
+        {"/Q", "/Q", Unattended(true, "", "")},
+        {"/q glued to /N", "/q/N", Unattended(true, "", "", false)},
+        {"/D= takes the rest of the text, spaces included", "/Q /D=C:\\Program Files\\Tool",
+         Unattended(true, "C:\\Program Files\\Tool", "")},
+        {"/D= swallows what looks like an option", "/D=C:\\x /N", Unattended(false, "C:\\x /N", "")},
+        {"/D= drops trailing spaces", "/N /D=C:\\x   ", Unattended(false, "C:\\x", "", false)},
+        {"/D= in quotes ends at the closing quote", "/D=\"C:\\a b\" /N",
+         Unattended(false, "C:\\a b", "", false)},
+        {"/D= empty", "/D=", Unattended(false, "", "")},
+        {"/D= long folder cut to 259 characters", "/D=" + longPath,
+         Unattended(false, longPath.substr(0, 259), "")},
+        {"/L= path ends at a space", "/L=C:\\x.log /Q", Unattended(true, "", "C:\\x.log")},
+        {"/L= quoted path glued to /Q", "/L=\"C:\\my logs\\x.log\"/Q",
+         Unattended(true, "", "C:\\my logs\\x.log")},
+        {"/L without = is ignored with its word", "/Lx=C:\\x.log /Q", Unattended(true, "", "")},
+        {"/L then a path word stops parsing", "/L C:\\x.log /Q", Unattended(false, "", "")},
     };
 }
 
@@ -125,6 +161,9 @@ TEST(ParseCommandLine, TableOfCommandLines) {
         EXPECT_EQ(o.acceptChecksumErrors, c.expected.acceptChecksumErrors);
         EXPECT_EQ(o.sourceGiven, c.expected.sourceGiven);
         EXPECT_EQ(std::string(o.sourcePath), c.expected.sourcePath);
+        EXPECT_EQ(o.quiet, c.expected.quiet);
+        EXPECT_EQ(std::string(o.installFolder), c.expected.installFolder);
+        EXPECT_EQ(std::string(o.logPath), c.expected.logPath);
     }
 }
 
