@@ -272,8 +272,8 @@ int LoadInstallData() {
         if (!Data.slots[k].fileTable) return 0;
     SelectLanguage(presetLanguage);
     if (usable) return 1;
-    const char* text = GetText(TextsMessages, MsgInvalidData);
-    if (text[0]) ShowMessage(text, MB_OK | MB_ICONINFORMATION);
+    if (GetText(TextsMessages, MsgInvalidData)[0])
+        ShowMessage(MsgInvalidData, nullptr, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

@@ -29,7 +29,7 @@ FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeade
 // Asks a question of section 7 about TargetPath with No as the default; true for Yes.
 bool AskAboutTarget(unsigned index, char* buffer) {
     FormatStringText(buffer, kQuestionSize, GetText(TextsMessages, index), Run.TargetPath);
-    return ShowMessage(buffer, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+    return ShowMessage(index, buffer, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
 bool SameContent(const char* targetPath, const char* tempPath, uint32_t length) {

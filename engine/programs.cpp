@@ -18,14 +18,15 @@ uint32_t StageOf(uint32_t flags) { return (flags & FileRunStageMask) >> kRunStag
 
 // AskBeforeRun: an empty question text runs the entry without asking.
 bool UserAgrees(const uint8_t* entry, bool document) {
-    const char* format = GetText(TextsMessages, document ? MsgAskOpenDocument : MsgAskRunProgram);
+    unsigned index = document ? MsgAskOpenDocument : MsgAskRunProgram;
+    const char* format = GetText(TextsMessages, index);
     if (!format[0]) return true;
     char* question = nullptr;
     if (!BufferAlloc(&question, kStatusTextSize)) return true;
     const char* name = EntryString(entry, FileStringPath);
     if (const char* slash = strrchr(name, '\\')) name = slash + 1;
     FormatStringText(question, kStatusTextSize, format, name);
-    bool yes = ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    bool yes = ShowMessage(index, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
     BufferFree(&question);
     return yes;
 }

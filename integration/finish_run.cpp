@@ -7,12 +7,14 @@
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "integration/file_patches.h"
+#include "integration/list_support.h"
 #include "integration/registry_ini.h"
 #include "integration/shortcuts.h"
 #include "integration/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
+#include "startup/run_log.h"
 #include "startup/run_state.h"
 
 namespace {
@@ -78,6 +80,10 @@ void FinishInstallRun() {
             ApplyIniList();
             ApplyRegistryList();
             ApplyFilePatches();
+            ListCursor lists[3];
+            for (int k = ListIni; k <= ListPatches; ++k) StartCurrentList(SystemList(k), &lists[k]);
+            LogLine("lists applied: %u INI, %u registry, %u file patch records", lists[ListIni].left,
+                    lists[ListRegistry].left, lists[ListPatches].left);
             AddBackslash(Run.currentFolder);
         }
         RunStagePrograms(1, StageAllEntries, false);

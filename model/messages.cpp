@@ -2,6 +2,7 @@
 
 #include "format/install_data.h"
 #include "model/language_pack.h"
+#include "startup/run_log.h"
 #include "startup/run_state.h"
 
 namespace {
@@ -12,17 +13,27 @@ HWND NoOwner() { return nullptr; }
 
 HWND (*MessageOwner)() = NoOwner;
 
-int ShowMessage(const char* text, UINT style) {
-    return MessageBoxA(MessageOwner(), text, GetText(TextsMessages, MsgSetupTitle), style);
+int ShowMessage(unsigned index, const char* text, UINT style) {
+    if (!text) text = GetText(TextsMessages, index);
+    int answer;
+    if (!Run.Quiet)
+        answer = MessageBoxA(MessageOwner(), text, GetText(TextsMessages, MsgSetupTitle), style);
+    else if (index == MsgCreateFolder || index == MsgCancelInstall)
+        answer = IDYES;
+    else
+        answer = (style & MB_TYPEMASK) == MB_OK         ? IDOK
+                 : (style & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL
+                                                        : IDNO;
+    static const char* const kAnswers[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    LogLine("message %u: %s [%s]", index, text, kAnswers[unsigned(answer) < 8 ? answer : 0]);
+    return answer;
 }
 
 bool AskThenInform(unsigned askIndex, unsigned infoIndex) {
     const char* question = GetText(TextsMessages, askIndex);
-    if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-    if (infoIndex != 0) {
-        const char* info = GetText(TextsMessages, infoIndex);
-        if (info[0]) ShowMessage(info, MB_OK | MB_ICONINFORMATION);
-    }
+    if (question[0] && ShowMessage(askIndex, question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (infoIndex != 0 && GetText(TextsMessages, infoIndex)[0])
+        ShowMessage(infoIndex, nullptr, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

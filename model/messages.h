@@ -43,8 +43,12 @@ static const int kStatusTextSize = 1024;
 // when it opens its windows; until then message boxes have no owner.
 extern HWND (*MessageOwner)();
 
-// Shows a message box; returns the button pressed (IDYES, IDOK, ...).
-int ShowMessage(const char* text, UINT style);
+// Shows message `index` of section 7 (or `text`, that message formatted, when not null) in a
+// message box and returns the button pressed (IDYES, IDOK, ...); every message goes to the log
+// with its answer. A quiet run (/Q) shows none and answers each with its safe choice: Yes to
+// creating the install folder and to giving up (a disk request), No to every other question,
+// Cancel to OK/Cancel, OK to information.
+int ShowMessage(unsigned index, const char* text, UINT style);
 
 // Asks text 7/askIndex as a Yes/No question (skipped when empty); on Yes, or without a question,
 // shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). True = go on.

@@ -13,7 +13,13 @@
 #include "startup/startup.h"
 #include "startup/language_selection.h"
 #include "startup/system_libraries.h"
+#include "engine/destinations.h"
+#include "engine/file_table.h"
 #include "engine/programs.h"
+#include "model/language_pack.h"
+#include "model/messages.h"
+#include "startup/run_log.h"
+#include "wizard/pages/pages.h"
 #include "wizard/layout/setup_windows.h"
 #include "wizard/sequencer/sequencer.h"
 #include "wizard/wizard_state.h"
@@ -23,8 +29,9 @@ namespace {
 const int kExitFailure = -1;
 const int kExitRestart = -2;
 
+CommandLineOptions options;
+
 void ApplyCommandLine(const char* text) {
-    CommandLineOptions options;
     ParseCommandLine(text, &options);
     Run.autoRunCheck = options.autoRunCheck;
     Run.restartLanguage = options.restartLanguage;
@@ -33,6 +40,56 @@ void ApplyCommandLine(const char* text) {
     Run.LaunchChecked = options.launchChecked;
     Run.AcceptChecksumErrors = options.acceptChecksumErrors;
     if (options.sourceGiven) lstrcpynA(Run.sourcePath, options.sourcePath, kPathSize);
+    // A quiet run starts nothing from the finish page, now or after a restart.
+    Run.Quiet = options.quiet;
+    if (Run.Quiet) Run.LaunchChecked = false;
+    OpenRunLog(options.logPath);
+    LogLine("setup: %s", Run.sourcePath);
+    while (*text == ' ') ++text;
+    LogLine("options: %s", text);
+}
+
+// The log's account of the run: language, folder, each file of the table with its placement,
+// and the reason of a failure.
+void LogOutcome() {
+    const char* name = CurrentPack && CurrentPack->LanguageName ? CurrentPack->LanguageName : "";
+    LogLine("language: %d %s", Run.currentLanguage, name);
+    LogLine("folder: %s", Run.currentFolder);
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        const FileEntryHeader* h = EntryHeader(entry);
+        ResolveDestination(entry);
+        const char* result = "not installed";
+        switch (h->kind) {
+            case PlacementCreated:
+                result = "installed";
+                break;
+            case PlacementReplaced:
+                result = "replaced";
+                break;
+            case PlacementUnchanged:
+                result = "kept";
+                break;
+            case PlacementRestartPending:
+                result = "replaced at restart";
+                break;
+            case PlacementNotPlaced:
+                result = "failed";
+                break;
+            default:
+                if (Run.RunError == 0 && Run.UninstallerPath[0] &&
+                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath))
+                    result = "uninstaller";
+                break;
+        }
+        LogLine("file: %s: %s", result,
+                Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
+    }
+    if (Run.RunError != 0) {
+        char reason[kStatusTextSize];
+        BuildFailureReason(reason);
+        LogLine("error %d: %s", Run.RunError, reason);
+    }
 }
 
 // /A: true when the key that marks an existing installation can be opened.
@@ -85,19 +142,33 @@ bool RunPhases(bool* loaded) {
     }
     if (!RegisterBackgroundClass()) return false;
     if (Run.autoRunCheck && InstalledKeyExists()) return true;
-    if (!Run.tempCopy && StartedFromRemovableMedia() && RelaunchFromCopy(Run.showCommand, false) == 1)
+    // A quiet run goes on from the medium: no disk is asked for, and the caller gets its exit code.
+    if (!Run.tempCopy && !Run.Quiet && StartedFromRemovableMedia() &&
+        RelaunchFromCopy(Run.showCommand, false) == 1)
         return true;
     if (!*loaded) {
         *loaded = true;
         if (!LoadInstallData()) return false;
     }
 
-    if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) && System.setThemeAppProperties)
-        System.setThemeAppProperties(1);  // visual styles for window frames only
-    if (!OpenSetupWindows()) return false;
-    RunWizard();
+    if (options.installFolder[0]) {  // /D=: the folder of every language
+        for (int i = 0; i < Data.languageCount; ++i)
+            if (Data.slots[i].installFolder)
+                lstrcpynA(Data.slots[i].installFolder, options.installFolder, kPathSize);
+        lstrcpynA(Run.currentFolder, options.installFolder, kPathSize);
+    }
+    if (Run.Quiet) {
+        RunQuietly();
+    } else {
+        if (!(Data.layout && (Data.layout->frameFlags & FrameKeepVisualStyles)) &&
+            System.setThemeAppProperties)
+            System.setThemeAppProperties(1);  // visual styles for window frames only
+        if (!OpenSetupWindows()) return false;
+        RunWizard();
+    }
 
-    if (!Data.presetFlag && Run.RunError == 0 && Run.ScreenSaverEntry) InstallScreenSaver();
+    // The screen saver's settings would open a window: a quiet run leaves that to the user.
+    if (!Data.presetFlag && Run.RunError == 0 && Run.ScreenSaverEntry && !Run.Quiet) InstallScreenSaver();
     if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
     if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
     if (Wizard.backgroundWindow) {
@@ -113,6 +184,7 @@ bool RunPhases(bool* loaded) {
         RunStagePrograms(3, StageAllEntries, false);
         if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, false);
     }
+    LogOutcome();
     return true;
 }
 
@@ -128,10 +200,11 @@ int RunSetup() {
     // The end of every path: free, shut down once, restart last.
     if (loaded) FreeInstallData();
     ShutDown();
+    int code = Run.RestartNeeded != RestartNone ? kExitRestart : ok ? Run.RunError : kExitFailure;
+    LogLine("exit code: %d", code);
+    CloseRunLog();
     if (Run.RestartNeeded == RestartAccepted) RestartWindows();
-
-    if (Run.RestartNeeded != RestartNone) return kExitRestart;
-    return ok ? Run.RunError : kExitFailure;
+    return code;
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ int RelaunchFromCopy(int showCommand, bool afterRestart) {
 void DecideRestart() {
     if (!Data.presetFlag && !Run.UserCancelled && AnyProgramAfterRestart())
         RelaunchFromCopy(Run.showCommand, true);
+    if (Run.Quiet) return;  // no question: the exit code tells the caller that a restart is due
     INT_PTR answer = DialogBoxParamA(Run.instance, MAKEINTRESOURCEA(IDD_RESTART_QUESTION), Wizard.setupWindow,
                                      RestartQuestionProc, 0);
     if (answer == IDOK && !Data.presetFlag) Run.RestartNeeded = RestartAccepted;

@@ -42,6 +42,7 @@ struct RunState {
     bool RegisterUnchanged;     // /F
     bool LaunchChecked;         // cleared by /N; the finish page's run check box
     bool AcceptChecksumErrors;  // /R
+    bool Quiet;                 // /Q: no window, no question (ShowMessage answers)
 
     uint32_t RestartNeeded;  // RestartState
     int32_t RunError;        // 0 or the failure code (a message index of section 7)

@@ -41,8 +41,9 @@ void Append(char* buffer, const char* text) {
     lstrcpynA(buffer + used, text, kReportHalf - used);
 }
 
-// The reason of the failure, into `reason` (1024 characters).
-void BuildReason(char* reason) {
+}  // namespace
+
+void BuildFailureReason(char* reason) {
     reason[0] = 0;
     if (Run.RunError == kRunErrorSystem) {
         Append(reason, Run.ErrorDetail);
@@ -72,6 +73,14 @@ void BuildReason(char* reason) {
     Append(reason, status);
 }
 
+void SettleRunOutcome() {
+    if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
+    if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
+    if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
+}
+
+namespace {
+
 void ShowFailure(HWND page) {
     ShowWindow(GetDlgItem(page, IdPageText0 + 1), SW_HIDE);
     ShowWindow(GetDlgItem(page, IdPageText0 + 2), SW_HIDE);
@@ -89,7 +98,7 @@ void ShowFailure(HWND page) {
     if (!BufferAlloc(&buffer, 2 * kReportHalf)) return;
     char* reason = buffer;
     char* text = buffer + kReportHalf;
-    BuildReason(reason);
+    BuildFailureReason(reason);
     FormatStringText(text, kReportHalf, GetText(TextsFinish, 5), reason);  // 6/5 takes the reason
     RenderMarkup(report, text);
     BufferFree(&buffer);
@@ -124,15 +133,13 @@ void ShowSuccess(HWND page) {
 INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
-            if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
+            SettleRunOutcome();
             PageCommonProc(page, message, wParam, lParam);
             ApplyPageTexts(page, ButtonNextEnabled | ButtonCancelWithoutQuestion);
             RenderMarkup(GetDlgItem(page, IdPageText0 + 3), "");
             ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
             CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
             ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
-            if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
             if (Run.RunError == 0)
                 ShowSuccess(page);
             else

@@ -44,7 +44,8 @@ int CheckFolder() {
     if (length > 0 && length < DWORD(kPathSize)) lstrcpynA(folder, full, kPathSize);
     if (!CanEnter(folder)) {
         const char* question = GetText(TextsMessages, MsgCreateFolder);
-        if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return kDeclined;
+        if (question[0] && ShowMessage(MsgCreateFolder, question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return kDeclined;
         AddBackslash(folder);
         if (Data.presetFlag) return 0;
         CreateFolderPath(folder);

@@ -101,11 +101,11 @@ bool CheckOnNext(HWND page) {
     ReadFolderEdit(page);
     int status = CheckFolder();
     if (status != 0) {
-        if (status != -1) ShowMessage(GetText(TextsMessages, unsigned(status)), MB_OK | MB_ICONINFORMATION);
+        if (status != -1) ShowMessage(unsigned(status), nullptr, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     if (!CheckRequiredPath()) {
-        ShowMessage(GetText(TextsMessages, MsgRequiredMissing), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(MsgRequiredMissing, nullptr, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     RequiredPathChecked = true;
@@ -115,13 +115,12 @@ bool CheckOnNext(HWND page) {
     int problems = CheckSpaceAndUse();
     for (int n = 1; n <= 3; ++n)
         RenderMarkup(GetDlgItem(page, IdPageText0 + n), GetText(TextsFolder, unsigned(2 + n)));
-    if ((problems & NotEnoughSpace) &&
-        ShowMessage(GetText(TextsMessages, MsgNoSpace), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if ((problems & NotEnoughSpace) && ShowMessage(MsgNoSpace, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     if (problems & FileInUse) {
         char text[kStatusTextSize];
         FormatStatusText(text, MsgFileInUse);
-        ShowMessage(text, MB_OK | MB_ICONQUESTION);
+        ShowMessage(MsgFileInUse, text, MB_OK | MB_ICONQUESTION);
         return false;
     }
     FolderChecksDone = true;

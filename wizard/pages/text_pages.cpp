@@ -100,7 +100,8 @@ INT_PTR CALLBACK ConfirmationPage(HWND page, UINT message, WPARAM wParam, LPARAM
         case WM_COMMAND:
             if (LOWORD(wParam) == IdNext && WriteProtectedFound) {
                 const char* question = GetText(TextsMessages, MsgWriteProtected);
-                if (question[0] && ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+                if (question[0] &&
+                    ShowMessage(MsgWriteProtected, question, MB_YESNO | MB_ICONQUESTION) == IDNO)
                     return ClaimCommand(page);
             }
             break;

@@ -4,6 +4,7 @@
 #include "container/files.h"
 #include "container/hooks.h"
 #include "engine/install_run.h"
+#include "engine/programs.h"
 #include "format/install_data_checks.h"
 #include "integration/finish_run.h"
 #include "model/language_pack.h"
@@ -131,7 +132,7 @@ void ShowEntryTexts() {
 bool AskForDisk(unsigned disk) {
     char text[kStatusTextSize];
     FormatNumberText(text, kStatusTextSize, GetText(TextsMessages, MsgInsertDisk), disk);
-    if (ShowMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
+    if (ShowMessage(MsgInsertDisk, text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
     if (!AskThenInform(MsgCancelInstall, 0)) return true;  // "No" to giving up asks again
     Wizard.PageResult = PageCancel;
     return false;
@@ -167,6 +168,13 @@ void RunInstallUnattended() {
 }
 
 }  // namespace
+
+void RunQuietly() {
+    if (Data.presetPage != kNoPresetPage) return;  // a preset page alone installs nothing
+    RunInstallUnattended();
+    SettleRunOutcome();
+    if (Run.RunError == 0) RunStagePrograms(2, StageAllEntries, false);
+}
 
 void PumpMessages(bool wait) {
     MSG msg;

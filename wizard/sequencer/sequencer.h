@@ -9,6 +9,11 @@ void PumpMessages(bool wait);
 // Walks the page sequence (or shows the preset page alone) until the wizard ends.
 void RunWizard();
 
+// The wizard of a quiet run (/Q), without any window: every page taken as it stands (the current
+// language and install folder, the agreement accepted), the installation, and what the finish
+// page settles and starts when it opens.
+void RunQuietly();
+
 // Shows the page of the current PageType with `procedure` and returns its PageResult.
 int ShowPage(DLGPROC procedure);
 

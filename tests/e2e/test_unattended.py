@@ -1,0 +1,221 @@
+"""Unattended installs under Wine: /Q installs without any window (the process's visible top-level
+windows are watched for the whole run), into the folder of /D= and with the log of /L=; its exit
+codes for success, failure and a pending restart; the safe answer to each question; the programs it
+starts and does not start; and /D= presetting the folder page of a run with windows."""
+import os
+import unittest
+
+import uiauto
+from install_support import InstallTestCase
+from program_support import LaunchLog, recorder_bytes
+
+FOLDER_EDIT = 1004
+NEW = b"the content the setup installs\n" * 20
+OLD = b"what was there before\n" * 7
+CREATE_QUESTION = "Create the folder?"
+ALL_PAGES = ["welcome", "agreement", "folder", "confirmation", "progress", "finish"]
+
+
+class Unattended(InstallTestCase):
+    session_name = "e2e-unattended"
+
+    @classmethod
+    def prepare_session(cls):
+        cls.launches = LaunchLog(cls.session)
+
+    def quiet_build(self, name, entries, files=None, **keys):
+        """A setup with every page kind and the question whether to create the folder."""
+        keys.setdefault("pages", ALL_PAGES)
+        messages = {6: CREATE_QUESTION}
+        messages.update(keys.pop("messages", {}))
+        return self.build(name, entries, files=files or {"new.txt": NEW}, messages=messages, **keys)
+
+    def run_quietly(self, setup, args, script=None, after=None):
+        """Runs the setup with `args`; the run fails at the first visible window. Returns the exit
+        code and the lines of the log C:\\e2e\\<group>\\<name>\\run.log (/L= is added)."""
+        log_windows = setup.session.c_path("e2e", self.session_name, setup.name, "run.log")
+        log_unix = os.path.join(setup.folder, "run.log")
+        if os.path.exists(log_unix):
+            os.remove(log_unix)
+        s = script or uiauto.Script()
+        s.start("setup", setup.path, "/L=%s %s" % (log_windows, args))
+        code = s.wait_exit("setup", timeout=60000, no_windows=True)
+        if after:
+            after(s)
+        exit_code = self.run_script(s).exit_code(code)
+        self.assertTrue(os.path.exists(log_unix), "the log was written")
+        with open(log_unix, encoding="latin-1", newline="") as f:
+            text = f.read()
+        self.assertTrue(text.endswith("\r\n"), "lines end with CR LF")
+        return exit_code, text.split("\r\n")[:-1]
+
+    def files_logged(self, lines):
+        """{path: result} of the log's file lines."""
+        found = {}
+        for line in lines:
+            if line.startswith("file: "):
+                result, path = line[len("file: "):].split(": ", 1)
+                found[path] = result
+        return found
+
+    # -- success -----------------------------------------------------------------------------
+
+    def test_quiet_install_into_the_folder_of_d_with_a_log(self):
+        setup = self.quiet_build("success", files={"new.txt": NEW, "b.txt": b"second\n"}, entries=[
+            {"source": "new.txt", "destination": "new.txt"},
+            {"source": "b.txt", "destination": "sub\\b.txt"},
+            {"source": "new.txt", "destination": "kept.txt", "flags": ["KeepExisting"]},
+        ], tables={"registry": [{"root": "HKCU", "key": "Software\\TovraE2EQuiet", "value": "Dir",
+                                 "data": "#InstallDir#"}]})
+        folder_windows = setup.session.c_path("e2e", self.session_name, "success", "my target")
+        folder = setup.session.drive_c("e2e", self.session_name, "success", "my target")
+        self.write(os.path.join(folder, "kept.txt"), OLD)
+        # The rest of the line is the folder, spaces included; options before /D= count.
+        code, lines = self.run_quietly(setup, "/Q /D=%s" % folder_windows)
+
+        self.assertEqual(code, 0, lines)
+        self.assertContent(os.path.join(folder, "new.txt"), NEW)
+        self.assertContent(os.path.join(folder, "sub", "b.txt"), b"second\n")
+        self.assertContent(os.path.join(folder, "kept.txt"), OLD)
+        self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
+        self.assertEqual(self.files_logged(lines), {
+            folder_windows + "\\new.txt": "installed",
+            folder_windows + "\\sub\\b.txt": "installed",
+            folder_windows + "\\kept.txt": "kept",
+        })
+        self.assertEqual(lines[0], "setup: " + setup.path)
+        self.assertIn("options: /L=", lines[1])
+        self.assertFalse(any(line.startswith("message") for line in lines), "the folder exists: nothing asked")
+        self.assertIn("lists applied: 0 INI, 1 registry, 0 file patch records", lines)
+        self.assertIn("language: 0 ", "\n".join(lines))
+        self.assertIn("folder: %s\\" % folder_windows, lines)
+        self.assertEqual(lines[-1], "exit code: 0")
+        self.assertFalse(any(line.startswith("error") for line in lines), lines)
+
+    # -- failures ----------------------------------------------------------------------------
+
+    def damage_stream(self, setup, destination):
+        """Inverts the last byte of the stream of the entry whose string 0 is `destination`."""
+        info = self.inspect(setup)
+        entry = next(f for f in info["languages"][0]["files"] if f["strings"][0] == destination)
+        position = info["area"]["start"] + entry["data_offset"] + entry["packed_length"] - 1
+        with open(setup.file, "r+b") as f:
+            f.seek(position)
+            byte = f.read(1)[0]
+            f.seek(position)
+            f.write(bytes([byte ^ 0xFF]))
+
+    def test_failures_end_with_their_code_and_message_in_the_log(self):
+        # (case, how the setup is made unusable, command line, exit code, start of the error line)
+        blocker_windows = self.session.c_path("e2e", self.session_name, "blocker.txt")
+        self.write(self.session.drive_c("e2e", self.session_name, "blocker.txt"), b"a file, not a folder")
+        cases = [
+            ("damaged stream", "stream", "/Q", 31, "error 31: "),
+            ("folder that cannot be made", None, "/Q /D=%s\\sub" % blocker_windows, 5, "error 5: "),
+            ("checksum mismatch refused", "checksum", "/Q", 21, "error 21: Checksum error in "),
+            ("checksum mismatch accepted with /R", "checksum", "/Q /R", 0, None),
+        ]
+        for case, damage, args, expected_code, error in cases:
+            with self.subTest(case):
+                name = "fail-" + case.replace(" ", "-").replace("/", "")
+                setup = self.quiet_build(name, setup={"compression": "none"} if damage == "checksum" else None,
+                                         files={"new.txt": NEW, "two.txt": NEW * 3},
+                                         entries=[{"source": "new.txt", "destination": "one.txt"},
+                                                  {"source": "two.txt", "destination": "two.txt"}],
+                                         messages={21: "Checksum error in %s", 32: "Damaged: %s. Go on?"})
+                if damage == "stream":
+                    self.damage_stream(setup, "two.txt")
+                elif damage == "checksum":
+                    self.damage_checksum(setup, 1)
+                code, lines = self.run_quietly(setup, args)
+                self.assertEqual(code, expected_code, lines)
+                self.assertEqual(lines[-1], "exit code: %d" % expected_code)
+                errors = [line for line in lines if line.startswith("error")]
+                if error is None:
+                    self.assertEqual(errors, [])
+                    self.assertContent(setup.installed("two.txt"), NEW * 3)
+                    continue
+                self.assertEqual(len(errors), 1, lines)
+                self.assertTrue(errors[0].startswith(error) and len(errors[0]) > len(error) + 3, errors)
+                if damage == "checksum":
+                    self.assertIn("message 32: Damaged: %s. Go on? [No]" % setup.installed_windows("two.txt"), lines)
+                if damage is not None:
+                    logged = self.files_logged(lines)
+                    self.assertEqual(logged[setup.installed_windows("one.txt")], "installed")
+                    self.assertEqual(logged[setup.installed_windows("two.txt")], "not installed")
+                    self.assertFalse(os.path.exists(setup.installed("two.txt")))
+
+    def damage_checksum(self, setup, entry_index):
+        """Changes the stored Checksum of an entry (its stream stays intact); blocks stored raw."""
+        import struct
+        info = self.inspect(setup)
+        table = next(b for b in info["blocks"] if b["name"] == "FileTable")
+        self.assertEqual(table["method"], "raw")
+        entry = info["languages"][0]["files"][entry_index]
+        position = table["offset"] + 8 + entry["offset"] + 20
+        with open(setup.file, "r+b") as f:
+            f.seek(position)
+            (stored,) = struct.unpack("<I", f.read(4))
+            self.assertEqual(stored, entry["checksum"])
+            f.seek(position)
+            f.write(struct.pack("<I", stored ^ 0x5A5A))
+
+    # -- a restart ---------------------------------------------------------------------------
+
+    def test_a_file_in_use_ends_with_minus_two_and_nothing_asked(self):
+        setup = self.quiet_build("restart", entries=[{"source": "new.txt", "destination": "busy.dll"},
+                                                     {"source": "new.txt", "destination": "free.dll"}],
+                                 texts={"finish": {9: ""}})
+        busy = setup.installed("busy.dll")
+        self.write(busy, OLD)
+        s = uiauto.Script()
+        s.hold_file(setup.installed_windows("busy.dll"), "read")
+        code, lines = self.run_quietly(setup, "/Q", script=s,
+                                       after=lambda s: s.release_file(setup.installed_windows("busy.dll")))
+        self.assertEqual(code, -2, lines)
+        self.assertEqual(lines[-1], "exit code: -2")
+        self.assertContent(busy, OLD)
+        self.assertEqual(self.files_logged(lines), {setup.installed_windows("busy.dll"): "replaced at restart",
+                                                    setup.installed_windows("free.dll"): "installed"})
+        # The system's next start puts the new file in place.
+        self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
+        self.assertContent(busy, NEW)
+
+    # -- programs ----------------------------------------------------------------------------
+
+    def test_programs_of_the_finish_page_and_asked_ones_are_not_started(self):
+        self.launches.clear()
+        rec = recorder_bytes()
+        entries = [{"source": "rec.exe", "destination": name, "run_stage": stage,
+                    "flags": ["WaitForExit"] + extra}
+                   for name, stage, extra in [("stage1.exe", 1, []), ("asked.exe", 1, ["AskBeforeRun"]),
+                                              ("stage2.exe", 2, []), ("stage3.exe", 3, []), ("stage4.exe", 4, [])]]
+        setup = self.quiet_build("programs", files={"rec.exe": rec}, entries=entries,
+                                 messages={33: "Start %s?"}, language={"flags": ["OfferRun"]})
+        code, lines = self.run_quietly(setup, "/Q")
+        self.assertEqual(code, 0, lines)
+        started = [launch.program.rsplit("\\", 1)[-1] for launch in self.launches.wait(3)
+                   if launch.event == "start"]
+        self.assertEqual(started, ["stage1.exe", "stage2.exe", "stage3.exe"])
+        self.assertIn("message 33: Start asked.exe? [No]", lines)
+        self.assertIn("message 6: %s [Yes]" % CREATE_QUESTION, lines)
+        self.assertTrue(os.path.isdir(setup.target), "the folder was created")
+
+    # -- /D= with windows --------------------------------------------------------------------
+
+    def test_d_presets_the_folder_page_of_a_run_with_windows(self):
+        setup = self.quiet_build("preset-folder", entries=[{"source": "new.txt", "destination": "new.txt"}],
+                                 pages=["folder", "progress", "finish"],
+                                 language={"flags": ["FolderEditable"]})
+        s = uiauto.Script()
+        s.start("setup", setup.path, r"/N /D=C:\Chosen Folder\Tool  ")
+        s.wait_window("setup")
+        s.wait_control("setup", FOLDER_EDIT)
+        shown = s.text("setup", FOLDER_EDIT)
+        s.close("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(shown), r"C:\Chosen Folder\Tool")
+
+
+if __name__ == "__main__":
+    unittest.main()
