@@ -24,7 +24,7 @@ int ShowMessage(unsigned index, const char* text, UINT style) {
         answer = (style & MB_TYPEMASK) == MB_OK         ? IDOK
                  : (style & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL
                                                         : IDNO;
-    static const char* const kAnswers[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    static const char kAnswers[][7] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
     LogLine("message %u: %s [%s]", index, text, kAnswers[unsigned(answer) < 8 ? answer : 0]);
     return answer;
 }

@@ -29,10 +29,10 @@ namespace {
 const int kExitFailure = -1;
 const int kExitRestart = -2;
 
-CommandLineOptions options;
-
-void ApplyCommandLine(const char* text) {
-    ParseCommandLine(text, &options);
+// `o` lives on the caller's stack for the whole run (a static would take room in the image).
+void ApplyCommandLine(const char* text, CommandLineOptions* o) {
+    ParseCommandLine(text, o);
+    const CommandLineOptions& options = *o;
     Run.autoRunCheck = options.autoRunCheck;
     Run.restartLanguage = options.restartLanguage;
     Run.tempCopy = options.tempCopy;
@@ -131,7 +131,7 @@ void RunAfterRestart() {
 // Everything between the command line and the shut-down: the run after a restart, or loading,
 // the wizard and the end-of-program actions. Returns false when the run fails with exit code -1.
 // `loaded` tells whether LoadInstallData was run (and so must be freed).
-bool RunPhases(bool* loaded) {
+bool RunPhases(bool* loaded, const char* installFolder) {
     if (Run.restartLanguage != 0 || Run.autoRunCheck) {
         *loaded = true;
         if (!LoadInstallData()) return false;
@@ -151,11 +151,10 @@ bool RunPhases(bool* loaded) {
         if (!LoadInstallData()) return false;
     }
 
-    if (options.installFolder[0]) {  // /D=: the folder of every language
+    if (installFolder[0]) {  // /D=: the folder of every language
         for (int i = 0; i < Data.languageCount; ++i)
-            if (Data.slots[i].installFolder)
-                lstrcpynA(Data.slots[i].installFolder, options.installFolder, kPathSize);
-        lstrcpynA(Run.currentFolder, options.installFolder, kPathSize);
+            if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, installFolder, kPathSize);
+        lstrcpynA(Run.currentFolder, installFolder, kPathSize);
     }
     if (Run.Quiet) {
         RunQuietly();
@@ -191,11 +190,12 @@ bool RunPhases(bool* loaded) {
 int RunSetup() {
     Run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     Run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    ApplyCommandLine(GetCommandLineArguments());
+    CommandLineOptions options;
+    ApplyCommandLine(GetCommandLineArguments(), &options);
     if (Run.tempCopy) ScheduleOwnDeletion();
 
     bool loaded = false;
-    bool ok = RunPhases(&loaded);
+    bool ok = RunPhases(&loaded, options.installFolder);
 
     // The end of every path: free, shut down once, restart last.
     if (loaded) FreeInstallData();

@@ -11,8 +11,8 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 
 void OpenRunLog(const char* path) {
     if (path[0])
-        logFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+        logFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void LogLine(const char* format, ...) {
