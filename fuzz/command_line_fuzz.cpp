@@ -1,4 +1,4 @@
-// The command line: any text parses, and the /S path stays inside its buffer.
+// The command line: any text parses, and the /S, /D= and /L= paths stay inside their buffers.
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text = AsText(data, size);
     CommandLineOptions options;
     ParseCommandLine(text.data(), &options);
-    if (strnlen(options.sourcePath, kCommandLinePathSize) >= size_t(kCommandLinePathSize)) abort();
+    for (const char* path : {options.sourcePath, options.installFolder, options.logPath})
+        if (strnlen(path, kCommandLinePathSize) >= size_t(kCommandLinePathSize)) abort();
     return 0;
 }
