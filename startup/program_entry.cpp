@@ -52,6 +52,7 @@ void ApplyCommandLine(const char* text, CommandLineOptions* o) {
 // The log's account of the run: language, folder, each file of the table with its placement,
 // and the reason of a failure.
 void LogOutcome() {
+    if (!RunLogOpen()) return;  // resolving every destination is work for the log alone
     const char* name = CurrentPack && CurrentPack->LanguageName ? CurrentPack->LanguageName : "";
     LogLine("language: %d %s", Run.currentLanguage, name);
     LogLine("folder: %s", Run.currentFolder);

@@ -35,3 +35,5 @@ void CloseRunLog() {
     if (logFile != INVALID_HANDLE_VALUE) CloseHandle(logFile);
     logFile = INVALID_HANDLE_VALUE;
 }
+
+bool RunLogOpen() { return logFile != INVALID_HANDLE_VALUE; }

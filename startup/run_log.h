@@ -10,3 +10,6 @@ void OpenRunLog(const char* path);
 void LogLine(const char* format, ...);
 
 void CloseRunLog();
+
+// True while a log is open (so that work done only for the log can be skipped).
+bool RunLogOpen();

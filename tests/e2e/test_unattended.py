@@ -164,8 +164,7 @@ class Unattended(InstallTestCase):
 
     def test_a_file_in_use_ends_with_minus_two_and_nothing_asked(self):
         setup = self.quiet_build("restart", entries=[{"source": "new.txt", "destination": "busy.dll"},
-                                                     {"source": "new.txt", "destination": "free.dll"}],
-                                 texts={"finish": {9: ""}})
+                                                     {"source": "new.txt", "destination": "free.dll"}])
         busy = setup.installed("busy.dll")
         self.write(busy, OLD)
         s = uiauto.Script()
