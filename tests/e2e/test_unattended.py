@@ -92,6 +92,24 @@ class Unattended(InstallTestCase):
         self.assertEqual(lines[-1], "exit code: 0")
         self.assertFalse(any(line.startswith("error") for line in lines), lines)
 
+    def test_a_newer_file_and_one_of_another_language_are_kept(self):
+        # The existing files are copies of a Wine system DLL: version 5.1.2600.2180, language 1033.
+        with open(self.session.drive_c("windows", "system32", "version.dll"), "rb") as f:
+            versioned = f.read()
+        setup = self.quiet_build("existing", files={"new.dll": NEW}, entries=[
+            {"source": "new.dll", "destination": "newer.dll", "flags": ["CompareVersion"], "version": "1.0.0.0"},
+            {"source": "new.dll", "destination": "other.dll", "flags": ["CompareLanguage"], "version_language": 1031},
+        ], messages={29: "Newer: %s. Replace it?", 30: "Other language: %s. Replace it?"})
+        for name in ["newer.dll", "other.dll"]:
+            self.write(setup.installed(name), versioned)
+        code, lines = self.run_quietly(setup, "/Q")
+        self.assertEqual(code, 0, lines)
+        for number, question, name in [(29, "Newer", "newer.dll"), (30, "Other language", "other.dll")]:
+            self.assertContent(setup.installed(name), versioned)
+            self.assertIn("message %d: %s: %s. Replace it? [No]" % (number, question, setup.installed_windows(name)),
+                          lines)
+        self.assertEqual(set(self.files_logged(lines).values()), {"kept"})
+
     # -- failures ----------------------------------------------------------------------------
 
     def damage_stream(self, setup, destination):
