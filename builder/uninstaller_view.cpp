@@ -8,6 +8,10 @@
 UninstallerStreamView ReadUninstallerStream(const SetupContents& contents, const DataFiles& files,
                                             const FileEntryHeader& h) {
     UninstallerStreamView view;
+    if (h.flags & FileInPartFile) {
+        view.error = "its stream is in a part file, where the engine does not read it";
+        return view;
+    }
     std::vector<uint8_t> stream, records;
     // Length is the whole file (image and records): the records can be no longer.
     if (!ReadAreaBytes(contents, files, h.dataOffset, h.packedLength, &stream, &view.error) ||
