@@ -2,9 +2,10 @@
 
 #include "builder/build_command.h"
 #include "builder/inspect_command.h"
+#include "resources/version.h"
 
 #ifndef TOVRA_BUILD_VERSION
-#define TOVRA_BUILD_VERSION "0.1.0"
+#define TOVRA_BUILD_VERSION TOVRA_VERSION_TEXT
 #endif
 
 namespace {

@@ -13,6 +13,7 @@
 #include "builder/names.h"
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
+#include "builder/uninstaller_view.h"
 
 namespace {
 
@@ -385,22 +386,38 @@ std::vector<ShortcutView> ShortcutsOf(const ReadLanguage& language) {
     return list;
 }
 
-// The records of an UninstallRecords payload: (id, flags, length); false when the framing
-// breaks off.
-bool RecordsOf(const std::vector<uint8_t>& bytes, std::vector<DataBlockHeader>* records) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        DataBlockHeader h;
-        if (bytes.size() - at < sizeof h) return false;
-        memcpy(&h, bytes.data() + at, sizeof h);
-        if (h.length > bytes.size() - at - sizeof h) return false;
-        records->push_back(h);
-        at += sizeof h + h.length;
-    }
-    return true;
+// The uninstaller entry of a language's file table, or -1.
+int UninstallerEntry(const ReadLanguage& language) {
+    for (size_t i = 0; i < language.files.size(); ++i)
+        if (language.files[i].header.kind & FileKindUninstaller) return int(i);
+    return -1;
 }
 
-void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) {
+const char* RemovalKind(uint16_t id) {
+    switch (id) {
+        case RemoveRegistryValue:
+            return "registry value";
+        case RemoveRegistryKey:
+            return "registry key";
+        case RemoveIniEntry:
+            return "INI entry";
+        case RemoveUninstallEntry:
+            return "Uninstall key";
+        default:
+            return "other";
+    }
+}
+
+// The JSON names of a removal record's texts, by id.
+std::vector<const char*> RemovalTextNames(uint16_t id) {
+    if (id == RemoveRegistryValue) return {"key", "value"};
+    if (id == RemoveRegistryKey) return {"key"};
+    if (id == RemoveIniEntry) return {"file", "section", "key"};
+    return {"title"};
+}
+
+void JsonLanguage(JsonWriter& json, size_t index, const SetupContents& c, const DataFiles& files,
+                  const ReadLanguage& language) {
     json.BeginObject();
     json.Member("index", uint64_t(index));
     JsonText(json, "name", language.name);
@@ -484,21 +501,65 @@ void JsonLanguage(JsonWriter& json, size_t index, const ReadLanguage& language) 
         json.EndObject();
     }
     json.EndArray();
+    json.Key("uninstaller");
+    int entry = UninstallerEntry(language);
+    if (entry < 0 || !c.hasArea) {
+        json.Null();
+    } else {
+        UninstallerStreamView u = ReadUninstallerStream(c, files, language.files[entry].header);
+        json.BeginObject();
+        json.Member("entry", uint64_t(entry));
+        json.Key("read");
+        json.Bool(u.read);
+        json.Key("sound");
+        json.Bool(u.sound);
+        json.Key("error");
+        if (u.error.empty())
+            json.Null();
+        else
+            json.Value(u.error);
+        json.Member("install_folder_depth", uint64_t(u.installFolderDepth));
+        json.Key("texts");
+        if (u.hasTexts) {
+            json.BeginArray();
+            for (const std::string& text : u.texts) json.Value(Utf8(text));
+            json.EndArray();
+        } else {
+            json.Null();
+        }
+        json.EndObject();
+    }
     json.Key("uninstall_records");
-    std::vector<DataBlockHeader> records;
-    if (!language.hasUninstallRecords || !RecordsOf(language.uninstallRecords, &records)) {
+    bool whole = false;
+    std::vector<RemovalView> records;
+    if (language.hasUninstallRecords) records = ReadRemovalRecords(language.uninstallRecords, &whole);
+    if (!language.hasUninstallRecords) {
         json.Null();
     } else {
         json.BeginArray();
-        for (const DataBlockHeader& r : records) {
+        for (const RemovalView& r : records) {
             json.BeginObject();
-            json.Member("id", uint64_t(r.id));
-            json.Member("flags", uint64_t(r.flags));
-            json.Member("length", uint64_t(r.length));
+            json.Member("id", uint64_t(r.header.id));
+            json.Member("flags", uint64_t(r.header.flags));
+            json.Member("length", uint64_t(r.header.length));
+            json.Member("kind", std::string(r.removal ? RemovalKind(r.header.id) : "other"));
+            json.Key("damaged");
+            json.Bool(r.damaged);
+            if (r.removal && !r.damaged) {
+                if (r.header.id == RemoveRegistryValue || r.header.id == RemoveRegistryKey) {
+                    json.Member("root", uint64_t(r.root));
+                    json.Member("root_name", ListRootText(r.root));
+                }
+                std::vector<const char*> names = RemovalTextNames(r.header.id);
+                for (size_t i = 0; i < names.size() && i < r.texts.size(); ++i)
+                    JsonText(json, names[i], r.texts[i]);
+            }
             json.EndObject();
         }
         json.EndArray();
     }
+    json.Key("uninstall_records_whole");
+    json.Bool(!language.hasUninstallRecords || whole);
     json.Key("ini");
     JsonList(json, language.lists[ListIni], ListIni);
     json.Key("registry");
@@ -677,7 +738,7 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
     }
     json.Key("languages");
     json.BeginArray();
-    for (size_t k = 0; k < c.languages.size(); ++k) JsonLanguage(json, k, c.languages[k]);
+    for (size_t k = 0; k < c.languages.size(); ++k) JsonLanguage(json, k, c, files, c.languages[k]);
     json.EndArray();
     json.Key("area");
     if (c.hasArea) {
@@ -818,7 +879,8 @@ void PrintPageFrame(FILE* out, const SetupLayoutHeader& layout, const ReadPageFr
     PrintControls(out, layout, read.pageControls);
 }
 
-void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool texts) {
+void PrintText(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
+               bool texts) {
     fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
     if (c.magicOffset < 0) return;
     fprintf(out, "install data magic at %lld, records from %u\n\n", (long long)c.magicOffset,
@@ -929,13 +991,47 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, bool 
                 fprintf(out, ", icon %s,%u", Utf8(v.icon).c_str(), v.iconIndex);
             fprintf(out, ", %s%s\n", kShowNames[v.show], v.logged ? "" : ", not logged (NoUninstall)");
         }
+        int entry = UninstallerEntry(language);
+        if (entry >= 0 && c.hasArea) {
+            UninstallerStreamView u = ReadUninstallerStream(c, files, language.files[entry].header);
+            fprintf(out, "  uninstaller (entry %d): ", entry);
+            if (u.hasTexts)
+                fprintf(out, "%zu texts, the install folder %u folder%s up%s%s\n", u.texts.size(),
+                        u.installFolderDepth, u.installFolderDepth == 1 ? "" : "s", u.sound ? "" : ", ",
+                        u.error.c_str());
+            else
+                fprintf(out, "%s\n",
+                        u.read ? (u.sound ? "no texts (built-in English)" : u.error.c_str())
+                               : ("stream fails: " + u.error).c_str());
+            for (size_t i = 0; i < u.texts.size(); ++i)
+                fprintf(out, "    text %zu: %s\n", i, Utf8(u.texts[i]).c_str());
+        }
         if (language.hasUninstallRecords) {
-            std::vector<DataBlockHeader> records;
-            bool whole = RecordsOf(language.uninstallRecords, &records);
+            bool whole;
+            std::vector<RemovalView> records = ReadRemovalRecords(language.uninstallRecords, &whole);
             fprintf(out, "  uninstall records: %zu bytes%s\n", language.uninstallRecords.size(),
                     whole ? "" : " (not whole records)");
-            for (const DataBlockHeader& r : records)
-                fprintf(out, "    id %u, flags %u, %u bytes\n", r.id, r.flags, r.length);
+            for (const RemovalView& r : records) {
+                const std::vector<std::string>& t = r.texts;
+                std::string flags = r.header.flags ? ", flags " + std::to_string(r.header.flags) : "";
+                if (!r.removal || r.damaged) {
+                    fprintf(out, "    %u: %s%s, %u bytes\n", r.header.id,
+                            r.damaged ? "damaged" : "passed over by the uninstaller", flags.c_str(),
+                            r.header.length);
+                    continue;
+                }
+                std::string what;
+                if (r.header.id == RemoveRegistryValue)
+                    what = ListRootText(r.root) + " " + Utf8(t[0]) + ", value \"" + Utf8(t[1]) + "\"";
+                else if (r.header.id == RemoveRegistryKey)
+                    what = ListRootText(r.root) + " " + Utf8(t[0]) + " with its sub-keys";
+                else if (r.header.id == RemoveIniEntry)
+                    what = Utf8(t[0]) + " [" + Utf8(t[1]) + "] " + Utf8(t[2]);
+                else
+                    what = "\"" + Utf8(t[0]) + "\"";
+                fprintf(out, "    %u %s: %s%s\n", r.header.id, RemovalKind(r.header.id), what.c_str(),
+                        flags.c_str());
+            }
         }
         PrintLists(out, language);
     }
@@ -1000,7 +1096,7 @@ int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
     if (options.json) {
         PrintJson(out, options.setup, contents, files, options.verify, failures, warnings);
     } else {
-        PrintText(out, options.setup, contents, options.texts);
+        PrintText(out, options.setup, contents, files, options.texts);
         PrintDataFiles(out, contents, files);
         if (options.verify && contents.problems.empty() && failures.empty())
             fprintf(out, "\nverify: all blocks and streams are sound\n");

@@ -10,6 +10,7 @@
 #include "builder/delta_encoder.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
+#include "builder/uninstaller_view.h"
 
 namespace {
 
@@ -121,11 +122,39 @@ void VerifyDelta(const SetupContents& contents, const DataFiles& files, const Fi
         failures->push_back(which + ": RotSum mismatch");
 }
 
+// The uninstaller's records as it reads them: its texts and the install folder's depth in its
+// entry's stream, and the removal records of UninstallRecords.
+void VerifyUninstaller(const SetupContents& contents, const DataFiles& files,
+                       std::vector<std::string>* failures) {
+    for (size_t k = 0; k < contents.languages.size(); ++k) {
+        const ReadLanguage& language = contents.languages[k];
+        std::string problem =
+            language.hasUninstallRecords ? RemovalRecordsProblem(language.uninstallRecords) : "";
+        if (!problem.empty()) failures->push_back("language " + std::to_string(k) + ": " + problem);
+        for (size_t i = 0; i < language.files.size() && contents.hasArea; ++i) {
+            const ReadFileEntry& entry = language.files[i];
+            if (!(entry.header.kind & FileKindUninstaller) || (entry.header.flags & FileInPartFile)) continue;
+            UninstallerStreamView u = ReadUninstallerStream(contents, files, entry.header);
+            std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
+                                entry.strings[FileStringPath] + ")";
+            if (!u.read) continue;  // the stream's own check says why
+            if (!u.sound) failures->push_back(which + ": " + u.error);
+            size_t depth = 0;
+            for (char c : entry.strings[FileStringPath]) depth += c == '\\';
+            if (u.hasTexts && u.installFolderDepth != depth)
+                failures->push_back(which + ": the uninstaller's texts place the install folder " +
+                                    std::to_string(u.installFolderDepth) + " folders up, its path " +
+                                    std::to_string(depth));
+        }
+    }
+}
+
 }  // namespace
 
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures) {
     VerifyBlocks(contents, failures);
     VerifyLists(contents, failures);
+    VerifyUninstaller(contents, files, failures);
     if (!contents.hasArea) return;
 
     const std::vector<uint8_t>* image = nullptr;

@@ -12,7 +12,9 @@
 // and RotSum; shared entries must agree with the entry they name, and an uninstaller entry's file
 // (the UninstallerImage and its records) must end with the closing record that the log replaces.
 // Records of the INI, registry and file-patch lists that the engine would pass over (a deletion
-// of an empty key path, a marker that is empty or longer than 16384 bytes) fail too.
+// of an empty key path, a marker that is empty or longer than 16384 bytes) fail too, and so do
+// uninstaller records that the uninstaller would refuse (its texts record, a removal record
+// without the fields of its id) or whose install folder depth does not match its path.
 // Appends a line per failure.
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures);
 

@@ -80,9 +80,12 @@ add_subdirectory(bench)
 
 # The uninstaller that the builder gives every project by default: beside the engine image, built
 # like it (its own entry point, Windows' own DLLs only) from the engine's code where they meet.
-add_executable(uninstaller WIN32 ${PROJECT_SOURCE_DIR}/uninstaller/uninstaller.cpp)
+add_executable(uninstaller WIN32 ${PROJECT_SOURCE_DIR}/uninstaller/uninstaller.cpp
+    ${PROJECT_SOURCE_DIR}/resources/uninstaller.rc)
 target_compile_options(uninstaller PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_link_options(uninstaller PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
 target_link_libraries(uninstaller PRIVATE engine_core bz2_decode)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "uninstaller" SUFFIX ".exe"
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/uninstaller.rc PROPERTIES
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/uninstaller.ico;${PROJECT_SOURCE_DIR}/resources/uninstaller.manifest;${PROJECT_SOURCE_DIR}/resources/version.h")

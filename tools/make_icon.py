@@ -1,27 +1,39 @@
 #!/usr/bin/env python3
-"""Draws the setup program's icon (a box with a downward arrow) as a 16x16 and 32x32 .ico."""
+"""Draws the setup program's icon (a box with a downward arrow) as a 16x16 and 32x32 .ico, or with
+--uninstaller the uninstaller's (the arrow leaves the box) with 16 colours, which keeps it small."""
 import struct
 import sys
 
 
-def pixel(size, x, y):
+ARROW, EDGE, LID, BODY, CLEAR = (40, 110, 230, 255), (20, 70, 120, 255), (60, 150, 220, 255), (70, 180, 245, 255), (0, 0, 0, 0)
+PALETTE = [ARROW, EDGE, LID, BODY, CLEAR]
+
+
+def pixel(size, x, y, up=False):
     """Colour (B, G, R, A) of one pixel of the icon at `size`."""
     s = size / 32.0
     u, v = x / s, y / s  # coordinates on the 32x32 design grid
-    # Arrow: shaft and head, above the box.
-    if 13 <= u < 19 and 2 <= v < 12:
-        return (40, 110, 230, 255)
-    if 6 <= v < 16 and abs(u - 16) < (16 - v) + 1 and v >= 10:
-        return (40, 110, 230, 255)
+    if up:
+        # Arrow out of the box: head at the top, shaft into the lid.
+        if 2 <= v < 9 and abs(u - 16) < (v - 2) + 1:
+            return ARROW
+        if 13 <= u < 19 and 9 <= v < 17:
+            return ARROW
+    else:
+        # Arrow: shaft and head, above the box.
+        if 13 <= u < 19 and 2 <= v < 12:
+            return ARROW
+        if 6 <= v < 16 and abs(u - 16) < (16 - v) + 1 and v >= 10:
+            return ARROW
     # Box: lid band and body with a darker outline.
     if 4 <= u < 28 and 14 <= v < 30:
         edge = u < 5 or u >= 27 or v < 15 or v >= 29
         if edge:
-            return (20, 70, 120, 255)
+            return EDGE
         if v < 18:
-            return (60, 150, 220, 255)
-        return (70, 180, 245, 255)
-    return (0, 0, 0, 0)
+            return LID
+        return BODY
+    return CLEAR
 
 
 def image(size):
@@ -35,13 +47,30 @@ def image(size):
     return header + xor + and_mask
 
 
-def main(path):
+def image16(size):
+    """4 bits a pixel from PALETTE; the AND mask makes the clear pixels transparent."""
+    palette = b"".join(struct.pack("4B", b, g, r, 0) for b, g, r, _ in PALETTE) + bytes(4 * (16 - len(PALETTE)))
+    xor, and_mask = b"", b""
+    mask_row = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):  # bottom-up
+        colours = [pixel(size, x, y, up=True) for x in range(size)]
+        indices = [PALETTE.index(c) if c != CLEAR else 0 for c in colours]
+        xor += bytes(indices[x] << 4 | indices[x + 1] for x in range(0, size, 2))
+        bits = 0
+        for x, c in enumerate(colours):
+            bits |= (c == CLEAR) << (8 * mask_row - 1 - x)
+        and_mask += bits.to_bytes(mask_row, "big")
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, len(xor) + len(and_mask), 0, 0, 16, 0)
+    return header + palette + xor + and_mask
+
+
+def main(path, uninstaller=False):
     sizes = [16, 32]
-    images = [image(s) for s in sizes]
+    images = [image16(s) if uninstaller else image(s) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for s, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", s, s, 16 if uninstaller else 0, 0, 1, 4 if uninstaller else 32, len(data), offset)
         offset += len(data)
     out += b"".join(images)
     with open(path, "wb") as f:
@@ -49,4 +78,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[-1], "--uninstaller" in sys.argv[1:-1])

@@ -144,11 +144,42 @@ LogStatus LoadOwnLog() {
 
 // -- files and folders ---------------------------------------------------------------------
 
+// Paths that go only at the next restart, each ended by a NUL: the files in use, then the
+// folders that they leave empty.
+struct PendingPaths {
+    char* data;
+    uint32_t used, size;
+} Pending;
+
+void RememberPending(const char* path) {
+    uint32_t n = Length(path) + 1;
+    if (Pending.used + n > Pending.size) {
+        char* grown = nullptr;
+        uint32_t size = (Pending.size + n) * 2;
+        if (!BufferAlloc(&grown, size)) return;  // its folders then stay
+        CopyMemory(grown, Pending.data, Pending.used);
+        BufferFree(&Pending.data);
+        Pending.data = grown;
+        Pending.size = size;
+    }
+    CopyMemory(Pending.data + Pending.used, path, n);
+    Pending.used += n;
+}
+
+bool IsPending(const char* path) {
+    int n = Length(path);
+    for (uint32_t at = 0; at < Pending.used; at += Length(Pending.data + at) + 1)
+        if (Length(Pending.data + at) == n && SameText(Pending.data + at, path, n)) return true;
+    return false;
+}
+
 void ScheduleRemoval(const char* path) {
-    if (ScheduleAtRestart(nullptr, path))
+    if (ScheduleAtRestart(nullptr, path)) {
         U.restart = true;
-    else
+        RememberPending(path);
+    } else {
         U.leftOver = true;
+    }
 }
 
 // Lowers the SharedDLLs count of `path`; true when other installations still use the file.
@@ -213,6 +244,55 @@ bool BelowInstallFolder(const char* path) {
 void RemoveEmptyFolders(char* folder) {
     while (BelowInstallFolder(folder) && RemoveFolder(folder) && CutLastPart(folder)) {
     }
+}
+
+// True when nothing but what goes at the restart (and this uninstaller's file, which its
+// temporary copy deletes) is left in `folder`.
+bool EmptyAfterRestart(const char* folder) {
+    char child[kTargetPathSize + kPathSize];
+    wsprintfA(child, "%s\\*", folder);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(child, &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool empty = true;
+    do {
+        const char* name = found.cFileName;
+        if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+        wsprintfA(child, "%s\\%s", folder, name);
+        int n = Length(child);
+        empty = IsPending(child) || (n == Length(U.ownPath) && SameText(child, U.ownPath, n));
+    } while (empty && FindNextFileA(find, &found));
+    FindClose(find);
+    return empty;
+}
+
+int Depth(const char* path) {
+    int n = 0;
+    for (; *path; ++path) n += *path == '\\';
+    return n;
+}
+
+// The folders of the files in use, up to and including the install folder, go at the restart
+// too when they would be empty then: after their files and deepest first, since Windows works
+// through its list in order and removes only an empty folder. Windows 9x deletes files only.
+void ScheduleEmptiedFolders() {
+    // The uninstaller's own file goes before the restart, but its folders count too.
+    if (Pending.used && !IsPending(U.ownPath)) RememberPending(U.ownPath);
+    uint32_t files = Pending.used;
+    int deepest = 0, base = Length(U.installFolder);
+    for (uint32_t at = 0; at < files; at += Length(Pending.data + at) + 1)
+        if (Depth(Pending.data + at) > deepest) deepest = Depth(Pending.data + at);
+    for (int level = deepest - 1; Run.isNT && level >= Depth(U.installFolder); --level)
+        for (uint32_t at = 0; at < files; at += Length(Pending.data + at) + 1) {
+            lstrcpyA(U.path, Pending.data + at);
+            while (Depth(U.path) > level && CutLastPart(U.path)) {
+            }
+            bool inside = BelowInstallFolder(U.path) ||
+                          (Length(U.path) == base && SameText(U.path, U.installFolder, base));
+            if (inside && Depth(U.path) == level && !IsPending(U.path) && EmptyAfterRestart(U.path) &&
+                ScheduleAtRestart(nullptr, U.path))
+                RememberPending(U.path);
+        }
 }
 
 // The full path of a logged folder ("." and ".\sub" lie in the uninstaller's folder).
@@ -512,6 +592,7 @@ int Uninstall(const char* arguments) {
     }
     BufferFree(&groups);
     RemoveOwnFile();
+    ScheduleEmptiedFolders();
     if (!U.silent) {
         DestroyWindow(U.progress);
         U.progress = nullptr;
@@ -544,5 +625,6 @@ extern "C" void WinMainCRTStartup() {
     Run.TargetPath = target;
     int code = Uninstall(ArgumentsOf(GetCommandLineA()));
     BufferFree(&U.file);
+    BufferFree(&Pending.data);
     ExitProcess(UINT(code));
 }

@@ -5,6 +5,7 @@
 #include "builder/compression.h"
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
+#include "builder/uninstaller_view.h"
 #include "builder_fixture.h"
 #include "format/uninstall_log.h"
 
@@ -284,6 +285,129 @@ value = "x"
                     "\"\"\nuninstall = \"never\"\n")
                   .err.find("'uninstall' must be \"remove\" or \"keep\""),
               std::string::npos);
+}
+
+TEST_F(UninstallerTest, InspectShowsTheTextsAndTheRemovalRecordsAsTheUninstallerReadsThem) {
+    CommandResult result = Build(R"([setup]
+uninstaller = "tools/uninstall.exe"
+uninstaller_destination = 'bin\remove.exe'
+[[language]]
+title = "Demo"
+flags = ["RegisterUninstall"]
+uninstall_records = [{ id = 4700, text = "own" }]
+[[registry]]
+root = "HKCU"
+key = 'Software\Demo\Settings'
+value = "Language"
+data = "English"
+[[ini]]
+file = 'C:\Demo\demo.ini'
+section = "S"
+key = "K"
+value = "x"
+)");
+    ASSERT_EQ(result.code, 0) << result.err;
+    CommandResult text = Run({"inspect", Path("setup.exe"), "--verify"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    for (const char* line : {
+             "  uninstaller (entry 0): 7 texts, the install folder 1 folder up\n",
+             "    text 0: Demo\n",
+             "    text 1: Do you want to remove Demo and all of its components?\n",
+             "    4700: passed over by the uninstaller, 3 bytes\n",
+             "    4670 registry value: HKCU Software\\Demo\\Settings, value \"Language\"\n",
+             "    4672 INI entry: C:\\Demo\\demo.ini [S] K\n",
+             "    4673 Uninstall key: \"Demo\"\n",
+         })
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << text.out;
+    CommandResult json = Run({"inspect", Path("setup.exe"), "--json"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    for (const char* member : {
+             "\"uninstaller\":{\"entry\":0,\"read\":true,\"sound\":true,\"error\":null,"
+             "\"install_folder_depth\":1,\"texts\":[\"Demo\",\"Do you want to remove Demo",
+             "{\"id\":4700,\"flags\":0,\"length\":3,\"kind\":\"other\",\"damaged\":false}",
+             "\"kind\":\"registry value\",\"damaged\":false,\"root\":1,\"root_name\":\"HKCU\","
+             "\"key\":\"Software\\\\Demo\\\\Settings\",\"value\":\"Language\"}",
+             "\"kind\":\"INI entry\",\"damaged\":false,\"file\":\"C:\\\\Demo\\\\demo.ini\",\"section\":\"S\","
+             "\"key\":\"K\"}",
+             "\"kind\":\"Uninstall key\",\"damaged\":false,\"title\":\"Demo\"}",
+             "\"uninstall_records_whole\":true",
+         })
+        EXPECT_NE(json.out.find(member), std::string::npos) << member << "\n" << json.out;
+
+    // The uninstaller's depth must match the folders of its destination.
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    setup.languages[0].files[0].strings[FileStringPath] = "remove.exe";
+    std::vector<std::string> failures;
+    VerifySetup(setup, &failures);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(
+        failures[0],
+        "language 0, file 0 (remove.exe): the uninstaller's texts place the install folder 1 folders up, "
+        "its path 0");
+}
+
+// A record as the UninstallRecords hold it.
+std::vector<uint8_t> Record(uint16_t id, std::vector<uint8_t> payload, uint16_t flags = 0) {
+    std::vector<uint8_t> r = {
+        uint8_t(id), uint8_t(id >> 8), uint8_t(flags), uint8_t(flags >> 8), uint8_t(payload.size()), 0, 0, 0};
+    r.insert(r.end(), payload.begin(), payload.end());
+    return r;
+}
+
+TEST_F(UninstallerTest, DamagedRemovalRecordsShowAsDamagedAndFailVerify) {
+    const std::vector<uint8_t> kKey = {1, 0, 0, 0, 1, 0, 'K', 0, 0};  // HKCU "K", the default value
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> payload;
+        bool whole, damaged;
+        const char* problem;  // "" when the uninstaller reads them
+    } cases[] = {
+        {"a sound value record", Record(RemoveRegistryValue, kKey), true, false, ""},
+        {"another id", Record(4700, {1, 2, 3}), true, false, ""},
+        {"its value name cut off", Record(RemoveRegistryValue, {1, 0, 0, 0, 1, 0, 'K', 0}), true, true,
+         "uninstall record 0 (id 4670) does not hold the fields of its id"},
+        {"a byte too many", Record(RemoveRegistryKey, {1, 0, 0, 0, 1, 0, 'K', 0}), true, true,
+         "uninstall record 0 (id 4671) does not hold the fields of its id"},
+        {"a key with a NUL", Record(RemoveRegistryKey, {1, 0, 0, 0, 2, 0, 'K', 0}), true, true,
+         "does not hold the fields of its id"},
+        {"an empty title", Record(RemoveUninstallEntry, {0, 0}), true, true, "does not hold the fields"},
+        {"the INI file left out", Record(RemoveIniEntry, {0, 0, 1, 0, 'S', 1, 0, 'K'}), true, true,
+         "does not hold the fields"},
+        {"a header cut off",
+         {0x6E, 0x12, 0, 0, 9},
+         false,
+         false,
+         "the uninstall records end inside a record"},
+        {"a length past the end", {0x6E, 0x12, 0, 0, 9, 0, 0, 0, 1}, false, false, "end inside a record"},
+        {"the log's own closing record", Record(LogEnd, {}, BlockLogEnd), true, false,
+         "uninstall record 0 (id 32639) is one of the log's own records"},
+        {"a file section", Record(LogFileSection, {0, 0, 0, 0}), true, false,
+         "is one of the log's own records"},
+        {"marked compressed", Record(4700, {1}, BlockCompressed), true, false,
+         "uninstall record 0 (id 4700) is marked compressed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool whole;
+        std::vector<RemovalView> records = ReadRemovalRecords(c.payload, &whole);
+        EXPECT_EQ(whole, c.whole);
+        if (c.whole) {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].damaged, c.damaged);
+        }
+        std::string problem = RemovalRecordsProblem(c.payload);
+        EXPECT_EQ(problem.empty(), !*c.problem) << problem;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    // A verify failure.
+    BuildAndRead("");
+    setup_.languages[1].hasUninstallRecords = true;
+    setup_.languages[1].uninstallRecords = Record(RemoveRegistryValue, {1, 0, 0, 0, 1, 0, 'K', 0});
+    std::vector<std::string> failures;
+    VerifySetup(setup_, &failures);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "language 1: uninstall record 0 (id 4670) does not hold the fields of its id");
 }
 
 }  // namespace

@@ -89,11 +89,12 @@ class Uninstaller(InstallTestCase):
             return f.read()
 
     def uninstall(self, setup, args="/X", answers=()):
-        """Runs the installed uninstaller; returns (exit code, [(caption, text)] of the boxes)."""
+        """Runs the installed uninstaller; returns (exit code, [(caption, text)] of the boxes). With
+        /X the run fails as soon as the uninstaller shows any window."""
         s = uiauto.Script()
         s.start("uninstall", setup.installed_windows("uninstall.exe"), args)
         boxes = [s.messagebox("uninstall", button) for button in answers]
-        code = s.wait_exit("uninstall")
+        code = s.wait_exit("uninstall", no_windows=args == "/X")
         r = self.run_script(s)
         return r.exit_code(code), [(r.value(b), r.detail(b)) for b in boxes]
 
@@ -226,7 +227,7 @@ class Uninstaller(InstallTestCase):
         s = uiauto.Script()
         s.hold_file(setup.installed_windows("held.txt"))
         s.start("uninstall", setup.installed_windows("uninstall.exe"), "/X")
-        code = s.wait_exit("uninstall")
+        code = s.wait_exit("uninstall", no_windows=True)
         s.release_file(setup.installed_windows("held.txt"))
         r = self.run_script(s)
         self.assertEqual(r.exit_code(code), -2)
@@ -235,9 +236,46 @@ class Uninstaller(InstallTestCase):
         self.assertIsNone(self.query(COMPONENTS, setup.installed_windows("plain.dll")), "unregistered")
         self.assertFalse(os.path.exists(setup.installed("plain.dll")))
         self.assertTrue(os.path.isfile(setup.installed("held.txt")), "in use: it waits for the restart")
+        self.assertTrue(self.wait_gone(setup.installed("uninstall.exe")))
         self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
-        self.assertFalse(os.path.exists(setup.installed("held.txt")))
+        self.assertFalse(os.path.exists(setup.target), "the file, then the folder it kept, at the restart")
         self.assertRemoved(setup, "E2E One")
+
+    def test_folders_kept_only_by_files_in_use_go_after_them_at_the_restart(self):
+        # Each folder that only files in use keep goes at the restart after its files, the deepest
+        # first; a folder holding a file of the user's stays, and with it the folders above it.
+        held = ["held.txt", r"data\held.txt", r"data\maps\held.txt", r"data\maps\deeper\held.txt"]
+        language, entries, tables = product("E2E One")
+        entries += [{"source": "b.txt", "destination": name} for name in held]
+        setup = self.build("held-folders", files=FILES, setup=BUILDERS_OWN, language=language, entries=entries,
+                           tables=tables)
+        cases = [  # the user's files, what is left after the restart
+            ([], []),
+            ([r"data\mine.txt"], ["data", r"data\mine.txt"]),
+            ([r"data\maps\mine.txt"], ["data", r"data\maps", r"data\maps\mine.txt"]),
+        ]
+        for mine, left in cases:
+            with self.subTest(mine=mine):
+                setup.clear_target()
+                self.assertEqual(self.install(setup).exit_code, 0)
+                for name in mine:
+                    self.write(setup.installed(name), b"the user's own")
+                s = uiauto.Script()
+                for name in held:
+                    s.hold_file(setup.installed_windows(name))
+                s.start("uninstall", setup.installed_windows("uninstall.exe"), "/X")
+                code = s.wait_exit("uninstall", no_windows=True)
+                for name in held:
+                    s.release_file(setup.installed_windows(name))
+                self.assertEqual(self.run_script(s).exit_code(code), -2)
+                self.assertTrue(self.wait_gone(setup.installed("uninstall.exe")))
+                self.assertTrue(all(os.path.isfile(setup.installed(name)) for name in held))
+                self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
+                found = sorted(os.path.relpath(os.path.join(base, n), setup.target).replace("/", "\\")
+                               for base, folders, names in os.walk(setup.target) for n in folders + names)
+                self.assertEqual(found, left)
+                self.assertEqual(os.path.isdir(setup.target), bool(left))
+                self.assertRemoved(setup, "E2E One")
 
     # -- a damaged log -------------------------------------------------------------------------
 
