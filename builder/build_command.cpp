@@ -1,15 +1,66 @@
 #include "builder/build_command.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "builder/cli.h"
+#include "builder/codepage.h"
 #include "builder/container_writer.h"
 #include "builder/file_data.h"
 #include "builder/file_sources.h"
+#include "builder/pe_resources.h"
 #include "builder/project.h"
 #include "builder/split_data.h"
 #include "builder/uninstall_records.h"
+
+namespace {
+
+// The version information of the setup file (and of its uninstaller).
+VersionInfo SetupVersionInfo(const Project& project) {
+    const ProjectSetup& setup = project.setup;
+    std::string product = setup.productName;
+    if (product.empty() && !project.languages.empty()) product = AnsiToUtf8(project.languages[0].title);
+    if (product.empty()) product = setup.name;
+    VersionInfo info;
+    std::copy(setup.versionNumbers, setup.versionNumbers + 4, info.version);
+    auto add = [&info](const char* key, const std::string& value) {
+        if (!value.empty()) info.strings.push_back({key, value});
+    };
+    add("CompanyName", setup.publisher);
+    add("FileDescription", setup.description.empty() ? product + " Setup" : setup.description);
+    add("FileVersion", setup.version);
+    add("LegalCopyright", setup.copyright);
+    add("ProductName", product);
+    add("ProductVersion", setup.version);
+    return info;
+}
+
+// Gives an image (the engine's or the uninstaller's) the project's icon and version information.
+bool ApplyIdentity(const Project& project, std::vector<uint8_t>* image, std::string* error) {
+    std::vector<Resource> resources;
+    if (!ReadResources(*image, &resources, error)) return false;
+    if (!project.setup.icon.empty()) SetIcon(&resources, project.setup.icon, 800);
+    SetVersion(&resources, SetupVersionInfo(project));
+    return WriteResources(image, resources, error);
+}
+
+// What language `lang` installs, in bytes: its files with content and the uninstaller.
+uint64_t InstalledBytes(const Project& project, size_t lang) {
+    uint64_t total = project.setup.uninstallerImage.size();
+    for (const ProjectFile& file : project.files) {
+        if (!FileHasContent(file) ||
+            !std::binary_search(file.languages.begin(), file.languages.end(), int(lang)))
+            continue;
+        std::error_code failed;
+        uintmax_t size = std::filesystem::file_size(file.source, failed);
+        if (!failed) total += size;
+    }
+    return total;
+}
+
+}  // namespace
 
 int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     std::string why = NotARegularFile(options.project);
@@ -40,6 +91,24 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         }
         setup.hasUninstaller = true;
     }
+    // The Uninstall key's other values, first in the registry list so that the project's own
+    // [[registry]] entries can still change them.
+    std::vector<ProjectListEntry>& registry = project.lists[ListRegistry];
+    for (size_t lang = project.languages.size(); lang-- > 0;) {
+        std::vector<ProjectListEntry> values =
+            UninstallKeyValues(project, lang, InstalledBytes(project, lang));
+        registry.insert(registry.begin(), values.begin(), values.end());
+        size_t count = 0;
+        for (const ProjectListEntry& entry : registry)
+            count += std::binary_search(entry.languages.begin(), entry.languages.end(), int(lang));
+        if (count > 0xFFFF) {
+            fprintf(err,
+                    "%s: error: with the Uninstall key's values, a language's registry list holds more than "
+                    "65535 entries\n",
+                    project.path.c_str());
+            return ExitProjectError;
+        }
+    }
     // What the uninstaller removes besides the logged files, after the project's own records.
     std::vector<std::string> warnings;
     for (size_t lang = 0; setup.hasUninstaller && lang < project.languages.size(); ++lang) {
@@ -57,11 +126,20 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
                 enginePath.empty() ? "not given" : why.c_str());
         return ExitIoError;
     }
+    const SourceLocation& identityAt = project.setup.identityAt;
+    if (project.setup.hasIdentity && !ApplyIdentity(project, &image, &why)) {
+        fprintf(err, "%s:%d:%d: error: the engine image '%s' %s\n", project.path.c_str(), identityAt.line,
+                identityAt.column, enginePath.c_str(), why.c_str());
+        return ExitProjectError;
+    }
     uint32_t magicAt;
     if (!PlaceMagic(project.setup, image.size(), &magicAt, &why)) {
         if (project.setup.hasMagicOffset)
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.magicOffsetAt.line,
                     project.setup.magicOffsetAt.column, why.c_str());
+        else if (project.setup.hasIdentity)
+            fprintf(err, "%s:%d:%d: error: with the icon and version information, %s\n", project.path.c_str(),
+                    identityAt.line, identityAt.column, why.c_str());
         else
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
         return ExitProjectError;
@@ -102,6 +180,14 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         if (storedApart.size() == before) break;  // every entry reads forward
     }
     SetAreaSize(&head, parts[0]);
+    if (project.setup.hasIdentity) {
+        // The checksum of the rewritten image covers the whole setup file, as Windows computes it.
+        size_t at = PeChecksumOffset(image);
+        uint32_t sum = PeChecksumAdd(0, head.data(), head.size(), 0, at);
+        sum = PeChecksumAdd(sum, files.area.data(), parts[0], head.size(), at);
+        sum = PeChecksumEnd(sum, head.size() + parts[0]);
+        memcpy(head.data() + at, &sum, 4);
+    }
 
     std::string output = options.output.empty() ? project.setup.output : options.output;
     std::string partsFolder = project.setup.downloadFolder;
@@ -115,9 +201,10 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     if (!options.quiet) {
         size_t entries = 0;
         for (const auto& table : files.tables) entries += table.size();
-        fprintf(out, "%s: %zu bytes, %zu language%s, %zu file entr%s, %zu bytes of file data", output.c_str(),
-                head.size() + parts[0], project.languages.size(), project.languages.size() == 1 ? "" : "s",
-                entries, entries == 1 ? "y" : "ies", files.area.size());
+        fprintf(
+            out, "%s: %zu bytes (engine image %zu), %zu language%s, %zu file entr%s, %zu bytes of file data",
+            output.c_str(), head.size() + parts[0], image.size(), project.languages.size(),
+            project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies", files.area.size());
         if (parts.size() > 1)
             fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
                     parts.size() == 2 ? "" : "s");
