@@ -17,8 +17,8 @@
 
 namespace {
 
-// The version information of the setup file (and of its uninstaller).
-VersionInfo SetupVersionInfo(const Project& project) {
+// The version information of the setup file, or of the builder's uninstaller in it.
+VersionInfo SetupVersionInfo(const Project& project, bool uninstaller) {
     const ProjectSetup& setup = project.setup;
     std::string product = setup.productName;
     if (product.empty() && !project.languages.empty()) product = AnsiToUtf8(project.languages[0].title);
@@ -29,7 +29,9 @@ VersionInfo SetupVersionInfo(const Project& project) {
         if (!value.empty()) info.strings.push_back({key, value});
     };
     add("CompanyName", setup.publisher);
-    add("FileDescription", setup.description.empty() ? product + " Setup" : setup.description);
+    add("FileDescription", uninstaller                 ? product + " Uninstall"
+                           : setup.description.empty() ? product + " Setup"
+                                                       : setup.description);
     add("FileVersion", setup.version);
     add("LegalCopyright", setup.copyright);
     add("ProductName", product);
@@ -38,11 +40,12 @@ VersionInfo SetupVersionInfo(const Project& project) {
 }
 
 // Gives an image (the engine's or the uninstaller's) the project's icon and version information.
-bool ApplyIdentity(const Project& project, std::vector<uint8_t>* image, std::string* error) {
+bool ApplyIdentity(const Project& project, bool uninstaller, std::vector<uint8_t>* image,
+                   std::string* error) {
     std::vector<Resource> resources;
     if (!ReadResources(*image, &resources, error)) return false;
     if (!project.setup.icon.empty()) SetIcon(&resources, project.setup.icon, 800);
-    SetVersion(&resources, SetupVersionInfo(project));
+    SetVersion(&resources, SetupVersionInfo(project, uninstaller));
     return WriteResources(image, resources, error);
 }
 
@@ -90,6 +93,13 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
             return ExitIoError;
         }
         setup.hasUninstaller = true;
+        // The builder's own uninstaller shows the product's icon and version too (a program the
+        // project brings is left as it is).
+        if (setup.hasIdentity && !ApplyIdentity(project, true, &setup.uninstallerImage, &why)) {
+            fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n",
+                    options.defaultUninstaller.c_str(), why.c_str());
+            return ExitIoError;
+        }
     }
     // The Uninstall key's other values, first in the registry list so that the project's own
     // [[registry]] entries can still change them.
@@ -127,7 +137,7 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         return ExitIoError;
     }
     const SourceLocation& identityAt = project.setup.identityAt;
-    if (project.setup.hasIdentity && !ApplyIdentity(project, &image, &why)) {
+    if (project.setup.hasIdentity && !ApplyIdentity(project, false, &image, &why)) {
         fprintf(err, "%s:%d:%d: error: the engine image '%s' %s\n", project.path.c_str(), identityAt.line,
                 identityAt.column, enginePath.c_str(), why.c_str());
         return ExitProjectError;

@@ -361,6 +361,44 @@ struct VersionWalk {
     }
 };
 
+// Gives an image without resources an empty resource section at its end, when its headers have
+// room for one more section entry and nothing follows the last section's raw data.
+bool AddResourceSection(std::vector<uint8_t>* image, const PeImage& pe, std::string* error) {
+    size_t opt = pe.optional, table = pe.sections.front().header, entry = table + 40 * pe.sections.size();
+    uint32_t fileAlignment = Get32(*image, opt + OptFileAlignment);
+    uint32_t sectionAlignment = Get32(*image, opt + OptSectionAlignment);
+    uint64_t virtualEnd = 0;
+    size_t rawEnd = 0, firstRaw = Get32(*image, opt + OptSizeOfHeaders);
+    for (const Section& s : pe.sections) {
+        virtualEnd =
+            std::max<uint64_t>(virtualEnd, uint64_t(s.virtualAddress) + std::max(s.virtualSize, s.rawSize));
+        if (s.rawSize) {
+            rawEnd = std::max<size_t>(rawEnd, size_t(s.rawPointer) + s.rawSize);
+            firstRaw = std::min<size_t>(firstRaw, s.rawPointer);
+        }
+    }
+    if (pe.directories <= DirectoryResource || entry + 40 > firstRaw || rawEnd != image->size() ||
+        fileAlignment == 0 || image->size() % fileAlignment || sectionAlignment == 0 ||
+        pe.sections.size() >= 96 || virtualEnd > 0x40000000u) {
+        *error = "has no resource section and no room for one";
+        return false;
+    }
+    uint32_t rva = AlignUp(uint32_t(virtualEnd), sectionAlignment);
+    memset(image->data() + entry, 0, 40);
+    memcpy(image->data() + entry, ".rsrc", 5);
+    Set32(image, entry + 8, 16);  // VirtualSize: the root table
+    Set32(image, entry + 12, rva);
+    Set32(image, entry + 16, fileAlignment);
+    Set32(image, entry + 20, uint32_t(image->size()));
+    Set32(image, entry + 36, SectionInitializedData | 0x40000000u);  // readable
+    uint16_t count = uint16_t(pe.sections.size() + 1);
+    memcpy(image->data() + opt - 18, &count, 2);  // NumberOfSections in the file header
+    Set32(image, opt + OptDataDirectory + 8 * DirectoryResource, rva);
+    Set32(image, opt + OptDataDirectory + 8 * DirectoryResource + 4, 16);
+    image->resize(image->size() + fileAlignment, 0);  // an empty root table
+    return true;
+}
+
 }  // namespace
 
 bool ReadResources(const std::vector<uint8_t>& image, std::vector<Resource>* resources, std::string* error) {
@@ -392,8 +430,11 @@ bool WriteResources(std::vector<uint8_t>* image, const std::vector<Resource>& re
         return false;
     }
     if (!Directory(*image, pe, DirectoryResource, &rva, &size)) {
-        *error = "has no resource section";
-        return false;
+        std::vector<uint8_t> extended = *image;
+        if (!AddResourceSection(&extended, pe, error) || !WriteResources(&extended, resources, error))
+            return false;
+        *image = std::move(extended);
+        return true;
     }
     const Section& last = pe.sections.back();
     for (const Section& s : pe.sections)

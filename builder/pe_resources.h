@@ -33,7 +33,8 @@ bool ReadResources(const std::vector<uint8_t>& image, std::vector<Resource>* res
 
 // Replaces the image's resource section with one holding `resources`, and sets the section's
 // sizes, the resource directory entry, SizeOfImage, SizeOfInitializedData and the checksum
-// (over the image alone). False with `error` when the image cannot be rewritten.
+// (over the image alone). An image without resources gets a new last section for them when its
+// headers have room for it. False with `error` when the image cannot be rewritten.
 bool WriteResources(std::vector<uint8_t>* image, const std::vector<Resource>& resources, std::string* error);
 
 // The offset of the checksum field in the PE header, or 0 when the image is no PE file.

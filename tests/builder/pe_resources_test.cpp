@@ -188,8 +188,18 @@ TEST(PeResourcesTest, ImagesThatCannotBeRewrittenAreRefused) {
         {"resources not last", [](std::vector<uint8_t>* b) { Put32(b, kOptional + 96 + 16, 0x1000); },
          "does not end with its resource section"},
         {"signed", [](std::vector<uint8_t>* b) { Put32(b, kOptional + 96 + 32, 0x600); }, "signed"},
-        {"no resources", [](std::vector<uint8_t>* b) { Put32(b, kOptional + 96 + 16, 0); },
-         "no resource section"},
+        {"no resources and no room for them",
+         [](std::vector<uint8_t>* b) {
+             Put32(b, kOptional + 96 + 16, 0);
+             Put32(b, kOptional + 60, 0x190);  // SizeOfHeaders: the section table fills them
+         },
+         "no room"},
+        {"no resources and data after the image",
+         [](std::vector<uint8_t>* b) {
+             Put32(b, kOptional + 96 + 16, 0);
+             b->push_back(1);
+         },
+         "no room"},
         {"odd alignment", [](std::vector<uint8_t>* b) { Put32(b, kOptional + 36, 0x300); }, "alignments"},
     };
     for (const Case& c : cases) {
@@ -202,6 +212,28 @@ TEST(PeResourcesTest, ImagesThatCannotBeRewrittenAreRefused) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(image, before);
     }
+}
+
+TEST(PeResourcesTest, AnImageWithoutResourcesGetsANewLastSection) {
+    std::vector<uint8_t> image = SmallImage();
+    Put16(&image, 0x46, 1);  // only .text: the file ends where its raw data ends
+    Put32(&image, kOptional + 96 + 16, 0);
+    memset(&image[kSections + 40], 0, 40);
+    image.resize(0x400);
+    std::string error;
+    std::vector<Resource> resources = {
+        Resource{{ResourceVersion, {}}, {1, {}}, 0, std::vector<uint8_t>(100, 'v')}};
+    ASSERT_TRUE(WriteResources(&image, resources, &error)) << error;
+    EXPECT_EQ(image[0x46], 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[kSections + 40])), ".rsrc");
+    EXPECT_EQ(At32(image, kSections + 40 + 12), 0x2000u);  // after .text in memory
+    EXPECT_EQ(At32(image, kSections + 40 + 20), 0x400u);   // and in the file
+    EXPECT_EQ(image.size(), 0x600u);
+    EXPECT_EQ(At32(image, kOptional + 96 + 16), 0x2000u);
+    EXPECT_EQ(At32(image, kOptional + 56), 0x3000u);
+    std::vector<Resource> back;
+    ASSERT_TRUE(ReadResources(image, &back, &error)) << error;
+    EXPECT_EQ(Described(back), Described(resources));
 }
 
 TEST(PeResourcesTest, DamagedResourceTreesAreRefused) {
@@ -341,7 +373,7 @@ protected:
         WriteBytes("app.ico", MakeIco({{16, 32}, {32, 32}, {48, 32}}));
         Write("files/a.txt", std::string(3000, 'a'));
         defaultUninstaller_ = Path("uninstall.exe");
-        Write("uninstall.exe", "MZ" + std::string(2000, 'u'));
+        WriteBytes("uninstall.exe", SmallImage());
     }
 };
 
@@ -387,7 +419,23 @@ TEST_F(SetupIdentityTest, IconVersionAndUninstallKeyValues) {
         EXPECT_EQ(r.strings[0], key);
         values.push_back(r.strings[1] + "=" + r.strings[2] + (r.flags & RegistryNumber ? " (number)" : ""));
     }
-    uint64_t kib = (3000 + 2002 + 1023) / 1024;  // the file and the uninstaller
+    // The file and the uninstaller, which carries the icon and version information too.
+    std::vector<uint8_t> uninstaller;
+    for (const ReadBlockInfo& block : setup.blocks)
+        if (block.header.id == BlockUninstallerImage) uninstaller = block.value;
+    std::vector<Resource> resources;
+    std::string error;
+    ASSERT_TRUE(ReadResources(uninstaller, &resources, &error)) << error;
+    std::vector<std::string> kinds;
+    for (const Resource& r : resources) {
+        kinds.push_back(std::to_string(r.type.number) + "/" + std::to_string(r.name.number));
+        VersionInfo read;
+        if (r.type.number == ResourceVersion && ParseVersionResource(r.data, &read))
+            EXPECT_EQ(read.strings[1],
+                      (std::pair<std::string, std::string>{"FileDescription", "Demo Uninstall"}));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"3/1", "3/2", "3/3", "14/800", "16/1"}));
+    uint64_t kib = (3000 + uninstaller.size() + 1023) / 1024;
     EXPECT_EQ(values,
               (std::vector<std::string>{"DisplayIcon=#InstallDir#\\uninstall.exe", "DisplayVersion=2.5.1-rc1",
                                         "Publisher=Tovra Software", "InstallLocation=#InstallDir#",

@@ -41,13 +41,14 @@ class Identity(InstallTestCase):
                 return found.group(2)
         return None
 
-    def probe(self, setup):
-        """What Windows reads from the setup file: the icon images, the version, the strings."""
+    def probe(self, setup, program=None):
+        """What Windows reads from a program file (the setup's unless named): the icon images,
+        the version, the strings."""
         out = os.path.join(setup.folder, "identity.txt")
         probe = self.session.drive_c("e2e", "identity_probe.exe")
         with open(path_from_env("TOVRA_IDENTITY_PROBE"), "rb") as f:
             self.write(probe, f.read())
-        code = self.session.run([probe, setup.path, self.session.windows_path(out)])
+        code = self.session.run([probe, program or setup.path, self.session.windows_path(out)])
         self.assertEqual(code, 0)
         with open(out, encoding="utf-8") as f:
             return f.read().splitlines()
@@ -97,6 +98,12 @@ class Identity(InstallTestCase):
         # The estimate counts the uninstaller's image as the builder had it, without the records
         # and the log that follow it in the installed file.
         self.assertIn(int(self.query(key, "EstimatedSize"), 16), (kib - 2, kib - 1, kib))
+
+        # The builder's uninstaller, which DisplayIcon names, shows the same icon and version.
+        lines = self.probe(setup, uninstaller)
+        self.assertEqual(len([l for l in lines if l.startswith("icon ")]), 3)
+        self.assertIn("version 2.5.1.0", lines)
+        self.assertIn("string FileDescription=%s Uninstall" % TITLE, lines)
 
         # The uninstaller removes the key with all of them.
         self.assertEqual(self.session.run([uninstaller, "/X"]), 0)
