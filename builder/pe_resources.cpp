@@ -78,7 +78,7 @@ bool ParsePe(const std::vector<uint8_t>& image, PeImage* pe, std::string* error)
 // The file offset of `size` bytes at `rva`, when a section's raw data holds them all.
 bool RvaToOffset(const PeImage& pe, uint32_t rva, uint32_t size, size_t* offset) {
     for (const Section& s : pe.sections)
-        if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize &&
+        if (rva >= s.virtualAddress && rva - s.virtualAddress <= s.rawSize &&
             s.rawSize - (rva - s.virtualAddress) >= size) {
             *offset = s.rawPointer + (rva - s.virtualAddress);
             return true;

@@ -171,6 +171,22 @@ TEST(PeResourcesTest, RewrittenResourcesReadBackWithTheHeadersToMatch) {
     EXPECT_EQ(Described(resources), Described(back));
 }
 
+TEST(PeResourcesTest, AnEmptyResourceAtTheSectionsEndReadsBack) {
+    // Whatever the size before it, an empty resource placed last (at the very end of the
+    // section's raw data, when that is a multiple of the alignment) is read back.
+    for (size_t size = 0; size < 600; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> image = SmallImage();
+        std::vector<Resource> resources = {Resource{{5, {}}, {1, {}}, 0, std::vector<uint8_t>(size, 'x')},
+                                           Resource{{0x7FFF, {}}, {1, {}}, 0, {}}};
+        std::string error;
+        ASSERT_TRUE(WriteResources(&image, resources, &error)) << error;
+        std::vector<Resource> back;
+        ASSERT_TRUE(ReadResources(image, &back, &error)) << error;
+        ASSERT_EQ(back.size(), 2u);
+    }
+}
+
 TEST(PeResourcesTest, ImagesThatCannotBeRewrittenAreRefused) {
     struct Case {
         const char* what;
