@@ -147,8 +147,12 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         if (project.setup.hasMagicOffset)
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.magicOffsetAt.line,
                     project.setup.magicOffsetAt.column, why.c_str());
+        else if (!project.setup.icon.empty())
+            fprintf(err, "%s:%d:%d: error: with this icon and the version information, %s\n",
+                    project.path.c_str(), project.setup.iconAt.line, project.setup.iconAt.column,
+                    why.c_str());
         else if (project.setup.hasIdentity)
-            fprintf(err, "%s:%d:%d: error: with the icon and version information, %s\n", project.path.c_str(),
+            fprintf(err, "%s:%d:%d: error: with the version information, %s\n", project.path.c_str(),
                     identityAt.line, identityAt.column, why.c_str());
         else
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());

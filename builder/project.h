@@ -103,6 +103,7 @@ struct ProjectSetup {
     uint16_t versionNumbers[4] = {};
     std::vector<IconImage> icon;  // empty = the engine's own icon
     SourceLocation identityAt;    // the first of the keys, for errors found while building
+    SourceLocation iconAt;
 };
 
 struct ProjectLanguage {

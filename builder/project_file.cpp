@@ -561,6 +561,7 @@ void ReadIdentity(Context& ctx, const toml::table& table, ProjectSetup* setup) {
     std::string icon;
     if (GetString(ctx, table, "icon", &icon)) {
         const toml::node& at = *Find(table, "icon");
+        setup->iconAt = Location(at.source());
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadWholeFile(Resolve(ctx, icon), &bytes, &why) || !ParseIconFile(bytes, &setup->icon, &why))

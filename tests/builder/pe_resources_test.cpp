@@ -476,6 +476,7 @@ TEST_F(SetupIdentityTest, NoValuesWithoutAnUninstallerOrItsRegistration) {
 
 TEST_F(SetupIdentityTest, ProblemsNamedAtTheirKey) {
     WriteBytes("big.ico", MakeIco({{64, 32}}));
+    WriteBytes("many.ico", MakeIco(std::vector<IconSpec>(30, {48, 32})));  // some 290 KB
     Write("fake.exe", "MZ" + std::string(3000, 0));
     struct Case {
         std::string keys;
@@ -487,6 +488,8 @@ TEST_F(SetupIdentityTest, ProblemsNamedAtTheirKey) {
         {"version = \"1.99999\"", "project.toml:2:11: error: a part of 'version' is larger than 65535"},
         {"version = \"\"", "project.toml:2:11: error: 'version' must hold 1 to 100 characters"},
         {"publisher = \"\xE4\xB8\xAD\"", "project.toml:2:13: error: character"},
+        {"version = \"1\"\nicon = \"many.ico\"",
+         "project.toml:3:8: error: with this icon and the version information, the engine image has "},
         {"engine = \"fake.exe\"\npublisher = \"P\"", "project.toml:3:13: error: the engine image '" +
                                                          Path("fake.exe") + "' is no 32-bit Windows program"},
     };
