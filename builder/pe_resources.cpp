@@ -152,10 +152,14 @@ struct TreeReader {
     }
 };
 
+// Named entries come first, by name without regard to (ASCII) case, as Windows searches them;
+// then numbered ones, ascending.
 bool IdLess(const ResourceId& a, const ResourceId& b) {
-    // Named entries come first, by name; then numbered ones, ascending.
     if (a.text.empty() != b.text.empty()) return !a.text.empty();
-    return a.text.empty() ? a.number < b.number : a.text < b.text;
+    if (a.text.empty()) return a.number < b.number;
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
+                                        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
 }
 bool IdEqual(const ResourceId& a, const ResourceId& b) { return a.number == b.number && a.text == b.text; }
 
@@ -222,12 +226,10 @@ std::vector<uint8_t> BuildTree(std::vector<Resource> all, uint32_t rva) {
         Set32(&out.bytes, tableAt + 16 + 8 * k, name);
         Set32(&out.bytes, tableAt + 20 + 8 * k, target);
     };
-    auto namedIn = [&](size_t first, size_t last, bool byType) {
+    auto namedIn = [&](size_t first, size_t last) {  // names of a type's range that are texts
         size_t n = 0;
         for (size_t i = first; i < last; ++i)
-            n += !(byType ? all[i].type : all[i].name).text.empty() &&
-                 (i == first ||
-                  !IdEqual(byType ? all[i].type : all[i].name, byType ? all[i - 1].type : all[i - 1].name));
+            n += !all[i].name.text.empty() && (i == first || !IdEqual(all[i].name, all[i - 1].name));
         return n;
     };
     size_t namedTypes = 0;
@@ -237,7 +239,7 @@ std::vector<uint8_t> BuildTree(std::vector<Resource> all, uint32_t rva) {
     for (size_t k = 0; k < types.size(); ++k) {
         size_t n = 0;
         for (const Group& g : names) n += g.first >= types[k].first && g.first < types[k].last;
-        size_t named = namedIn(types[k].first, types[k].last, false);
+        size_t named = namedIn(types[k].first, types[k].last);
         size_t at = table(named, n - named);
         typeTables.push_back(at);
         entry(root, k, typeName[types[k].first], uint32_t(at) | 0x80000000u);
@@ -453,6 +455,10 @@ bool WriteResources(std::vector<uint8_t>* image, const std::vector<Resource>& re
     if (fileAlignment < 512 || fileAlignment > 65536 || (fileAlignment & (fileAlignment - 1)) ||
         sectionAlignment < fileAlignment || (sectionAlignment & (sectionAlignment - 1))) {
         *error = "has odd alignments";
+        return false;
+    }
+    if (resources.size() > 20000) {  // a table counts its entries in 16 bits
+        *error = "would get more than 20000 resources";
         return false;
     }
     std::vector<uint8_t> section = BuildTree(resources, rva);
