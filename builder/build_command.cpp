@@ -1,15 +1,69 @@
 #include "builder/build_command.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "builder/cli.h"
+#include "builder/codepage.h"
 #include "builder/container_writer.h"
 #include "builder/file_data.h"
 #include "builder/file_sources.h"
+#include "builder/pe_resources.h"
 #include "builder/project.h"
 #include "builder/split_data.h"
 #include "builder/uninstall_records.h"
+
+namespace {
+
+// The version information of the setup file, or of the builder's uninstaller in it.
+VersionInfo SetupVersionInfo(const Project& project, bool uninstaller) {
+    const ProjectSetup& setup = project.setup;
+    std::string product = setup.productName;
+    if (product.empty() && !project.languages.empty()) product = AnsiToUtf8(project.languages[0].title);
+    if (product.empty()) product = setup.name;
+    VersionInfo info;
+    std::copy(setup.versionNumbers, setup.versionNumbers + 4, info.version);
+    auto add = [&info](const char* key, const std::string& value) {
+        if (!value.empty()) info.strings.push_back({key, value});
+    };
+    add("CompanyName", setup.publisher);
+    add("FileDescription", uninstaller                 ? product + " Uninstall"
+                           : setup.description.empty() ? product + " Setup"
+                                                       : setup.description);
+    add("FileVersion", setup.version);
+    add("LegalCopyright", setup.copyright);
+    add("ProductName", product);
+    add("ProductVersion", setup.version);
+    return info;
+}
+
+// Gives an image (the engine's or the uninstaller's) the project's icon and version information.
+bool ApplyIdentity(const Project& project, bool uninstaller, std::vector<uint8_t>* image,
+                   std::string* error) {
+    std::vector<Resource> resources;
+    if (!ReadResources(*image, &resources, error)) return false;
+    if (!project.setup.icon.empty()) SetIcon(&resources, project.setup.icon, 800);
+    SetVersion(&resources, SetupVersionInfo(project, uninstaller));
+    return WriteResources(image, resources, error);
+}
+
+// What language `lang` installs, in bytes: its files with content and the uninstaller.
+uint64_t InstalledBytes(const Project& project, size_t lang) {
+    uint64_t total = project.setup.uninstallerImage.size();
+    for (const ProjectFile& file : project.files) {
+        if (!FileHasContent(file) ||
+            !std::binary_search(file.languages.begin(), file.languages.end(), int(lang)))
+            continue;
+        std::error_code failed;
+        uintmax_t size = std::filesystem::file_size(file.source, failed);
+        if (!failed) total += size;
+    }
+    return total;
+}
+
+}  // namespace
 
 int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     std::string why = NotARegularFile(options.project);
@@ -39,6 +93,31 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
             return ExitIoError;
         }
         setup.hasUninstaller = true;
+        // The builder's own uninstaller shows the product's icon and version too (a program the
+        // project brings is left as it is).
+        if (setup.hasIdentity && !ApplyIdentity(project, true, &setup.uninstallerImage, &why)) {
+            fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n",
+                    options.defaultUninstaller.c_str(), why.c_str());
+            return ExitIoError;
+        }
+    }
+    // The Uninstall key's other values, first in the registry list so that the project's own
+    // [[registry]] entries can still change them.
+    std::vector<ProjectListEntry>& registry = project.lists[ListRegistry];
+    for (size_t lang = project.languages.size(); lang-- > 0;) {
+        std::vector<ProjectListEntry> values =
+            UninstallKeyValues(project, lang, InstalledBytes(project, lang));
+        registry.insert(registry.begin(), values.begin(), values.end());
+        size_t count = 0;
+        for (const ProjectListEntry& entry : registry)
+            count += std::binary_search(entry.languages.begin(), entry.languages.end(), int(lang));
+        if (count > 0xFFFF) {
+            fprintf(err,
+                    "%s: error: with the Uninstall key's values, a language's registry list holds more than "
+                    "65535 entries\n",
+                    project.path.c_str());
+            return ExitProjectError;
+        }
     }
     // What the uninstaller removes besides the logged files, after the project's own records.
     std::vector<std::string> warnings;
@@ -57,11 +136,24 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
                 enginePath.empty() ? "not given" : why.c_str());
         return ExitIoError;
     }
+    const SourceLocation& identityAt = project.setup.identityAt;
+    if (project.setup.hasIdentity && !ApplyIdentity(project, false, &image, &why)) {
+        fprintf(err, "%s:%d:%d: error: the engine image '%s' %s\n", project.path.c_str(), identityAt.line,
+                identityAt.column, enginePath.c_str(), why.c_str());
+        return ExitProjectError;
+    }
     uint32_t magicAt;
     if (!PlaceMagic(project.setup, image.size(), &magicAt, &why)) {
         if (project.setup.hasMagicOffset)
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.magicOffsetAt.line,
                     project.setup.magicOffsetAt.column, why.c_str());
+        else if (!project.setup.icon.empty())
+            fprintf(err, "%s:%d:%d: error: with this icon and the version information, %s\n",
+                    project.path.c_str(), project.setup.iconAt.line, project.setup.iconAt.column,
+                    why.c_str());
+        else if (project.setup.hasIdentity)
+            fprintf(err, "%s:%d:%d: error: with the version information, %s\n", project.path.c_str(),
+                    identityAt.line, identityAt.column, why.c_str());
         else
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
         return ExitProjectError;
@@ -102,6 +194,14 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         if (storedApart.size() == before) break;  // every entry reads forward
     }
     SetAreaSize(&head, parts[0]);
+    if (project.setup.hasIdentity) {
+        // The checksum of the rewritten image covers the whole setup file, as Windows computes it.
+        size_t at = PeChecksumOffset(image);
+        uint32_t sum = PeChecksumAdd(0, head.data(), head.size(), 0, at);
+        sum = PeChecksumAdd(sum, files.area.data(), parts[0], head.size(), at);
+        sum = PeChecksumEnd(sum, head.size() + parts[0]);
+        memcpy(head.data() + at, &sum, 4);
+    }
 
     std::string output = options.output.empty() ? project.setup.output : options.output;
     std::string partsFolder = project.setup.downloadFolder;
@@ -115,9 +215,10 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
     if (!options.quiet) {
         size_t entries = 0;
         for (const auto& table : files.tables) entries += table.size();
-        fprintf(out, "%s: %zu bytes, %zu language%s, %zu file entr%s, %zu bytes of file data", output.c_str(),
-                head.size() + parts[0], project.languages.size(), project.languages.size() == 1 ? "" : "s",
-                entries, entries == 1 ? "y" : "ies", files.area.size());
+        fprintf(
+            out, "%s: %zu bytes (engine image %zu), %zu language%s, %zu file entr%s, %zu bytes of file data",
+            output.c_str(), head.size() + parts[0], image.size(), project.languages.size(),
+            project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies", files.area.size());
         if (parts.size() > 1)
             fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
                     parts.size() == 2 ? "" : "s");

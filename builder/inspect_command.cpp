@@ -11,11 +11,50 @@
 #include "builder/data_files.h"
 #include "builder/json_writer.h"
 #include "builder/names.h"
+#include "builder/pe_resources.h"
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
 #include "builder/uninstaller_view.h"
 
 namespace {
+
+// The icon and version information of the setup file's program image (the bytes before the
+// magic), as Windows shows them.
+struct ImageIdentity {
+    std::string error;              // why the resources could not be read
+    std::vector<std::string> icon;  // the first icon group's images, "WxH N-bit"
+    bool hasVersion = false;
+    VersionInfo version;
+};
+
+ImageIdentity ReadImageIdentity(const SetupContents& c) {
+    ImageIdentity identity;
+    size_t end = c.magicOffset >= 0 ? size_t(c.magicOffset) : c.bytes.size();
+    std::vector<uint8_t> image(c.bytes.begin(), c.bytes.begin() + end);
+    std::vector<Resource> resources;
+    if (PeChecksumOffset(image) == 0) return identity;  // no PE file: nothing to show
+    if (!ReadResources(image, &resources, &identity.error)) {
+        identity.error = "the program image " + identity.error;
+        return identity;
+    }
+    bool iconSeen = false;
+    for (const Resource& r : resources) {
+        if (!r.type.text.empty()) continue;
+        if (r.type.number == ResourceGroupIcon && !iconSeen) {
+            iconSeen = true;
+            if (!IconGroupSizes(r.data, &identity.icon)) identity.error = "the icon group is damaged";
+        } else if (r.type.number == ResourceVersion && !identity.hasVersion) {
+            identity.hasVersion = ParseVersionResource(r.data, &identity.version);
+            if (!identity.hasVersion) identity.error = "the version information is damaged";
+        }
+    }
+    return identity;
+}
+
+std::string VersionNumbersText(const VersionInfo& info) {
+    return std::to_string(info.version[0]) + "." + std::to_string(info.version[1]) + "." +
+           std::to_string(info.version[2]) + "." + std::to_string(info.version[3]);
+}
 
 std::string Utf8(const std::string& ansi) { return AnsiToUtf8(ansi); }
 
@@ -606,6 +645,25 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
     json.Member("size", uint64_t(c.bytes.size()));
     json.Member("magic_offset", c.magicOffset);
     json.Member("records_offset", c.recordsOffset);
+    ImageIdentity identity = ReadImageIdentity(c);
+    json.Key("image");
+    json.BeginObject();
+    json.Member("error", identity.error);
+    json.Key("icon");
+    JsonStrings(json, identity.icon);
+    json.Key("version");
+    if (identity.hasVersion) {
+        json.BeginObject();
+        json.Member("numbers", VersionNumbersText(identity.version));
+        json.Key("strings");
+        json.BeginObject();
+        for (const auto& [key, value] : identity.version.strings) json.Member(key, value);
+        json.EndObject();
+        json.EndObject();
+    } else {
+        json.Null();
+    }
+    json.EndObject();
     json.Key("blocks");
     json.BeginArray();
     for (const ReadBlockInfo& block : c.blocks) {
@@ -883,8 +941,20 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, const
                bool texts) {
     fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
     if (c.magicOffset < 0) return;
-    fprintf(out, "install data magic at %lld, records from %u\n\n", (long long)c.magicOffset,
-            c.recordsOffset);
+    fprintf(out, "install data magic at %lld, records from %u\n", (long long)c.magicOffset, c.recordsOffset);
+    ImageIdentity identity = ReadImageIdentity(c);
+    if (!identity.error.empty()) fprintf(out, "program image: %s\n", identity.error.c_str());
+    if (!identity.icon.empty()) {
+        std::string sizes;
+        for (const std::string& size : identity.icon) sizes += (sizes.empty() ? "" : ", ") + size;
+        fprintf(out, "icon: %s\n", sizes.c_str());
+    }
+    if (identity.hasVersion) {
+        fprintf(out, "version information: %s\n", VersionNumbersText(identity.version).c_str());
+        for (const auto& [key, value] : identity.version.strings)
+            fprintf(out, "  %s: %s\n", key.c_str(), value.c_str());
+    }
+    fprintf(out, "\n");
     fprintf(out, "blocks:\n  %10s  %5s  %-20s  %5s  %10s  %10s\n", "offset", "id", "name", "flags", "stored",
             "unpacked");
     for (const ReadBlockInfo& block : c.blocks) {

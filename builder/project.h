@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/compression.h"
+#include "builder/pe_resources.h"
 #include "format/install_data.h"
 
 struct SourceLocation {
@@ -93,6 +94,16 @@ struct ProjectSetup {
     bool noUninstaller = false;
     std::vector<uint8_t> uninstallerImage;
     std::string uninstallerDestination = "uninstall.exe";
+
+    // The setup file's identity: its version information and icon, and the values of the
+    // Uninstall key. The texts are UTF-8 (the version information holds any character); version
+    // and publisher also go into the registry list, so they are checked against the code page.
+    bool hasIdentity = false;  // any of the keys below: the engine image's resources are rewritten
+    std::string version, publisher, productName, description, copyright;
+    uint16_t versionNumbers[4] = {};
+    std::vector<IconImage> icon;  // empty = the engine's own icon
+    SourceLocation identityAt;    // the first of the keys, for errors found while building
+    SourceLocation iconAt;
 };
 
 struct ProjectLanguage {

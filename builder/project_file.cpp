@@ -531,6 +531,44 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     }
 }
 
+// The setup file's version information and icon, and the Uninstall key's values.
+void ReadIdentity(Context& ctx, const toml::table& table, ProjectSetup* setup) {
+    for (const char* key : {"version", "publisher", "icon", "product_name", "description", "copyright"})
+        if (const toml::node* node = Find(table, key); node && !setup->hasIdentity) {
+            setup->hasIdentity = true;
+            setup->identityAt = Location(node->source());
+        }
+    std::string ansi;
+    if (GetString(ctx, table, "version", &setup->version)) {
+        const toml::node& at = *Find(table, "version");
+        if (setup->version.empty() || setup->version.size() > 100)
+            Error(ctx, at.source(), "'version' must hold 1 to 100 characters");
+        else if (ToAnsi(ctx, at, setup->version, &ansi) &&
+                 !ParseVersionNumbers(setup->version, setup->versionNumbers))
+            Error(ctx, at.source(), "a part of 'version' is larger than 65535");
+    }
+    if (GetString(ctx, table, "publisher", &setup->publisher))
+        ToAnsi(ctx, *Find(table, "publisher"), setup->publisher, &ansi);
+    for (auto [key, text] : {std::pair{"publisher", &setup->publisher},
+                             {"product_name", &setup->productName},
+                             {"description", &setup->description},
+                             {"copyright", &setup->copyright}}) {
+        if (!GetString(ctx, table, key, text)) continue;
+        if (text->size() > 1000 || text->find('\0') != std::string::npos)
+            Error(ctx, Find(table, key)->source(),
+                  std::string("'") + key + "' must hold at most 1000 characters and no NUL");
+    }
+    std::string icon;
+    if (GetString(ctx, table, "icon", &icon)) {
+        const toml::node& at = *Find(table, "icon");
+        setup->iconAt = Location(at.source());
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!ReadWholeFile(Resolve(ctx, icon), &bytes, &why) || !ParseIconFile(bytes, &setup->icon, &why))
+            Error(ctx, at.source(), "icon '" + icon + "' " + why);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // [setup]
 
@@ -554,7 +592,8 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "download_folder", "uninstaller", "uninstaller_destination", "background_picture",
                "background_pictures", "background_placement", "background_title", "background_title_font",
                "background_title_size", "background_title_weight", "background_title_italic",
-               "background_title_colour", "background_title_shadow_colour", "background_title_align"},
+               "background_title_colour", "background_title_shadow_colour", "background_title_align",
+               "version", "publisher", "icon", "product_name", "description", "copyright"},
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
@@ -588,6 +627,7 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     GetText(ctx, *table, "required_path", &setup.requiredPath);
     GetText(ctx, *table, "download_base", &setup.downloadBase);
     ReadDataOptions(ctx, *table, &setup);
+    ReadIdentity(ctx, *table, &setup);
 
     if (const toml::table* key = GetTable(ctx, *table, "installed_key")) {
         CheckKeys(ctx, *key, {"root", "path"}, "installed_key");

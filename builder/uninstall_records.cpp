@@ -2,7 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "builder/byte_writer.h"
+#include "builder/codepage.h"
 
 namespace {
 
@@ -102,4 +105,43 @@ std::vector<uint8_t> RemovalRecords(const Project& project, size_t lang, std::ve
     if ((language.packFlags & RegisterUninstall) && !language.title.empty())
         AddRecord(&out, RemoveUninstallEntry, nullptr, {language.title});
     return out.bytes;
+}
+
+std::vector<ProjectListEntry> UninstallKeyValues(const Project& project, size_t lang,
+                                                 uint64_t installedBytes) {
+    const ProjectSetup& setup = project.setup;
+    const ProjectLanguage& language = project.languages[lang];
+    // The engine names the key after the title and registers nothing when the path would not fit
+    // its 520-character buffer.
+    static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    if (!setup.hasUninstaller || !(language.packFlags & RegisterUninstall) || language.title.empty() ||
+        language.title.size() >= 520 - sizeof kUninstallKey)
+        return {};
+    std::string key = kUninstallKey + language.title;
+    std::string uninstaller = "#InstallDir#\\" + setup.uninstallerDestination;
+    std::vector<std::pair<const char*, std::string>> texts = {{"DisplayIcon", uninstaller}};
+    std::string ansi, bad;
+    if (!setup.version.empty() && Utf8ToAnsi(setup.version, &ansi, &bad))
+        texts.push_back({"DisplayVersion", ansi});
+    if (!setup.publisher.empty() && Utf8ToAnsi(setup.publisher, &ansi, &bad))
+        texts.push_back({"Publisher", ansi});
+    texts.push_back({"InstallLocation", "#InstallDir#"});
+    texts.push_back({"QuietUninstallString", "\"" + uninstaller + "\" /X"});
+    std::vector<ProjectListEntry> entries;
+    auto add = [&](const char* name, const std::string& data, uint8_t flags) {
+        ProjectListEntry entry;
+        entry.at = setup.identityAt;
+        entry.languages = {int(lang)};
+        entry.flags = flags;
+        entry.root = RootLocalMachine;
+        entry.strings = {key, name, data};
+        entry.keep = true;
+        entries.push_back(entry);
+    };
+    for (const auto& [name, data] : texts) add(name, data, 0);
+    uint64_t kib = (installedBytes + 1023) / 1024;
+    add("EstimatedSize", std::to_string(std::min<uint64_t>(kib, 0x7FFFFFFF)), RegistryNumber);
+    add("NoModify", "1", RegistryNumber);
+    add("NoRepair", "1", RegistryNumber);
+    return entries;
 }

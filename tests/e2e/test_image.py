@@ -35,6 +35,16 @@ class EngineImage(unittest.TestCase):
               % (size, ck.MAGIC_LAST_START - size, ck.MAGIC_LAST_START))
         self.assertLessEqual(size, IMAGE_BUDGET)
 
+    def test_resources_are_the_last_section(self):
+        # The builder rewrites them with the setup's icon and version information in place.
+        objdump = os.environ.get("TOVRA_OBJDUMP") or "i686-w64-mingw32-objdump"
+        dump = subprocess.run([objdump, "-h", path_from_env("TOVRA_ENGINE")], capture_output=True, text=True,
+                              timeout=60, check=True).stdout
+        sections = re.findall(r"^\s*\d+\s+(\S+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)", dump, re.M)
+        self.assertEqual(sections[-1][0], ".rsrc")
+        ends = [int(offset, 16) + int(size, 16) for _, size, offset in sections]
+        self.assertEqual(max(ends), ends[-1])
+
     def test_image_does_not_hold_the_magic(self):
         image = engine_image()
         self.assertEqual(image.find(ck.MAGIC), -1)
