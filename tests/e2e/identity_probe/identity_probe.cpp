@@ -29,10 +29,18 @@ void Utf8Line(FILE* out, const wchar_t* name, const wchar_t* text) {
     fprintf(out, "string %s=%s\n", utf8[0], utf8[1]);
 }
 
+// The first icon group, the one Explorer shows (the engine's is number 800, the uninstaller's 1).
+BOOL CALLBACK TakeFirstGroup(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
+    *reinterpret_cast<HRSRC*>(found) = FindResourceA(module, name, type);
+    return FALSE;
+}
+
 void Icons(FILE* out, const char* path) {
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return;
-    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(800), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    HRSRC group = nullptr;
+    EnumResourceNamesA(module, MAKEINTRESOURCEA(14), TakeFirstGroup,
+                       reinterpret_cast<LONG_PTR>(&group));  // RT_GROUP_ICON
     const BYTE* data = group ? static_cast<const BYTE*>(LockResource(LoadResource(module, group))) : nullptr;
     DWORD size = group ? SizeofResource(module, group) : 0;
     WORD count = data && size >= 6 ? *reinterpret_cast<const WORD*>(data + 4) : 0;
