@@ -506,8 +506,10 @@ uint32_t PeChecksumAdd(uint32_t partial, const uint8_t* bytes, size_t size, size
 
 uint32_t PeChecksumEnd(uint32_t partial, uint64_t fileSize) { return uint32_t(partial + fileSize); }
 
-bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* images, std::string* error) {
+bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* images, std::string* error,
+                   std::vector<std::string>* skipped) {
     images->clear();
+    std::vector<std::string> left;
     if (bytes.size() < 6 || Get16(bytes, 0) != 0 || Get16(bytes, 2) != 1) {
         *error = "is no icon file (.ico)";
         return false;
@@ -525,10 +527,11 @@ bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* im
             *error = which + "lies outside the file";
             return false;
         }
+        // Icon files usually carry a large PNG image for newer systems beside the bitmaps; the
+        // setup's icon keeps the bitmaps that every Windows can show.
         if (size >= 8 && memcmp(&bytes[offset], "\x89PNG", 4) == 0) {
-            *error =
-                which + "is PNG-compressed, which Windows before Vista cannot show; store it as a bitmap";
-            return false;
+            left.push_back(which + "is PNG-compressed, which Windows before Vista cannot show");
+            continue;
         }
         IconImage image;
         uint32_t header = Get32(bytes, offset);
@@ -548,10 +551,10 @@ bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* im
         image.width = width;
         image.height = height / 2;
         if (image.width > kMaxIconPixels || image.height > kMaxIconPixels) {
-            *error = which + "is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                     " pixels; the setup's icon holds images of up to " + std::to_string(kMaxIconPixels) +
-                     " pixels";
-            return false;
+            left.push_back(which + "is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                           " pixels; the setup's icon holds images of up to " +
+                           std::to_string(kMaxIconPixels) + " pixels");
+            continue;
         }
         uint64_t colours =
             image.bitCount <= 8 ? (used && used < (1u << image.bitCount) ? used : 1u << image.bitCount) : 0;
@@ -565,6 +568,12 @@ bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* im
         image.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
         images->push_back(std::move(image));
     }
+    if (images->empty()) {
+        *error =
+            "holds no bitmap image of up to " + std::to_string(kMaxIconPixels) + " pixels (" + left[0] + ")";
+        return false;
+    }
+    if (skipped) *skipped = std::move(left);
     return true;
 }
 

@@ -58,9 +58,11 @@ struct IconImage {
 // The largest image an icon of the setup may hold, in pixels.
 constexpr int kMaxIconPixels = 48;
 
-// Reads an .ico file. False with `error` when it is damaged, holds no image, an image larger
-// than kMaxIconPixels or a PNG-compressed one (which Windows before Vista cannot show).
-bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* images, std::string* error);
+// Reads an .ico file. Images larger than kMaxIconPixels and PNG-compressed ones (which Windows
+// before Vista cannot show) are left out, each named in `skipped`. False with `error` when the
+// file is damaged or no image is left.
+bool ParseIconFile(const std::vector<uint8_t>& bytes, std::vector<IconImage>* images, std::string* error,
+                   std::vector<std::string>* skipped = nullptr);
 
 // Replaces the icons of `resources` with `images`: the icon group keeps the name of the first
 // group present (else `groupName`), the images get the numbers 1 to n.

@@ -564,8 +564,12 @@ void ReadIdentity(Context& ctx, const toml::table& table, ProjectSetup* setup) {
         setup->iconAt = Location(at.source());
         std::vector<uint8_t> bytes;
         std::string why;
-        if (!ReadWholeFile(Resolve(ctx, icon), &bytes, &why) || !ParseIconFile(bytes, &setup->icon, &why))
+        std::vector<std::string> skipped;
+        if (!ReadWholeFile(Resolve(ctx, icon), &bytes, &why) ||
+            !ParseIconFile(bytes, &setup->icon, &why, &skipped))
             Error(ctx, at.source(), "icon '" + icon + "' " + why);
+        for (const std::string& image : skipped)
+            Warning(ctx, at.source(), "icon '" + icon + "': " + image + "; left out");
     }
 }
 

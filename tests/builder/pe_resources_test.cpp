@@ -304,8 +304,8 @@ TEST(PeResourcesTest, DamagedOrUnsuitableIconsAreRefused) {
         return b;
     };
     size_t dib = At32(good, 6 + 12);
-    std::vector<uint8_t> png = good;
-    memcpy(&png[dib], "\x89PNG\r\n\x1a\n", 8);
+    std::vector<uint8_t> onlyPng = MakeIco({{16, 32}});
+    memcpy(&onlyPng[At32(onlyPng, 6 + 12)], "\x89PNG\r\n\x1a\n", 8);
     std::vector<uint8_t> cut(good.begin(), good.end() - 1);
     const Case cases[] = {
         {"both sizes", good, nullptr},
@@ -316,8 +316,9 @@ TEST(PeResourcesTest, DamagedOrUnsuitableIconsAreRefused) {
         {"too many images", changed(4, 65, 2), "more than 64"},
         {"image past the end", cut, "lies outside the file"},
         {"offset past the end", changed(6 + 12, 0xFFFFFFF0), "lies outside the file"},
-        {"PNG image", png, "PNG-compressed"},
-        {"64 pixels", MakeIco({{16, 32}, {64, 32}}), "image 2 is 64x64 pixels"},
+        {"only a PNG image", onlyPng, "no bitmap image of up to 48 pixels (image 1 is PNG"},
+        {"only 64 pixels", MakeIco({{64, 32}}),
+         "no bitmap image of up to 48 pixels (image 1 is 64x64 pixels"},
         {"256 pixels", MakeIco({{0, 32}}), "damaged bitmap header"},
         {"header size", changed(dib, 12), "damaged bitmap header"},
         {"width unlike the directory", changed(dib + 4, 17), "damaged bitmap header"},
@@ -342,6 +343,29 @@ TEST(PeResourcesTest, DamagedOrUnsuitableIconsAreRefused) {
         EXPECT_FALSE(ok);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// Icon files made today carry a 256-pixel image (often PNG) beside the small bitmaps: those are
+// left out with a note each, and the bitmaps of up to 48 pixels make the setup's icon.
+TEST(PeResourcesTest, LargeAndPngImagesAreLeftOut) {
+    std::vector<uint8_t> file = MakeIco({{16, 32}, {256, 32}, {32, 8}, {64, 32}});
+    std::vector<uint8_t> withPng = MakeIco({{48, 32}, {16, 4}});
+    memcpy(&withPng[At32(withPng, 6 + 12)], "\x89PNG\r\n\x1a\n", 8);
+    std::vector<IconImage> images;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(ParseIconFile(file, &images, &error, &skipped)) << error;
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].width, 16);
+    EXPECT_EQ(images[1].width, 32);
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_EQ(skipped[0], "image 2 is 256x256 pixels; the setup's icon holds images of up to 48 pixels");
+    EXPECT_EQ(skipped[1], "image 4 is 64x64 pixels; the setup's icon holds images of up to 48 pixels");
+    ASSERT_TRUE(ParseIconFile(withPng, &images, &error, &skipped)) << error;
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 16);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0], "image 1 is PNG-compressed, which Windows before Vista cannot show");
 }
 
 TEST(PeResourcesTest, VersionNumbersFromTheVersionText) {
