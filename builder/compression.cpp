@@ -3,6 +3,8 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "format/install_data.h"
 
 namespace {
@@ -128,6 +130,9 @@ bool DecodeStreamChunks(const uint8_t* stream, size_t length, size_t limit, cons
 bool DecodeStream(const uint8_t* stream, size_t length, size_t limit, std::vector<uint8_t>* out,
                   std::string* error) {
     out->clear();
+    // Room for what the stream can deliver (deflate packs at most 1032 bytes into one), never for
+    // a stated size alone: a small stream claiming gigabytes costs what it unpacks to.
+    out->reserve(std::min<size_t>(limit, length * 1032));
     return DecodeStreamChunks(
         stream, length, limit,
         [out](const uint8_t* chunk, size_t size) { out->insert(out->end(), chunk, chunk + size); }, error);
