@@ -3,6 +3,8 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "format/install_data.h"
 
 namespace {
@@ -30,8 +32,7 @@ bool EncodeBzip2(const uint8_t* data, size_t length, std::vector<uint8_t>* strea
     return true;
 }
 
-bool DecodeZlib(const uint8_t* data, size_t length, size_t limit, std::vector<uint8_t>* out,
-                std::string* error) {
+bool DecodeZlib(const uint8_t* data, size_t length, size_t limit, const ChunkSink& sink, std::string* error) {
     z_stream zs = {};
     if (inflateInit(&zs) != Z_OK) {
         *error = "zlib initialisation failed";
@@ -40,18 +41,20 @@ bool DecodeZlib(const uint8_t* data, size_t length, size_t limit, std::vector<ui
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = uInt(length);
     uint8_t chunk[32768];
+    size_t total = 0;
     int result = Z_OK;
     while (result == Z_OK) {
         zs.next_out = chunk;
         zs.avail_out = sizeof chunk;
         result = inflate(&zs, Z_NO_FLUSH);
         size_t produced = sizeof chunk - zs.avail_out;
-        if (out->size() + produced > limit) {
+        if (produced > limit - total) {
             inflateEnd(&zs);
             *error = "stream unpacks to more than " + std::to_string(limit) + " bytes";
             return false;
         }
-        out->insert(out->end(), chunk, chunk + produced);
+        total += produced;
+        if (produced) sink(chunk, produced);
         if (result == Z_BUF_ERROR && zs.avail_in == 0) break;  // input used up before the end
     }
     inflateEnd(&zs);
@@ -63,7 +66,7 @@ bool DecodeZlib(const uint8_t* data, size_t length, size_t limit, std::vector<ui
     return true;
 }
 
-bool DecodeBzip2(const uint8_t* data, size_t length, size_t limit, std::vector<uint8_t>* out,
+bool DecodeBzip2(const uint8_t* data, size_t length, size_t limit, const ChunkSink& sink,
                  std::string* error) {
     bz_stream bs = {};
     if (BZ2_bzDecompressInit(&bs, 0, 0) != BZ_OK) {
@@ -73,6 +76,7 @@ bool DecodeBzip2(const uint8_t* data, size_t length, size_t limit, std::vector<u
     bs.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
     bs.avail_in = unsigned(length);
     char chunk[32768];
+    size_t total = 0;
     int result = BZ_OK;
     while (result == BZ_OK) {
         bs.next_out = chunk;
@@ -80,12 +84,13 @@ bool DecodeBzip2(const uint8_t* data, size_t length, size_t limit, std::vector<u
         unsigned before = bs.avail_in;
         result = BZ2_bzDecompress(&bs);
         size_t produced = sizeof chunk - bs.avail_out;
-        if (out->size() + produced > limit) {
+        if (produced > limit - total) {
             BZ2_bzDecompressEnd(&bs);
             *error = "stream unpacks to more than " + std::to_string(limit) + " bytes";
             return false;
         }
-        out->insert(out->end(), chunk, chunk + produced);
+        total += produced;
+        if (produced) sink(reinterpret_cast<const uint8_t*>(chunk), produced);
         if (result == BZ_OK && produced == 0 && bs.avail_in == before) break;  // no progress: truncated
     }
     BZ2_bzDecompressEnd(&bs);
@@ -107,9 +112,8 @@ bool EncodeStream(Compression method, const uint8_t* data, size_t length, std::v
     return EncodeZlib(method == Compression::None ? 0 : 9, data, length, stream);
 }
 
-bool DecodeStream(const uint8_t* stream, size_t length, size_t limit, std::vector<uint8_t>* out,
-                  std::string* error) {
-    out->clear();
+bool DecodeStreamChunks(const uint8_t* stream, size_t length, size_t limit, const ChunkSink& sink,
+                        std::string* error) {
     if (length == 0) {
         *error = "stream has no method byte";
         return false;
@@ -119,6 +123,17 @@ bool DecodeStream(const uint8_t* stream, size_t length, size_t limit, std::vecto
         return false;
     }
     if (length == 1) return true;  // the method byte alone: empty
-    if (stream[0] == StreamZlib) return DecodeZlib(stream + 1, length - 1, limit, out, error);
-    return DecodeBzip2(stream + 1, length - 1, limit, out, error);
+    if (stream[0] == StreamZlib) return DecodeZlib(stream + 1, length - 1, limit, sink, error);
+    return DecodeBzip2(stream + 1, length - 1, limit, sink, error);
+}
+
+bool DecodeStream(const uint8_t* stream, size_t length, size_t limit, std::vector<uint8_t>* out,
+                  std::string* error) {
+    out->clear();
+    // Room for what the stream can deliver (deflate packs at most 1032 bytes into one), never for
+    // a stated size alone: a small stream claiming gigabytes costs what it unpacks to.
+    out->reserve(std::min<size_t>(limit, length * 1032));
+    return DecodeStreamChunks(
+        stream, length, limit,
+        [out](const uint8_t* chunk, size_t size) { out->insert(out->end(), chunk, chunk + size); }, error);
 }

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,11 @@ bool EncodeStream(Compression method, const uint8_t* data, size_t length, std::v
 // bytes is an error. Returns false with a reason in `error`.
 bool DecodeStream(const uint8_t* stream, size_t length, size_t limit, std::vector<uint8_t>* out,
                   std::string* error);
+
+// Receives decoded bytes chunk by chunk.
+using ChunkSink = std::function<void(const uint8_t* chunk, size_t size)>;
+
+// Decodes like DecodeStream, but hands the output to `sink` chunk by chunk instead of keeping it:
+// memory stays small whatever the stream unpacks to.
+bool DecodeStreamChunks(const uint8_t* stream, size_t length, size_t limit, const ChunkSink& sink,
+                        std::string* error);

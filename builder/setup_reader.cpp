@@ -386,7 +386,7 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
     }
     uint64_t pos = uint64_t(contents->magicOffset) + kInstallDataMagicSize;
     contents->recordsOffset = uint32_t(pos);
-    int slot = -1;
+    LanguageOrder order = {};
     for (;;) {
         if (pos + sizeof(DataBlockHeader) > bytes.size()) {
             problems.push_back("the file ends before the area record" + At(uint32_t(pos)));
@@ -425,6 +425,15 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
             contents->blocks.push_back(block);
             continue;
         }
+        int fault = TakeBlockInOrder(&order, h.id);
+        if (fault != LanguagesInOrder) {
+            problems.push_back(fault == TooManyLanguages ? "more than 16 LanguagePacks" + At(block.offset)
+                                                         : BlockName(h.id) + At(block.offset) +
+                                                               " comes before the first LanguagePack");
+            contents->blocks.push_back(block);
+            continue;
+        }
+        int slot = order.count - 1;
         if (h.id == BlockStartPreset) {
             // Read raw, whatever the flags say.
             contents->hasPreset = true;
@@ -499,10 +508,6 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
                 memcpy(&contents->titleStyle, value.data(), sizeof contents->titleStyle);
                 break;
             case BlockLanguagePack:
-                if (++slot >= kMaxLanguages) {
-                    problems.push_back("more than 16 LanguagePacks" + At(block.offset));
-                    break;
-                }
                 block.language = slot;
                 contents->languages.emplace_back();
                 if (!Accepted(CheckLanguagePack(data, size),
@@ -514,17 +519,12 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
             case BlockRegistryEntryList:
             case BlockFilePatchList:
             case BlockUninstallRecords:
-                if (slot < 0) {
-                    problems.push_back(BlockName(h.id) + At(block.offset) +
-                                       " comes before the first LanguagePack");
-                    break;
-                }
                 block.language = slot;
-                if (h.id == BlockUninstallRecords && slot < kMaxLanguages) {
+                if (h.id == BlockUninstallRecords) {
                     contents->languages[slot].hasUninstallRecords = true;
                     contents->languages[slot].uninstallRecords = value;
                 }
-                if (h.id == BlockFileTable && slot < kMaxLanguages) {
+                if (h.id == BlockFileTable) {
                     ReadLanguage& language = contents->languages[slot];
                     language.hasFileTable = true;
                     language.files.clear();
@@ -533,7 +533,7 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
                         problems.push_back("FileTable of language " + std::to_string(slot) +
                                            At(block.offset) + ": " + why);
                 }
-                if (h.id >= BlockIniEntryList && h.id <= BlockFilePatchList && slot < kMaxLanguages) {
+                if (h.id >= BlockIniEntryList && h.id <= BlockFilePatchList) {
                     SystemList kind = SystemList(h.id - BlockIniEntryList);
                     if (!ParseSystemList(value, kind, &contents->languages[slot].lists[kind], &why))
                         problems.push_back(BlockName(h.id) + " of language " + std::to_string(slot) +
@@ -546,13 +546,20 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
         contents->blocks.push_back(block);
     }
     CheckPagesHaveFrames(contents);
-    for (size_t k = 0; k < contents->languages.size(); ++k)
-        if (!contents->languages[k].hasFileTable)
-            problems.push_back("language " + std::to_string(k) + " has no FileTable");
-    if (contents->languages.empty())
-        problems.push_back("no LanguagePack");
-    else if (contents->preset.presetLanguage >= contents->languages.size())
-        problems.push_back("the StartPreset selects language " +
-                           std::to_string(contents->preset.presetLanguage) + " of " +
-                           std::to_string(contents->languages.size()));
+    int language = 0;
+    switch (CheckLanguageOrder(order, contents->preset.presetLanguage, &language)) {
+        case NoLanguage:
+            problems.push_back("no LanguagePack");
+            break;
+        case LanguageWithoutFileTable:
+            problems.push_back("language " + std::to_string(language) + " has no FileTable");
+            break;
+        case PresetLanguageMissing:
+            problems.push_back("the StartPreset selects language " +
+                               std::to_string(contents->preset.presetLanguage) + " of " +
+                               std::to_string(order.count));
+            break;
+        default:
+            break;
+    }
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -59,10 +60,10 @@ bool ReadStream(const SetupContents& contents, const DataFiles& files, const Fil
     return true;
 }
 
-bool EndsWithLogEnd(const std::vector<uint8_t>& records) {
+bool EndsWithLogEnd(const uint8_t* tail, uint64_t length) {
     DataBlockHeader end;
-    if (records.size() < sizeof end) return false;
-    memcpy(&end, records.data() + records.size() - sizeof end, sizeof end);
+    if (length < sizeof end) return false;
+    memcpy(&end, tail, sizeof end);
     return end.id == LogEnd && end.flags == 0 && end.length == 0;
 }
 
@@ -161,13 +162,14 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
     for (const ReadBlockInfo& block : contents.blocks)
         if (block.header.id == BlockUninstallerImage && block.decoded) image = &block.value;
 
-    // Each stream is decoded once; entries that share it are checked against the result.
+    // Each stream is decoded once, chunk by chunk, into its length and RotSum: a stream that
+    // claims gigabytes costs no memory. Entries that share it are checked against the result.
     struct Decoded {
         bool ok;
         std::string error;
-        uint32_t length;
+        uint64_t length;
         uint32_t checksum;
-        std::vector<uint8_t> bytes;  // kept only for an uninstaller entry's records
+        uint8_t tail[sizeof(DataBlockHeader)];  // the last bytes, for an uninstaller's records
     };
     std::map<std::tuple<bool, uint32_t, uint32_t>, Decoded> streams;
     for (size_t k = 0; k < contents.languages.size(); ++k) {
@@ -208,30 +210,40 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
             }
             auto key = std::make_tuple(inPart, h.dataOffset, h.packedLength);
             auto found = streams.find(key);
+            Decoded own;  // an uninstaller's, which counts its image too
             if (found == streams.end() || uninstaller) {
-                Decoded decoded;
+                // An uninstaller's file is the image followed by the records.
+                Decoded decoded = {};
+                if (uninstaller && image) {
+                    decoded.length = image->size();
+                    decoded.checksum = RotSumUpdate(0, image->data(), image->size());
+                }
+                uint64_t records = 0;
                 std::vector<uint8_t> stream;
-                decoded.ok = ReadStream(contents, files, h, &stream, &decoded.error) &&
-                             DecodeStream(stream.data(), stream.size(), size_t(h.length) + 1, &decoded.bytes,
-                                          &decoded.error);
-                decoded.length = uint32_t(decoded.bytes.size());
-                decoded.checksum = RotSumUpdate(0, decoded.bytes.data(), decoded.bytes.size());
-                if (!uninstaller) decoded.bytes.clear();
-                found = streams.insert_or_assign(key, std::move(decoded)).first;
-            }
-            const Decoded& d = found->second;
-            uint32_t length = d.length;
-            uint32_t checksum = d.checksum;
-            if (uninstaller && d.ok) {
-                // The file is the image followed by the records.
-                std::vector<uint8_t> file = image ? *image : std::vector<uint8_t>();
-                file.insert(file.end(), d.bytes.begin(), d.bytes.end());
-                length = uint32_t(file.size());
-                checksum = RotSumUpdate(0, file.data(), file.size());
-                if (!EndsWithLogEnd(d.bytes))
+                decoded.ok =
+                    ReadStream(contents, files, h, &stream, &decoded.error) &&
+                    DecodeStreamChunks(
+                        stream.data(), stream.size(), size_t(h.length) + 1,
+                        [&](const uint8_t* chunk, size_t size) {
+                            decoded.checksum = RotSumUpdate(decoded.checksum, chunk, size);
+                            records += size;
+                            size_t keep = std::min(size, sizeof decoded.tail);
+                            memmove(decoded.tail, decoded.tail + keep, sizeof decoded.tail - keep);
+                            memcpy(decoded.tail + sizeof decoded.tail - keep, chunk + size - keep, keep);
+                        },
+                        &decoded.error);
+                decoded.length += records;
+                if (uninstaller && decoded.ok && !EndsWithLogEnd(decoded.tail, records))
                     failures->push_back(which +
                                         ": the uninstaller's records do not end with a closing record");
+                if (uninstaller)
+                    own = std::move(decoded);
+                else
+                    found = streams.emplace(key, std::move(decoded)).first;
             }
+            const Decoded& d = uninstaller ? own : found->second;
+            uint64_t length = d.length;
+            uint32_t checksum = d.checksum;
             if (!d.ok)
                 failures->push_back(which + ": stream fails: " + d.error);
             else if (length != h.length)

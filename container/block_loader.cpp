@@ -31,9 +31,8 @@ int ReadInto(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uint
     return ReadBlock(file, header, payload, size);
 }
 
-// Block 5182: opens the next language slot and fills it.
+// Block 5182: fills the language slot that TakeBlockInOrder opened.
 int LoadLanguagePack(HANDLE file, const DataBlockHeader& header, int slotIndex) {
-    if (slotIndex >= kMaxLanguages) return BlockInvalid;  // more packs than the engine holds
     LanguageSlot& slot = Data.slots[slotIndex];
     Data.languageCount = slotIndex + 1;  // so that FreeInstallData releases a partial slot too
     int result = ReadBlock(file, header, &slot.packRecord, &slot.packSize);
@@ -47,7 +46,6 @@ int LoadLanguagePack(HANDLE file, const DataBlockHeader& header, int slotIndex) 
 
 // Blocks 5178, 5184, 5185, 5186, 5189: read into the slot of the preceding LanguagePack.
 int LoadLanguageBlock(HANDLE file, const DataBlockHeader& header, int slotIndex) {
-    if (slotIndex < 0) return BlockInvalid;  // no LanguagePack precedes it
     LanguageSlot& slot = Data.slots[slotIndex];
     switch (header.id) {
         case BlockFileTable: {
@@ -165,7 +163,7 @@ int LoadInstallData() {
         return 0;
     }
 
-    int slot = -1;
+    LanguageOrder order = {};
     int variantCountdown = -1;
     uint16_t presetLanguage = 0;
     int error = 0;
@@ -178,6 +176,11 @@ int LoadInstallData() {
         }
         if (header.length == 0 && header.id != BlockAreaRecord) continue;  // an empty record
         uint64_t next = uint64_t(FileTell(file)) + header.length;  // never wraps back to an earlier record
+        if (TakeBlockInOrder(&order, header.id) != LanguagesInOrder) {
+            error = BlockInvalid;
+            break;
+        }
+        int slot = order.count - 1;
 
         switch (header.id) {
             case BlockSetupLayout:
@@ -235,7 +238,7 @@ int LoadInstallData() {
                     error = BlockReadFailed;
                 break;
             case BlockLanguagePack:
-                error = LoadLanguagePack(file, header, ++slot);
+                error = LoadLanguagePack(file, header, slot);
                 break;
             case BlockScreenVariantTable:
                 if (!afterRestart) error = ChooseVariantCountdown(file, header, &variantCountdown);
@@ -267,9 +270,8 @@ int LoadInstallData() {
     // Install data without a language, or preset to a language it does not have, has no texts
     // to show anything with; a language without its file table (lost, or its id damaged) would
     // install nothing and report success. Both are refused like broken data.
-    if (Data.languageCount == 0 || presetLanguage >= Data.languageCount) return 0;
-    for (int k = 0; k < Data.languageCount; ++k)
-        if (!Data.slots[k].fileTable) return 0;
+    int language;
+    if (CheckLanguageOrder(order, presetLanguage, &language) != LanguagesInOrder) return 0;
     SelectLanguage(presetLanguage);
     if (usable) return 1;
     if (GetText(TextsMessages, MsgInvalidData)[0])

@@ -130,3 +130,29 @@ bool CheckFileTable(const uint8_t* table, uint32_t size) {
     }
     return true;
 }
+
+int TakeBlockInOrder(LanguageOrder* order, uint16_t id) {
+    switch (id) {
+        case BlockLanguagePack:
+            if (order->count >= kMaxLanguages) return TooManyLanguages;
+            order->count++;
+            return LanguagesInOrder;
+        case BlockFileTable:
+        case BlockIniEntryList:
+        case BlockRegistryEntryList:
+        case BlockFilePatchList:
+        case BlockUninstallRecords:
+            if (order->count == 0) return BlockBeforeFirstLanguage;
+            if (id == BlockFileTable) order->fileTables |= 1u << (order->count - 1);
+            return LanguagesInOrder;
+        default:
+            return LanguagesInOrder;
+    }
+}
+
+int CheckLanguageOrder(const LanguageOrder& order, uint32_t presetLanguage, int* language) {
+    if (order.count == 0) return NoLanguage;
+    for (*language = 0; *language < order.count; ++*language)
+        if (!(order.fileTables & 1u << *language)) return LanguageWithoutFileTable;
+    return presetLanguage < uint32_t(order.count) ? LanguagesInOrder : PresetLanguageMissing;
+}

@@ -62,3 +62,27 @@ bool CheckPictureTable(const uint8_t* table, uint32_t size);
 // blocks and its strings (9, or 10 for FolderFromString9) inside the record. False refuses the
 // install data.
 bool CheckFileTable(const uint8_t* table, uint32_t size);
+
+// The rules of the blocks that belong to a language: every FileTable, list and uninstall
+// records block follows the LanguagePack of its language, there are at most kMaxLanguages packs,
+// every language has its FileTable, and the StartPreset's language is one of them.
+enum LanguageOrderFault {
+    LanguagesInOrder,
+    BlockBeforeFirstLanguage,
+    TooManyLanguages,
+    NoLanguage,
+    LanguageWithoutFileTable,
+    PresetLanguageMissing,
+};
+struct LanguageOrder {
+    int count;            // LanguagePacks so far; the blocks that follow belong to language count - 1
+    uint32_t fileTables;  // bit k: language k has its FileTable
+};
+
+// Takes the next block that is not empty, by id, into `order` (zeroed before the first).
+// Returns LanguagesInOrder or the fault that refuses the install data.
+int TakeBlockInOrder(LanguageOrder* order, uint16_t id);
+
+// Once every block is read: LanguagesInOrder, or the fault that refuses the install data, with
+// the language that lacks its FileTable in `language`.
+int CheckLanguageOrder(const LanguageOrder& order, uint32_t presetLanguage, int* language);

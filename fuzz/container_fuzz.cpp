@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "builder/setup_reader.h"
@@ -17,10 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetInstallDataMagic(magic);
     file.insert(file.end(), magic, magic + sizeof magic);
     file.insert(file.end(), data, data + size);
+    const size_t fileSize = file.size();
     SetupContents contents;
-    ReadSetupBytes(file, &contents);
+    ReadSetupBytes(std::move(file), &contents);
     for (const ReadBlockInfo& block : contents.blocks)
-        if (uint64_t(block.offset) + sizeof(DataBlockHeader) > file.size()) abort();
+        if (uint64_t(block.offset) + sizeof(DataBlockHeader) > fileSize) abort();
     for (const ReadPageFrame& frame : contents.pageFrames)
         if (frame.pageType < 0 || frame.pageType >= kPageFrameSlots) abort();
     if (contents.languages.size() > size_t(kMaxLanguages)) abort();

@@ -1,7 +1,7 @@
 # The fuzz targets: name, then the engine or builder sources it tests. Shared by the fuzz build
 # (fuzz/CMakeLists.txt) and the host build, which registers a CTest test for each.
 # (scripts/fuzz.sh reads the list below from its one line.)
-set(FUZZ_TARGETS markup language_pack command_line screen_variant layout picture_table file_table ini_list registry_list patch_list font_name container delta uninstall_log pe_resources)
+set(FUZZ_TARGETS markup language_pack command_line screen_variant layout picture_table file_table ini_list registry_list patch_list font_name container delta uninstall_log pe_resources macros)
 set(FUZZ_SOURCES_markup wizard/markup/markup_parser.cpp)
 set(FUZZ_SOURCES_language_pack model/language_pack.cpp format/install_data_checks.cpp)
 set(FUZZ_SOURCES_command_line startup/command_line.cpp)
@@ -21,3 +21,4 @@ set(FUZZ_LIBRARIES_container z bz2 png)
 set(FUZZ_SOURCES_delta format/delta_codec.cpp)
 set(FUZZ_SOURCES_uninstall_log format/uninstall_log.cpp)
 set(FUZZ_SOURCES_pe_resources builder/pe_resources.cpp)
+set(FUZZ_SOURCES_macros model/macro_text.cpp)

@@ -58,120 +58,101 @@ void FormatDate(char* buffer) {
     wsprintfA(buffer, "%lu", DWORD(now.wYear) * 10000 + DWORD(now.wMonth) * 100 + now.wDay);
 }
 
-// Expands one token (both # included, any case) into `out` (260 characters).
-// Returns false when the token stays in the text unchanged.
-bool ExpandToken(const char* token, int length, char* out) {
-    auto is = [&](const char* name) {
-        return lstrlenA(name) == length && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, token,
-                                                          length, name, length) == CSTR_EQUAL;
-    };
-    out[0] = 0;
-    if (is("#Windows#")) {
-        GetWindowsDirectoryA(out, kPathSize);
-    } else if (is("#System#")) {
-        GetSystemDirectoryA(out, kPathSize);
-    } else if (is("#TempDir#")) {
-        GetTempPathA(kPathSize, out);
-    } else if (is("#Program Files#")) {
-        if (!ReadVersionValue("ProgramFilesDir", out)) return false;
-    } else if (is("#CommonFiles#")) {
-        if (!ReadVersionValue("CommonFilesDir", out)) {
-            if (!ReadVersionValue("ProgramFilesDir", out)) return false;
-            AddBackslash(out);
-            if (lstrlenA(out) + 12 < kPathSize) lstrcatA(out, "Common Files");
-        }
-    } else if (is("#MyDocuments#")) {
-        if (!GetShellFolder(out, CSIDL_PERSONAL)) return false;
-    } else if (is("#AppData#")) {
-        if (!GetShellFolder(out, CSIDL_APPDATA)) {
-            if (Run.isNT) return false;
-            WindowsSubfolder(out, "Application Data");
-        }
-    } else if (is("#LocalAppData#") || is("#AllUsersAppData#")) {
-        bool local = is("#LocalAppData#");
-        if (!GetShellFolder(out, local ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA)) {
-            if (GetShellFolder(out, CSIDL_APPDATA)) {
-                if (Run.isNT)
-                    ReplaceComponents(
-                        out, local ? 1 : 2,
-                        local ? "\\Local Settings\\Application Data" : "\\All Users\\Application Data");
-            } else if (!Run.isNT) {
+// The value of one macro for ExpandMacroText, from the system and the run state.
+bool LookUpMacro(int name, char* out) {
+    switch (name) {
+        case MacroWindows:
+            GetWindowsDirectoryA(out, kPathSize);
+            break;
+        case MacroSystem:
+            GetSystemDirectoryA(out, kPathSize);
+            break;
+        case MacroTempDir:
+            GetTempPathA(kPathSize, out);
+            break;
+        case MacroProgramFiles:
+            return ReadVersionValue("ProgramFilesDir", out);
+        case MacroCommonFiles:
+            if (!ReadVersionValue("CommonFilesDir", out)) {
+                if (!ReadVersionValue("ProgramFilesDir", out)) return false;
+                AddBackslash(out);
+                if (lstrlenA(out) + 12 < kPathSize) lstrcatA(out, "Common Files");
+            }
+            break;
+        case MacroMyDocuments:
+            return GetShellFolder(out, CSIDL_PERSONAL);
+        case MacroAppData:
+            if (!GetShellFolder(out, CSIDL_APPDATA)) {
+                if (Run.isNT) return false;
                 WindowsSubfolder(out, "Application Data");
+            }
+            break;
+        case MacroLocalAppData:
+        case MacroAllUsersAppData: {
+            bool local = name == MacroLocalAppData;
+            if (!GetShellFolder(out, local ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA)) {
+                if (GetShellFolder(out, CSIDL_APPDATA)) {
+                    if (Run.isNT)
+                        ReplaceComponents(
+                            out, local ? 1 : 2,
+                            local ? "\\Local Settings\\Application Data" : "\\All Users\\Application Data");
+                } else if (!Run.isNT) {
+                    WindowsSubfolder(out, "Application Data");
+                } else {
+                    return false;
+                }
+            }
+            break;
+        }
+        case MacroUserDir:
+            if (!GetShellFolder(out, CSIDL_PROFILE)) {
+                if (!Run.isNT)
+                    GetWindowsDirectoryA(out, kPathSize);
+                else if (GetShellFolder(out, CSIDL_APPDATA))
+                    ReplaceComponents(out, 1, "");
+                else
+                    return false;
+            }
+            break;
+        case MacroAllUsersDir:
+            if (GetShellFolder(out, CSIDL_COMMON_APPDATA)) {
+                ReplaceComponents(out, 1, "");
+            } else if (!Run.isNT) {
+                GetWindowsDirectoryA(out, kPathSize);
+            } else if (GetShellFolder(out, CSIDL_APPDATA)) {
+                ReplaceComponents(out, 2, "\\All Users");
             } else {
                 return false;
             }
-        }
-    } else if (is("#UserDir#")) {
-        if (!GetShellFolder(out, CSIDL_PROFILE)) {
-            if (!Run.isNT)
-                GetWindowsDirectoryA(out, kPathSize);
-            else if (GetShellFolder(out, CSIDL_APPDATA))
-                ReplaceComponents(out, 1, "");
-            else
-                return false;
-        }
-    } else if (is("#AllUsersDir#")) {
-        if (GetShellFolder(out, CSIDL_COMMON_APPDATA)) {
-            ReplaceComponents(out, 1, "");
-        } else if (!Run.isNT) {
-            GetWindowsDirectoryA(out, kPathSize);
-        } else if (GetShellFolder(out, CSIDL_APPDATA)) {
-            ReplaceComponents(out, 2, "\\All Users");
-        } else {
-            return false;
-        }
-    } else if (is("#InstallDir#")) {
-        if (Run.currentFolder) lstrcpynA(out, Run.currentFolder, kPathSize);
-    } else if (is("#SourceDir#")) {
-        if (Run.sourcePath) {
-            lstrcpynA(out, Run.sourcePath, kPathSize);
-            int cut = CutComponents(out, 1);
-            if (cut >= 0) out[cut] = 0;
-        }
-    } else if (is("#Date#")) {
-        FormatDate(out);
-    } else {
-        return true;  // unknown tokens vanish
+            break;
+        case MacroInstallDir:
+            if (Run.currentFolder) lstrcpynA(out, Run.currentFolder, kPathSize);
+            break;
+        case MacroSourceDir:
+            if (Run.sourcePath) {
+                lstrcpynA(out, Run.sourcePath, kPathSize);
+                int cut = CutComponents(out, 1);
+                if (cut >= 0) out[cut] = 0;
+            }
+            break;
+        default:  // MacroDate
+            FormatDate(out);
+            break;
     }
-    out[kPathSize - 1] = 0;
-    if (out[0]) RemoveBackslash(out);
     return true;
 }
 
 }  // namespace
 
 uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity) {
+    // Expanded apart first: `destination` may be `text` itself.
     char* scratch = nullptr;
     if (!BufferAllocZeroed(&scratch, kMacroScratchSize)) {
         uint32_t length = uint32_t(lstrlenA(text));
         if (destination && capacity) lstrcpynA(destination, text, int(capacity));
         return length;
     }
-    uint32_t used = 0;
-    auto append = [&](const char* from, uint32_t count) {
-        for (uint32_t i = 0; i < count && used < kMacroScratchSize - 1; ++i) scratch[used++] = from[i];
-    };
-    const char* p = text;
-    for (;;) {
-        const char* open = p;
-        while (*open && *open != '#') ++open;
-        append(p, uint32_t(open - p));
-        if (!*open) break;
-        const char* close = open + 1;
-        while (*close && *close != '#') ++close;
-        if (!*close) {
-            append(open, uint32_t(lstrlenA(open)));  // a lone '#' and what follows stay
-            break;
-        }
-        int length = int(close - open) + 1;
-        char expansion[kPathSize];
-        if (ExpandToken(open, length, expansion))
-            append(expansion, uint32_t(lstrlenA(expansion)));
-        else
-            append(open, uint32_t(length));
-        p = close + 1;
-    }
-    scratch[used] = 0;
+    uint32_t used = ExpandMacroText(scratch, kMacroScratchSize, text, LookUpMacro);
     if (destination && capacity) lstrcpynA(destination, scratch, int(capacity));
     BufferFree(&scratch);
     return used;

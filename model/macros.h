@@ -3,11 +3,11 @@
 
 #include <stdint.h>
 
-static const uint32_t kMacroScratchSize = 65500;  // bounds one expansion to 65,499 characters
+#include "model/macro_text.h"
 
-// Expands the macros of `text` into `destination` (may be `text` itself), cut to `capacity`
-// characters with its NUL. Returns the length of the complete expansion; with a null
-// destination only measures.
+// Expands the macros of `text` with their values on this system (ExpandMacroText) into
+// `destination` (may be `text` itself), cut to `capacity` characters with its NUL. Returns the
+// length of the complete expansion; with a null destination only measures.
 uint32_t ExpandMacros(char* destination, const char* text, uint32_t capacity);
 
 // A special folder of the shell by CSIDL into `buffer` (260 characters); false (buffer

@@ -1,8 +1,13 @@
 // inspect: JSON output, and --verify finding damage that the engine would trip over.
 #include <stddef.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "builder/setup_reader.h"
+#include "builder/setup_verify.h"
 #include "builder_fixture.h"
 #include "format/install_data_checks.h"
 
@@ -114,6 +119,50 @@ TEST_F(InspectTest, StatedSizeThatTheStreamDoesNotFill) {
                 << result.err;
         }
     }
+}
+
+TEST_F(InspectTest, AStreamOfHundredsOfMegabytesIsVerifiedInLittleMemory) {
+    // File 0 made to name a stream of a fifth of a megabyte that unpacks to 200 MiB of zeros
+    // (RotSum 0). Verify decodes it chunk by chunk instead of into a buffer of its Length.
+    const uint32_t length = 200u << 20;
+    std::vector<uint8_t> stream = {StreamZlib}, zeros(1 << 16), out(1 << 16);
+    z_stream zs = {};
+    ASSERT_EQ(deflateInit(&zs, Z_BEST_SPEED), Z_OK);
+    for (uint32_t left = length; left;) {
+        zs.next_in = zeros.data();
+        zs.avail_in = uInt(std::min<size_t>(left, zeros.size()));
+        left -= zs.avail_in;
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = uInt(out.size());
+            deflate(&zs, left ? Z_NO_FLUSH : Z_FINISH);
+            stream.insert(stream.end(), out.begin(), out.end() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+
+    SetupContents crafted = setup_;
+    FileEntryHeader& h = crafted.languages[0].files[0].header;
+    h.dataOffset = uint32_t(crafted.bytes.size() - crafted.areaStart);
+    h.packedLength = uint32_t(stream.size());
+    h.length = length;
+    h.checksum = 0;
+    crafted.bytes.insert(crafted.bytes.end(), stream.begin(), stream.end());
+    crafted.areaSize = h.dataOffset + h.packedLength;
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    std::vector<std::string> failures;
+    VerifySetup(crafted, &failures);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(failures.empty()) << failures.at(0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+
+    h.length = length - 1;  // more than Length is an error all the same
+    failures.clear();
+    VerifySetup(crafted, &failures);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("unpacks to " + std::to_string(length) + " bytes"), std::string::npos)
+        << failures[0];
 }
 
 TEST_F(InspectTest, ALanguageWithoutItsFileTableIsMalformed) {

@@ -111,4 +111,44 @@ TEST(LayoutControlBox, HostileCoordinatesWrapInsteadOfOverflowing) {
     EXPECT_EQ(box.height, 360 - 10 + INT_MIN);
 }
 
+TEST(LanguageOrder, BlocksOfALanguageFollowItsPack) {
+    const uint16_t P = BlockLanguagePack, F = BlockFileTable, R = BlockRegistryEntryList,
+                   L = BlockSetupLayout;
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> ids;
+        uint32_t presetLanguage;
+        int fault;  // of the first refused block, or of the whole when every block is taken
+        int language;
+    } cases[] = {
+        {"two languages", {L, P, F, R, P, F}, 1, LanguagesInOrder, 0},
+        {"a list before the first pack", {R, P, F}, 0, BlockBeforeFirstLanguage, 0},
+        {"no pack", {L}, 0, NoLanguage, 0},
+        {"the first language without its table", {P, P, F}, 0, LanguageWithoutFileTable, 0},
+        {"the second language without its table", {P, F, P, R}, 0, LanguageWithoutFileTable, 1},
+        {"preset to the language after the last", {P, F, P, F}, 2, PresetLanguageMissing, 0},
+    };
+    for (const Case& c : cases) {
+        LanguageOrder order = {};
+        int fault = LanguagesInOrder;
+        for (uint16_t id : c.ids)
+            if ((fault = TakeBlockInOrder(&order, id)) != LanguagesInOrder) break;
+        int language = 0;
+        if (fault == LanguagesInOrder) fault = CheckLanguageOrder(order, c.presetLanguage, &language);
+        EXPECT_EQ(fault, c.fault) << c.what;
+        if (fault == LanguageWithoutFileTable) {
+            EXPECT_EQ(language, c.language) << c.what;
+        }
+    }
+    // 16 packs fit, the 17th does not.
+    LanguageOrder order = {};
+    for (int k = 0; k < kMaxLanguages; ++k) {
+        ASSERT_EQ(TakeBlockInOrder(&order, P), LanguagesInOrder);
+        ASSERT_EQ(TakeBlockInOrder(&order, F), LanguagesInOrder);
+    }
+    int language = 0;
+    EXPECT_EQ(CheckLanguageOrder(order, kMaxLanguages - 1, &language), LanguagesInOrder);
+    EXPECT_EQ(TakeBlockInOrder(&order, P), TooManyLanguages);
+}
+
 }  // namespace
