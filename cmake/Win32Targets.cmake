@@ -60,7 +60,9 @@ add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cp
     ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp
     ${PROJECT_SOURCE_DIR}/resources/engine.rc)
 target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
-target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
+target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows
+    # What every object and library puts into the image, for bench/engine_size.sh.
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/setup-engine.map)
 # bz2_decode comes right after engine_core, so the engine's bzip2 calls resolve there and the
 # full library (which the test programs use for making fixtures) is never pulled into the image.
 target_link_libraries(setup-engine PRIVATE engine_core bz2_decode)
