@@ -144,6 +144,22 @@ struct BitWriter {
         pending = pending << bits | value;
         for (count += bits; count >= 8;) out->push_back(uint8_t(pending >> (count -= 8)));
     }
+    // Whole bytes, shifted into place when the bits so far do not end on a byte boundary.
+    void PutBytes(const uint8_t* bytes, size_t n) {
+        if (count == 0) {
+            out->insert(out->end(), bytes, bytes + n);
+            return;
+        }
+        size_t at = out->size();
+        out->resize(at + n);
+        uint8_t* to = out->data() + at;
+        unsigned carry = unsigned(pending) & ((1u << count) - 1), keep = (1u << count) - 1;
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = uint8_t(carry << (8 - count) | bytes[i] >> count);
+            carry = bytes[i] & keep;
+        }
+        pending = carry;
+    }
     void Finish() {
         if (count) out->push_back(uint8_t(pending << (8 - count)));
         count = 0;
@@ -233,6 +249,9 @@ bool JoinPieces(Compression method, const uint8_t* data, size_t length, std::vec
         }
         for (int shift = 24; shift >= 0; shift -= 8) stream->push_back(uint8_t(check >> shift));
     } else {
+        size_t size = 1 + 4 + 10;
+        for (const StreamPiece& piece : *pieces) size += piece.bytes.size();
+        stream->reserve(size);
         stream->push_back(StreamBzip2);
         stream->insert(stream->end(), {'B', 'Z', 'h', '9'});
         BitWriter bits{stream};
@@ -243,9 +262,8 @@ bool JoinPieces(Compression method, const uint8_t* data, size_t length, std::vec
             if (!Bzip2BlockEnd(piece.bytes, piece.check, &end))
                 return EncodeStream(method, data, length, stream);
             const std::vector<uint8_t>& b = piece.bytes;
-            uint64_t at = 32;
-            for (; at + 8 <= end; at += 8) bits.Put(b[at / 8], 8);
-            if (at < end) bits.Put(Bits(b, at, int(end - at)), int(end - at));
+            bits.PutBytes(b.data() + 4, size_t(end / 8 - 4));  // the block starts after "BZh9"
+            if (end % 8) bits.Put(Bits(b, end / 8 * 8, int(end % 8)), int(end % 8));
             crc = (crc << 1 | crc >> 31) ^ piece.check;
             std::vector<uint8_t>().swap(piece.bytes);
         }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,11 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
 
+    // Starts the other threads; they wait for pieces.
+    void Start() {
+        for (unsigned i = 1; i < jobs_; ++i) workers_.emplace_back([this] { Work(false); });
+    }
+
     void Add(Compression method, const std::vector<uint8_t>& bytes) {
         Content content;
         content.method = method;
@@ -90,13 +96,12 @@ public:
         content.starts = StreamPieceStarts(method, bytes.data(), bytes.size());
         content.pieces.resize(content.starts.size());
         content.left = content.starts.size();
-        for (size_t k = 0; k < content.starts.size(); ++k) queue_.push_back({contents_.size(), k});
-        contents_.push_back(std::move(content));
-    }
-
-    void Start() {
-        for (unsigned i = 1; i < jobs_ && i < queue_.size(); ++i)
-            workers_.emplace_back([this] { Work(false); });
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (size_t k = 0; k < content.starts.size(); ++k) queue_.push_back({contents_.size(), k});
+            contents_.push_back(std::move(content));
+        }
+        wake_.notify_all();
     }
 
     // The stream of content `i`, once all its pieces are coded; shows progress meanwhile.
@@ -160,7 +165,7 @@ private:
     }
 
     unsigned jobs_;
-    std::vector<Content> contents_;
+    std::deque<Content> contents_;  // stays in place while it grows
     std::vector<Job> queue_;
     size_t next_ = 0;  // first job not yet taken
     std::mutex mutex_;
@@ -304,8 +309,8 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
     for (const StoredContent& content : stored) total += content.bytes->size();
     progress->total = total;
     PieceCoder coder(jobs);
-    for (const StoredContent& content : stored) coder.Add(content.method, *content.bytes);
     coder.Start();
+    for (const StoredContent& content : stored) coder.Add(content.method, *content.bytes);
     std::vector<uint8_t> stream;
     for (size_t i = 0; i < stored.size(); ++i) {
         StoredContent& content = stored[i];
