@@ -7,10 +7,12 @@ endif()
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 
-# Small and self-contained: no exceptions, no RTTI, unused sections dropped, nothing but
-# Windows' own DLLs imported.
+# Small and self-contained: no exceptions, no RTTI, unused functions dropped, nothing but
+# Windows' own DLLs imported. No -fdata-sections: with it this compiler puts zero-initialised
+# globals into .data sections of their own, where their zeros take room in the file (3 KB),
+# instead of into .bss.
 set(ENGINE_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -fdata-sections -Wall -Wextra -Wno-cast-function-type)
+    -ffunction-sections -Wall -Wextra -Wno-cast-function-type)
 set(ENGINE_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
 # The engine image also goes without the C runtime's start-up code (its entry point is its own,
 # see program_entry.cpp) and without unwind tables: it has no global constructors, no main() and no
