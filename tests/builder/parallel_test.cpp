@@ -104,9 +104,13 @@ TEST_F(BuilderTest, TheSetupIsTheSameWhateverTheNumberOfThreads) {
     for (const Case& c : cases) {
         Write("project.toml", c.project);
         std::vector<std::vector<uint8_t>> first;
-        for (const char* jobs : {"1", "2", "2", "5"}) {
+        // The option's spellings, and two threads twice.
+        for (std::vector<std::string> jobs :
+             std::vector<std::vector<std::string>>{{"-j", "1"}, {"-j2"}, {"--jobs=2"}, {"--jobs", "5"}}) {
             for (int v = 1; v < 10; ++v) std::filesystem::remove(Path("setup.D0" + std::to_string(v)));
-            CommandResult result = Run({"build", Path("project.toml"), "-o", Path("setup.exe"), "-j", jobs});
+            std::vector<std::string> args = {"build", Path("project.toml"), "-o", Path("setup.exe")};
+            args.insert(args.end(), jobs.begin(), jobs.end());
+            CommandResult result = Run(args);
             ASSERT_EQ(result.code, 0) << result.err;
             if (c.volumes == 0) EXPECT_NE(result.out.find("1 delta"), std::string::npos) << result.out;
             std::vector<std::vector<uint8_t>> built = {ReadBytes("setup.exe")};
@@ -119,9 +123,9 @@ TEST_F(BuilderTest, TheSetupIsTheSameWhateverTheNumberOfThreads) {
                 EXPECT_EQ(verify.code, 0) << c.what << verify.out << verify.err;
                 continue;
             }
-            ASSERT_EQ(built.size(), first.size()) << c.what << ", -j " << jobs;
+            ASSERT_EQ(built.size(), first.size()) << c.what << ", " << jobs.back();
             for (size_t f = 0; f < built.size(); ++f)
-                EXPECT_TRUE(built[f] == first[f]) << c.what << ", -j " << jobs << ", file " << f;
+                EXPECT_TRUE(built[f] == first[f]) << c.what << ", " << jobs.back() << ", file " << f;
         }
     }
 }
