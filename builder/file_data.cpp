@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -84,9 +85,15 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
 
-    // Starts the other threads; they wait for pieces.
+    // Starts the other threads; they wait for pieces. Threads the system refuses are done without.
     void Start() {
-        for (unsigned i = 1; i < jobs_; ++i) workers_.emplace_back([this] { Work(false); });
+        for (unsigned i = 1; i < jobs_; ++i) {
+            try {
+                workers_.emplace_back([this] { Work(false); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
 
     void Add(Compression method, const std::vector<uint8_t>& bytes) {
