@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import install_bench as ib  # noqa: E402
@@ -72,6 +73,29 @@ def relay_counts(log):
             if m and "DefWindowProc" not in line:
                 messages[m.group(1)] += 1
     return own, calls, messages
+
+
+def thread_ids(log):
+    """Wine thread ids (hex) that wrote relay lines: the setup's threads."""
+    ids = set()
+    with open(log, "r", errors="replace") as f:
+        for line in f:
+            if line[4:10] == ":Call ":
+                ids.add(line[:4])
+    return ids
+
+
+def server_counts(path, start, end, ids):
+    """Requests to Wine's server by those threads, from a slice of the server's trace."""
+    counts = collections.Counter()
+    with open(path, "rb") as f:
+        f.seek(start)
+        data = f.read(end - start).decode("latin-1")
+    for line in data.splitlines():
+        m = re.match(r"^([0-9a-f]{4}): ([a-z_]+)\(", line)
+        if m and m.group(1) in ids:
+            counts[m.group(2)] += 1
+    return counts
 
 
 def strace_counts(path, image):
@@ -150,9 +174,16 @@ def main():
         # session's server starts, which it has not yet).
         with open(os.path.join(session.prefix, "user.reg"), "a") as user_reg:
             user_reg.write('\n[Software\\\\Wine\\\\Debug] 1700000000\n"RelayFromInclude"="%s"\n' % ";".join(names))
-        # One server for the whole session, started here rather than under strace, and Wine's
-        # services (the virtual desktop among them) started by an untraced program.
-        subprocess.run(["wineserver", "-p"], env=session.env, timeout=60)
+        # One server for the whole session, started here rather than under strace (tracing its
+        # requests), and Wine's services (the virtual desktop among them) started by an
+        # untraced program.
+        server_log = os.path.join(session.root, "server.log")
+        server_out = open(server_log, "wb")
+        server = subprocess.Popen(["wineserver", "-f", "-p", "-d1"], env=session.env, stdout=server_out,
+                                  stderr=subprocess.STDOUT)
+        time.sleep(1)
+        if server.poll() is not None:
+            raise RuntimeError("the traced Wine server did not start")
         warm_up = os.path.join(work, "p%d" % n1, "engine%d.exe" % n1)
         ib.install(session, programs, warm_up, 600000)
         shutil.rmtree(session.drive_c("trace"), ignore_errors=True)
@@ -160,14 +191,17 @@ def main():
             for n in (n1, n2):
                 exe = os.path.join(work, "p%d" % n, "%s%d.exe" % (kind, n))
                 extra = "/S /D=C:\\trace\\n%d" % n if kind == "nsis" else ""
+                server_out.flush()
+                start = os.path.getsize(server_log)
                 log = run_traced(session, programs, exe, extra, "+relay,+message")
+                requests = server_counts(server_log, start, os.path.getsize(server_log), thread_ids(log))
                 own, calls, messages = relay_counts(log)
                 shutil.rmtree(session.drive_c("trace"), ignore_errors=True)
                 strace_file = os.path.join(session.root, "strace-%s%d" % (kind, n))
                 run_traced(session, programs, exe, extra, "-all", strace_file)
                 shutil.rmtree(session.drive_c("trace"), ignore_errors=True)
                 syscalls = strace_counts(strace_file, os.path.basename(exe))
-                results[(kind, n)] = (own, calls, messages, syscalls)
+                results[(kind, n)] = (own, calls, messages, requests, syscalls)
                 if args.keep:
                     os.makedirs(args.keep, exist_ok=True)
                     shutil.move(log, os.path.join(args.keep, os.path.basename(log)))
@@ -178,7 +212,7 @@ def main():
     for kind in kinds:
         print("== %s: per file (difference %d - %d files) ==" % (kind, n2, n1))
         for index, title in enumerate(("API calls made by the program itself", "all API calls in its process",
-                                       "window messages", "system calls")):
+                                       "window messages", "requests to the Wine server", "system calls")):
             first, second = results[(kind, n1)][index], results[(kind, n2)][index]
             total = (sum(second.values()) - sum(first.values())) / float(n2 - n1)
             print("-- %s: %.1f per file" % (title, total))
