@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "builder/cli.h"
 #include "builder/codepage.h"
@@ -161,6 +162,7 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
 
     // With data volumes the install reads forward only: an entry that would share a stream lying
     // in a volume already left gets a copy of its own, and the data is laid out again.
+    unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     EntriesStoredApart storedApart;
     FileData files;
     std::vector<uint8_t> head;
@@ -169,7 +171,7 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         Progress progress;
         ProgressStart(&progress, err, options.quiet, 0);
         files = FileData();
-        bool built = BuildFileData(project, storedApart, &progress, &files, &why);
+        bool built = BuildFileData(project, storedApart, jobs, &progress, &files, &why);
         ProgressEnd(&progress);
         if (!built) {
             fprintf(err, "tovra-build: error: %s\n", why.c_str());

@@ -12,6 +12,7 @@ struct BuildOptions {
     std::string defaultEngine;       // used when neither names one
     std::string defaultUninstaller;  // the uninstaller of a project without `uninstaller` ("" = none)
     bool quiet = false;
+    unsigned jobs = 0;  // compression threads; 0: one per processor
 };
 
 // Builds the setup; returns an ExitCode. Errors go to `err`, the summary to `out`.

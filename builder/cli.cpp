@@ -1,5 +1,7 @@
 #include "builder/cli.h"
 
+#include <stdlib.h>
+
 #include "builder/build_command.h"
 #include "builder/inspect_command.h"
 #include "resources/version.h"
@@ -14,7 +16,7 @@ const char kHelp[] =
     "tovra-build: builds self-extracting setup programs for 32-bit Windows.\n"
     "\n"
     "Usage:\n"
-    "  tovra-build build PROJECT.toml [-o OUTPUT.exe] [--engine IMAGE] [--quiet]\n"
+    "  tovra-build build PROJECT.toml [-o OUTPUT.exe] [--engine IMAGE] [-j N] [--quiet]\n"
     "      Reads the project file and writes the setup program. Relative paths in the project\n"
     "      are taken from the project file's folder. The output defaults to [setup] output,\n"
     "      else <name>.exe beside the project file.\n"
@@ -30,11 +32,15 @@ const char kHelp[] =
     "Options:\n"
     "  -o, --output FILE   where to write the setup program\n"
     "  --engine IMAGE      the engine image to put the install data behind\n"
+    "  -j, --jobs N        compress on N threads (default: one per processor); the setup\n"
+    "                      is the same byte for byte whatever N is\n"
     "  -q, --quiet         no progress bar and no summary\n"
     "\n"
     "Exit codes: 0 success, 1 project file error, 2 usage error, 3 I/O error,\n"
     "4 malformed setup or failed verification (inspect).\n"
     "The project file format is described in docs/project-file.md.\n";
+
+const unsigned long kMaxJobs = 64;
 
 int Usage(const CliStreams& streams, const std::string& message) {
     fprintf(streams.err, "tovra-build: %s\nTry 'tovra-build --help'.\n", message.c_str());
@@ -52,6 +58,18 @@ int Build(const std::vector<std::string>& args, const CliStreams& streams) {
             (arg == "--engine" ? options.engine : options.output) = args[++i];
         } else if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "-j" || arg == "--jobs" || arg.compare(0, 2, "-j") == 0 ||
+                   arg.compare(0, 7, "--jobs=") == 0) {
+            bool joined = arg != "-j" && arg != "--jobs";  // -j4, --jobs=4
+            std::string value = joined                ? arg.substr(arg[1] == 'j' ? 2 : 7)
+                                : i + 1 < args.size() ? args[++i]
+                                                      : "";
+            char* end = nullptr;
+            unsigned long jobs = value.empty() ? 0 : strtoul(value.c_str(), &end, 10);
+            if (!end || *end || jobs < 1 || jobs > kMaxJobs || value[0] == '-' || value[0] == '+')
+                return Usage(streams,
+                             "option '-j' needs a number of threads from 1 to " + std::to_string(kMaxJobs));
+            options.jobs = unsigned(jobs);
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage(streams, "unknown option '" + arg + "' for build");
         } else if (options.project.empty()) {

@@ -1,6 +1,12 @@
 #include "builder/file_data.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "builder/byte_writer.h"
@@ -64,6 +70,118 @@ PlannedEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8
     return entry;
 }
 
+// Codes the streams of the contents added, piece by piece, on `jobs` threads (the calling thread
+// included): workers take the pieces in order, and the caller takes the finished streams in order,
+// helping with the pieces left while it waits.
+class PieceCoder {
+public:
+    explicit PieceCoder(unsigned jobs) : jobs_(jobs ? jobs : 1) {}
+    ~PieceCoder() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    // Starts the other threads; they wait for pieces. Threads the system refuses are done without.
+    void Start() {
+        for (unsigned i = 1; i < jobs_; ++i) {
+            try {
+                workers_.emplace_back([this] { Work(false); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    void Add(Compression method, const std::vector<uint8_t>& bytes) {
+        Content content;
+        content.method = method;
+        content.bytes = &bytes;
+        content.starts = StreamPieceStarts(method, bytes.data(), bytes.size());
+        content.pieces.resize(content.starts.size());
+        content.left = content.starts.size();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (size_t k = 0; k < content.starts.size(); ++k) queue_.push_back({contents_.size(), k});
+            contents_.push_back(std::move(content));
+        }
+        wake_.notify_all();
+    }
+
+    // The stream of content `i`, once all its pieces are coded; shows progress meanwhile.
+    bool Take(size_t i, Progress* progress, const std::string& name, std::vector<uint8_t>* stream) {
+        Content& content = contents_[i];
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (content.left && !failed_) {
+            lock.unlock();
+            progress->done = done_;
+            ProgressAdvance(progress, 0, name);
+            bool helped = Work(true);
+            lock.lock();
+            if (!helped && content.left && !failed_) finished_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        if (failed_) return false;
+        lock.unlock();
+        bool ok =
+            JoinPieces(content.method, content.bytes->data(), content.bytes->size(), &content.pieces, stream);
+        progress->done = done_;
+        ProgressAdvance(progress, 0, name);
+        return ok;
+    }
+
+private:
+    struct Content {
+        Compression method;
+        const std::vector<uint8_t>* bytes;
+        std::vector<size_t> starts;
+        std::vector<StreamPiece> pieces;
+        size_t left = 0;  // pieces not yet coded
+    };
+    struct Job {
+        size_t content, piece;
+    };
+
+    // Codes queued pieces until none is left (or, with `once`, one piece); false when there was
+    // nothing to code.
+    bool Work(bool once) {
+        bool worked = false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (!once) wake_.wait(lock, [this] { return stopping_ || failed_ || next_ < queue_.size(); });
+            if (stopping_ || failed_ || next_ >= queue_.size()) return worked;
+            Job job = queue_[next_++];
+            Content& content = contents_[job.content];
+            lock.unlock();
+            StreamPiece piece;
+            bool ok = EncodePiece(content.method, content.bytes->data(), content.bytes->size(),
+                                  content.starts, job.piece, &piece);
+            size_t end =
+                job.piece + 1 < content.starts.size() ? content.starts[job.piece + 1] : content.bytes->size();
+            done_ += end - content.starts[job.piece];
+            lock.lock();
+            content.pieces[job.piece] = std::move(piece);
+            --content.left;
+            failed_ = failed_ || !ok;
+            worked = true;
+            finished_.notify_all();
+            if (once) return worked;
+        }
+    }
+
+    unsigned jobs_;
+    std::deque<Content> contents_;  // stays in place while it grows
+    std::vector<Job> queue_;
+    size_t next_ = 0;  // first job not yet taken
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    bool stopping_ = false, failed_ = false;
+    std::atomic<uint64_t> done_{0};  // input bytes coded
+    std::vector<std::thread> workers_;
+};
+
 void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
     out[0] = uint32_t(time);
     out[1] = uint32_t(time >> 32);
@@ -71,8 +189,8 @@ void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
 
 }  // namespace
 
-bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, Progress* progress,
-                   FileData* data, std::string* error) {
+bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, unsigned jobs,
+                   Progress* progress, FileData* data, std::string* error) {
     data->tables.assign(project.languages.size(), {});
     data->area.clear();
     data->parts.clear();
@@ -192,16 +310,19 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
         }
     }
 
-    // Compress every distinct content once, in order of first use.
+    // Compress every distinct content once, the pieces on `jobs` threads, and lay the streams out
+    // in order of first use.
     uint64_t total = 0;
     for (const StoredContent& content : stored) total += content.bytes->size();
     progress->total = total;
+    PieceCoder coder(jobs);
+    coder.Start();
+    for (const StoredContent& content : stored) coder.Add(content.method, *content.bytes);
     std::vector<uint8_t> stream;
     for (size_t i = 0; i < stored.size(); ++i) {
         StoredContent& content = stored[i];
         const std::string& name = data->tables[content.language][content.entry].strings[0];
-        ProgressAdvance(progress, 0, name);  // names the file while it is being compressed
-        if (!EncodeStream(content.method, content.bytes->data(), content.bytes->size(), &stream)) {
+        if (!coder.Take(i, progress, name, &stream)) {
             *error = "compression failed";
             return false;
         }
@@ -249,7 +370,6 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
             content.offset = uint32_t(data->area.size());
             data->area.insert(data->area.end(), stream.begin(), stream.end());
         }
-        ProgressAdvance(progress, content.bytes->size(), name);
     }
 
     for (size_t lang = 0; lang < data->tables.size(); ++lang) {

@@ -38,9 +38,10 @@ typedef std::set<std::pair<size_t, uint32_t>> EntriesStoredApart;
 // Reads, deduplicates and compresses the project's files; a file marked for download gets a part
 // of its own (shared by identical contents), numbered from 1. An identical content shares the
 // latest stream stored for it, unless the entry is in `storedApart`. False with a message in
-// `error` when a source cannot be read (an I/O error) or the data grows past 4 GiB.
-bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, Progress* progress,
-                   FileData* data, std::string* error);
+// `error` when a source cannot be read (an I/O error) or the data grows past 4 GiB. The files are
+// compressed on `jobs` threads; the result does not depend on their number.
+bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, unsigned jobs,
+                   Progress* progress, FileData* data, std::string* error);
 
 // The entries of `data` whose shared stream starts in a volume before the one the install is in
 // when it reaches them (each table is read in order, and data volumes only forward). `parts` are

@@ -1,16 +1,19 @@
-# The 32-bit Windows side: bzip2 (from Debian's source package), the engine core library, the
-# setup engine itself, and the programs of the test suite and the benchmarks that run under Wine.
-if(NOT BZIP2_SOURCE_DIR)
-    message(FATAL_ERROR "BZIP2_SOURCE_DIR is not set (the host build passes it)")
+# The 32-bit Windows side: bzip2 and zlib's decoder (from Debian's source packages), the engine
+# core library, the setup engine itself, and the programs of the test suite and the benchmarks
+# that run under Wine.
+if(NOT BZIP2_SOURCE_DIR OR NOT ZLIB_SOURCE_DIR)
+    message(FATAL_ERROR "BZIP2_SOURCE_DIR or ZLIB_SOURCE_DIR is not set (the host build passes them)")
 endif()
 
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 
-# Small and self-contained: no exceptions, no RTTI, unused sections dropped, nothing but
-# Windows' own DLLs imported.
+# Small and self-contained: no exceptions, no RTTI, unused functions dropped, nothing but
+# Windows' own DLLs imported. No -fdata-sections: with it this compiler puts zero-initialised
+# globals into .data sections of their own, where their zeros take room in the file (3 KB),
+# instead of into .bss.
 set(ENGINE_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -fdata-sections -Wall -Wextra -Wno-cast-function-type)
+    -ffunction-sections -Wall -Wextra -Wno-cast-function-type)
 set(ENGINE_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
 # The engine image also goes without the C runtime's start-up code (its entry point is its own,
 # see program_entry.cpp) and without unwind tables: it has no global constructors, no main() and no
@@ -33,6 +36,16 @@ target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2_decode PRIVATE -Os -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 
+# The engine's own zlib decoder, from zlib's source: a section per function, so that what the
+# engine never calls stays out (some 12 KB), and small code except where decoding spends its
+# time (the inner loop and the checksum, at -O2).
+set(ZLIB_INFLATE_SOURCES ${ZLIB_SOURCE_DIR}/inflate.c ${ZLIB_SOURCE_DIR}/inftrees.c ${ZLIB_SOURCE_DIR}/inffast.c
+    ${ZLIB_SOURCE_DIR}/adler32.c ${ZLIB_SOURCE_DIR}/zutil.c)
+add_library(z_inflate STATIC ${ZLIB_INFLATE_SOURCES})
+target_compile_options(z_inflate PRIVATE -Os -ffunction-sections -fdata-sections -w)
+set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c ${ZLIB_SOURCE_DIR}/adler32.c PROPERTIES COMPILE_OPTIONS -O2)
+target_include_directories(z_inflate PRIVATE ${ZLIB_SOURCE_DIR})
+
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
@@ -53,14 +66,18 @@ target_compile_options(engine_core PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_compile_definitions(engine_core PUBLIC WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only libraries that Windows always takes from its system folder are imported; the others
 # (common controls, rich text, themes, version, internet) are loaded at run time.
-target_link_libraries(engine_core PUBLIC bz2 z user32 gdi32 advapi32 shell32 ole32 kernel32)
+# z_inflate before the system's zlib: the engine, its tests and benchmarks decode with the former;
+# the latter stays for the fixtures that tests compress.
+target_link_libraries(engine_core PUBLIC bz2 z_inflate z user32 gdi32 advapi32 shell32 ole32 kernel32)
 
 # zlib_crc32.cpp is an object of the image itself, so that it is linked before zlib's own.
 add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
     ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp
     ${PROJECT_SOURCE_DIR}/resources/engine.rc)
 target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
-target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
+target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows
+    # What every object and library puts into the image, for bench/engine_size.sh.
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/setup-engine.map)
 # bz2_decode comes right after engine_core, so the engine's bzip2 calls resolve there and the
 # full library (which the test programs use for making fixtures) is never pulled into the image.
 target_link_libraries(setup-engine PRIVATE engine_core bz2_decode)

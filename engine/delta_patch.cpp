@@ -87,8 +87,7 @@ bool Rebuild(DeltaRun* r, const FileEntryHeader* h, const char* basePath, HANDLE
         Fail(16, basePath);
         return false;
     }
-    if (!MakeTemporaryName(basePath, kDeltaSuffix, r->path) ||
-        (r->file = FileCreate(r->path)) == INVALID_HANDLE_VALUE) {
+    if (!MakeTemporaryName(basePath, kDeltaSuffix, r->path, &r->file) || r->file == INVALID_HANDLE_VALUE) {
         Fail(17, r->path);
         r->path[0] = 0;
         return false;

@@ -33,6 +33,9 @@ uint32_t partQueueLength = 0;
 uint32_t partQueueCursor = 0;
 uint64_t queuedBytes = 0;
 uint64_t fetchedBytes = 0;
+// The folder (up to its last backslash) of the last file written: the files after it in the same
+// folder need no folder created, and walking the path costs several system calls per file.
+char* madeFolder = nullptr;
 
 const char kTempSuffix[] = ".$$A";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -69,7 +72,15 @@ bool NamesFolder(const char* path) {
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
-bool MakeTempPath() { return MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath); }
+// Creates the folders of TargetPath unless the previous file went into the same folder.
+void MakeTargetFolder() {
+    int length = int(NamePart(Run.TargetPath) - Run.TargetPath);
+    if (madeFolder && length == lstrlenA(madeFolder) && memcmp(madeFolder, Run.TargetPath, length) == 0)
+        return;
+    CreateFolderPath(Run.TargetPath);
+    if (madeFolder || BufferAlloc(&madeFolder, kTargetPathSize))
+        lstrcpynA(madeFolder, Run.TargetPath, length + 1);
+}
 
 // What every stop does: close the open handles and delete the entry's temporary file.
 bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
@@ -155,13 +166,15 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
     return (count == b->length && sum == b->checksum) || ConfirmChecksumMismatch();
 }
 
-// Produces the new content of the entry in TempPath: copied from beside the setup, the
-// uninstaller image with its records, or a decoded stream. False = stop (RunError set, or cancel).
-bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
+// Produces the new content of the entry in TempPath (just created, open as `output`): copied from
+// beside the setup, the uninstaller image with its records, or a decoded stream. False = stop
+// (RunError set, or cancel).
+bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE output) {
     FileEntryHeader* h = Header(entry);
-    HANDLE output = INVALID_HANDLE_VALUE, ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
+    HANDLE ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
 
     if (h->flags & FileCopyFromSource) {
+        FileClose(&output);
         if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
             return Stop(&output, &ownPart, &basePart);
         return true;
@@ -171,12 +184,6 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to) {
         ownPart = DownloadPart(entry, from, mid);
         if (ownPart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
         from = mid;
-    }
-    output = FileCreate(Run.TempPath);
-    if (output == INVALID_HANDLE_VALUE) {
-        Run.RunError = MsgCannotCreate;
-        SetErrorDetail(Run.TempPath);
-        return Stop(&output, &ownPart, &basePart);
     }
 
     if (kind & FileKindDelta) {
@@ -312,13 +319,21 @@ bool EntryStep() {
             return false;
         }
         if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(Run.TargetPath);
-        CreateFolderPath(Run.TargetPath);
-        if (!MakeTempPath()) {
+        MakeTargetFolder();
+        HANDLE output;
+        if (!MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath, &output)) {
             Run.RunError = MsgCannotCreate;
             SetErrorDetail(Run.TargetPath);
+            Run.TempPath[0] = 0;
             return false;
         }
-        if (!ProduceContent(entry, kind, int(from), to)) return false;
+        if (output == INVALID_HANDLE_VALUE) {
+            Run.RunError = MsgCannotCreate;
+            SetErrorDetail(Run.TempPath);
+            Run.TempPath[0] = 0;
+            return false;
+        }
+        if (!ProduceContent(entry, kind, int(from), to, output)) return false;
 
         // Placement.
         if (h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
@@ -366,7 +381,7 @@ bool EntryStep() {
 
 }  // namespace
 
-bool MakeTemporaryName(const char* path, const char* suffix, char* out) {
+bool MakeTemporaryName(const char* path, const char* suffix, char* out, HANDLE* created) {
     int length = lstrlenA(path);
     int cut = length;
     for (int i = length - 1; i >= 0 && path[i] != '\\'; --i) {
@@ -379,11 +394,21 @@ bool MakeTemporaryName(const char* path, const char* suffix, char* out) {
     lstrcpynA(out, path, cut + 1);
     lstrcatA(out, suffix);
     char* last = out + lstrlenA(out) - 1;
-    while (CanOpenForReading(out)) {
+    for (;;) {
+        if (created) {
+            // Made only where no file is: finding a free name and creating it are one call.
+            *created =
+                CreateFileA(out, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD error = GetLastError();
+            if (*created != INVALID_HANDLE_VALUE ||
+                (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
+                return true;
+        } else if (!CanOpenForReading(out)) {
+            return true;
+        }
         if (*last == 'Z') return false;
         ++*last;
     }
-    return true;
 }
 
 void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
@@ -419,6 +444,7 @@ void ReleasePartFileQueue() {
 bool PrepareInstallRun() {
     cursorEntry = CurrentFiles.firstEntry;
     cursorIndex = -1;
+    BufferFree(&madeFolder);
     Run.RunError = 0;
     RunCancelled = false;
     if (!CheckRequiredPath()) {

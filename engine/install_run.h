@@ -38,8 +38,10 @@ void ReleasePartFileQueue();
 
 // Writes into `out` (260 characters) `path` with the extension of its last component replaced by
 // `suffix` (appended when it has none); while a file of that name exists, its last letter is
-// raised. False when no name is free (bounded at "Z") or the name does not fit.
-bool MakeTemporaryName(const char* path, const char* suffix, char* out);
+// raised. False when no name is free (bounded at "Z") or the name does not fit. With `created`,
+// the file is created at the free name (write access, no sharing) and its handle returned there:
+// INVALID_HANDLE_VALUE (with the result true) when it could not be created for another reason.
+bool MakeTemporaryName(const char* path, const char* suffix, char* out, HANDLE* created = nullptr);
 
 // Sets the three FileTimes of the entry on an open file.
 void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry);

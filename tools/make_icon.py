@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the setup program's icon (a box with a downward arrow) as a 16x16 and 32x32 .ico, or with
---uninstaller the uninstaller's (the arrow leaves the box) with 16 colours, which keeps it small."""
+--uninstaller the uninstaller's (the arrow leaves the box), with 16 colours, which keeps them small:
+the design has four colours and no partly clear pixels, so nothing is lost."""
 import struct
 import sys
 
@@ -36,25 +37,15 @@ def pixel(size, x, y, up=False):
     return CLEAR
 
 
-def image(size):
-    rows = []
-    for y in range(size - 1, -1, -1):  # bottom-up
-        rows.append(b"".join(struct.pack("4B", *pixel(size, x, y)) for x in range(size)))
-    xor = b"".join(rows)
-    mask_row = ((size + 31) // 32) * 4
-    and_mask = bytes(mask_row * size)  # alpha decides; the mask stays clear
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(and_mask), 0, 0, 0, 0)
-    return header + xor + and_mask
-
-
-def image16(size):
-    """4 bits a pixel from PALETTE; the AND mask makes the clear pixels transparent."""
+def image16(size, up=False):
+    """4 bits a pixel from PALETTE; the AND mask makes the clear pixels transparent (their colour
+    is black, which the mask leaves as it is: any other colour would invert the screen there)."""
     palette = b"".join(struct.pack("4B", b, g, r, 0) for b, g, r, _ in PALETTE) + bytes(4 * (16 - len(PALETTE)))
     xor, and_mask = b"", b""
     mask_row = ((size + 31) // 32) * 4
     for y in range(size - 1, -1, -1):  # bottom-up
-        colours = [pixel(size, x, y, up=True) for x in range(size)]
-        indices = [PALETTE.index(c) if c != CLEAR else 0 for c in colours]
+        colours = [pixel(size, x, y, up) for x in range(size)]
+        indices = [PALETTE.index(c) for c in colours]
         xor += bytes(indices[x] << 4 | indices[x + 1] for x in range(0, size, 2))
         bits = 0
         for x, c in enumerate(colours):
@@ -66,11 +57,11 @@ def image16(size):
 
 def main(path, uninstaller=False):
     sizes = [16, 32]
-    images = [image16(s) if uninstaller else image(s) for s in sizes]
+    images = [image16(s, uninstaller) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for s, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", s, s, 16 if uninstaller else 0, 0, 1, 4 if uninstaller else 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", s, s, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     out += b"".join(images)
     with open(path, "wb") as f:

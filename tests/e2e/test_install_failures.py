@@ -41,7 +41,9 @@ def noise(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-CORRUPT_SOURCES = {"files/one.txt": b"one", "files/two.bin": noise(100000, 2), "files/three.txt": b"three",
+# two.bin: noise repeated, which both methods shrink (content that does not shrink is stored as
+# zlib, and the bzip2 case needs a bzip2 stream).
+CORRUPT_SOURCES = {"files/one.txt": b"one", "files/two.bin": noise(20000, 2) * 5, "files/three.txt": b"three",
                    "files/shared.dll": b"new shared"}
 # A shared system file waits for the end of the run, so a failure must remove its temporary file.
 SHARED = 'source = "files/shared.dll"\ndestination = "flowshared.dll"\nfolder = "shared-system"'

@@ -15,5 +15,9 @@ void ShowProgress(unsigned percent);
 // Shows `path`, shortened to 30 characters, as the file being installed.
 void ShowCurrentFile(const char* path);
 
+// Both of the above reach the screen at most about 30 times a second; this shows what is still
+// due once that time has passed, or at once with `now`.
+void RefreshProgress(bool now);
+
 // Shortens a path to `maximum` characters by replacing middle folders with "...".
 void ShortenPath(char* text, int maximum);

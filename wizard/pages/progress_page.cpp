@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "container/block_loader.h"
+#include "container/files.h"
 #include "container/hooks.h"
 #include "engine/install_run.h"
 #include "model/language_pack.h"
@@ -25,11 +26,20 @@ HWND progressPage = nullptr;
 HWND progressBar = nullptr;
 unsigned lastPercent = 0;
 
+// The run reports every file, far faster than anyone can read, and every change costs messages
+// and a repaint: a change is shown at most every kRefreshMs, the latest one winning.
+const DWORD kRefreshMs = 33;
+DWORD shownAt = 0;
+bool percentDue = false;
+bool fileDue = false;
+char* dueFile = nullptr;  // kPathSize, made on first use
+
 }  // namespace
 
 void InitProgress(HWND page) {
     progressPage = page;
     progressBar = GetDlgItem(page, kProgressBar);
+    percentDue = fileDue = false;
     if (progressBar) SendMessageA(progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
 }
 
@@ -40,19 +50,33 @@ void EndProgress(HWND page) {
 void ShowProgress(unsigned percent) {
     if (percent > 100) percent = 100;
     lastPercent = percent;
-    if (!progressPage) return;
-    char text[16];
-    wsprintfA(text, "%d%%", int(percent));
-    RenderMarkup(GetDlgItem(progressPage, kPercentText), text);
-    if (progressBar) SendMessageA(progressBar, PBM_SETPOS, percent, 0);
+    percentDue = true;
+    RefreshProgress(false);
 }
 
 void ShowCurrentFile(const char* path) {
-    if (!progressPage) return;
-    char shown[kPathSize];
-    lstrcpynA(shown, path, kPathSize);
-    ShortenPath(shown, kShownPathLength);
-    RenderMarkup(GetDlgItem(progressPage, kCurrentFile), shown);
+    if (!dueFile && !BufferAlloc(&dueFile, kPathSize)) return;
+    lstrcpynA(dueFile, path, kPathSize);
+    fileDue = true;
+    RefreshProgress(false);
+}
+
+void RefreshProgress(bool now) {
+    if (!progressPage || !(percentDue || fileDue)) return;
+    DWORD tick = GetTickCount();
+    if (!now && tick - shownAt < kRefreshMs) return;
+    shownAt = tick;
+    if (fileDue) {
+        ShortenPath(dueFile, kShownPathLength);
+        RenderMarkup(GetDlgItem(progressPage, kCurrentFile), dueFile);
+    }
+    if (percentDue) {
+        char text[16];
+        wsprintfA(text, "%d%%", int(lastPercent));
+        RenderMarkup(GetDlgItem(progressPage, kPercentText), text);
+        if (progressBar) SendMessageA(progressBar, PBM_SETPOS, lastPercent, 0);
+    }
+    percentDue = fileDue = false;
 }
 
 void ShortenPath(char* text, int maximum) {

@@ -117,9 +117,23 @@ void ShowSidePanel(const PageFrameRecord* frame) {
     UpdateWindow(Wizard.sidePanel);
 }
 
+// While the run works, waiting messages are looked for every kPumpMs rather than at every file
+// or every few KB of data: each look is a round trip to the window system, and answering within
+// a few hundredths of a second is all the window needs.
+const DWORD kPumpMs = 10;
+DWORD pumpedAt = 0;
+
+void PumpWhileRunning() {
+    DWORD tick = GetTickCount();
+    if (tick - pumpedAt < kPumpMs) return;
+    pumpedAt = tick;
+    PumpMessages(false);
+}
+
 // The wizard's side of the run's hooks.
 bool KeepAlive() {
-    PumpMessages(false);
+    RefreshProgress(false);
+    PumpWhileRunning();
     return Wizard.PageResult == PageWaiting;
 }
 
@@ -141,6 +155,7 @@ bool AskForDisk(unsigned disk) {
 // The end of a run: its finishing step, then the wizard moves on to its finish page (a preset
 // page stays as it is).
 void FinishRun() {
+    RefreshProgress(true);
     FinishInstallRun();
     if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
 }
@@ -150,7 +165,10 @@ void RunInstallUnattended() {
     if (!PrepareInstallRun()) return;
     while (InstallRunStep()) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        DWORD tick = GetTickCount();
+        bool due = tick - pumpedAt >= kPumpMs;
+        if (due) pumpedAt = tick;
+        while (due && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -214,7 +232,10 @@ int ShowPage(DLGPROC procedure) {
     if (!page) return PageCancel;
     bool redrawn = false;
     while (Wizard.PageResult == PageWaiting) {
-        PumpMessages(!RunActive);
+        if (RunActive)
+            PumpWhileRunning();
+        else
+            PumpMessages(true);
         if (Wizard.PageResult != PageWaiting || !RunActive) continue;
         if (!redrawn) {
             RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
