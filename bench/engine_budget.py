@@ -30,7 +30,7 @@ def owner(path, index):
     name = member.group(1) if member else os.path.basename(path)
     if name.endswith(".res"):
         return "resources"
-    if "libz.a" in path or "libz_inflate.a" in path:
+    if "libz.a" in path:
         return "zlib"
     if "libbz2" in path:
         return "bzip2"

@@ -9,7 +9,6 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 fetch_bzip2_source(BZIP2_SOURCE_DIR)
-fetch_zlib_source(ZLIB_SOURCE_DIR)
 
 set(WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
 ExternalProject_Add(win32
@@ -18,7 +17,6 @@ ExternalProject_Add(win32
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake
                -DCMAKE_BUILD_TYPE=MinSizeRel
                -DBZIP2_SOURCE_DIR=${BZIP2_SOURCE_DIR}
-               -DZLIB_SOURCE_DIR=${ZLIB_SOURCE_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)

@@ -1,8 +1,7 @@
-# The 32-bit Windows side: bzip2 and zlib's decoder (from Debian's source packages), the engine
-# core library, the setup engine itself, and the programs of the test suite and the benchmarks
-# that run under Wine.
-if(NOT BZIP2_SOURCE_DIR OR NOT ZLIB_SOURCE_DIR)
-    message(FATAL_ERROR "BZIP2_SOURCE_DIR or ZLIB_SOURCE_DIR is not set (the host build passes them)")
+# The 32-bit Windows side: bzip2 (from Debian's source package), the engine core library, the
+# setup engine itself, and the programs of the test suite and the benchmarks that run under Wine.
+if(NOT BZIP2_SOURCE_DIR)
+    message(FATAL_ERROR "BZIP2_SOURCE_DIR is not set (the host build passes it)")
 endif()
 
 enable_language(RC)
@@ -36,16 +35,6 @@ target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2_decode PRIVATE -Os -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 
-# The engine's own zlib decoder, from zlib's source: a section per function, so that what the
-# engine never calls stays out (some 12 KB), and small code except where decoding spends its
-# time (the inner loop and the checksum, at -O2).
-set(ZLIB_INFLATE_SOURCES ${ZLIB_SOURCE_DIR}/inflate.c ${ZLIB_SOURCE_DIR}/inftrees.c ${ZLIB_SOURCE_DIR}/inffast.c
-    ${ZLIB_SOURCE_DIR}/adler32.c ${ZLIB_SOURCE_DIR}/zutil.c)
-add_library(z_inflate STATIC ${ZLIB_INFLATE_SOURCES})
-target_compile_options(z_inflate PRIVATE -Os -ffunction-sections -fdata-sections -w)
-set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c ${ZLIB_SOURCE_DIR}/adler32.c PROPERTIES COMPILE_OPTIONS -O2)
-target_include_directories(z_inflate PRIVATE ${ZLIB_SOURCE_DIR})
-
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
@@ -66,9 +55,7 @@ target_compile_options(engine_core PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_compile_definitions(engine_core PUBLIC WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only libraries that Windows always takes from its system folder are imported; the others
 # (common controls, rich text, themes, version, internet) are loaded at run time.
-# z_inflate before the system's zlib: the engine, its tests and benchmarks decode with the former;
-# the latter stays for the fixtures that tests compress.
-target_link_libraries(engine_core PUBLIC bz2 z_inflate z user32 gdi32 advapi32 shell32 ole32 kernel32)
+target_link_libraries(engine_core PUBLIC bz2 z user32 gdi32 advapi32 shell32 ole32 kernel32)
 
 # zlib_crc32.cpp is an object of the image itself, so that it is linked before zlib's own.
 add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
