@@ -153,10 +153,48 @@ int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     return result;
 }
 
+// bzip2 takes its block array (up to 3.6 MB) anew for every stream, and for many small files
+// mapping and touching fresh memory each time costs more than decoding: the last large array it
+// gives back is kept for the next stream that asks for the same size.
+const uint32_t kKeptArrayFrom = 262144;
+void* lastLarge = nullptr;
+uint32_t lastLargeSize = 0;
+void* keptArray = nullptr;
+uint32_t keptSize = 0;
+
+void* Bzip2Alloc(void*, int items, int size) {
+    uint32_t bytes = uint32_t(items) * uint32_t(size);
+    void* p = nullptr;
+    if (keptArray && keptSize == bytes) {
+        p = keptArray;
+        keptArray = nullptr;
+    } else if (!BufferAlloc(&p, bytes)) {
+        return nullptr;
+    }
+    if (bytes >= kKeptArrayFrom) {
+        lastLarge = p;
+        lastLargeSize = bytes;
+    }
+    return p;
+}
+
+void Bzip2Free(void*, void* p) {
+    if (p == lastLarge) {
+        BufferFree(&keptArray);
+        keptArray = p;
+        keptSize = lastLargeSize;
+        lastLarge = nullptr;
+        return;
+    }
+    BufferFree(&p);
+}
+
 // bzip2 decoding into the sink.
 int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
     bz_stream bs;
     ZeroMemory(&bs, sizeof bs);
+    bs.bzalloc = Bzip2Alloc;
+    bs.bzfree = Bzip2Free;
     int code = BZ2_bzDecompressInit(&bs, 0, 0);  // verbosity 0, small-memory mode off
     if (code != BZ_OK) {
         RecordLibraryError(initOp, code);
