@@ -507,7 +507,9 @@ TEST_F(SetupIdentityTest, ProblemsNamedAtTheirKey) {
         std::string error;
     };
     const Case cases[] = {
-        {"icon = \"big.ico\"", "project.toml:2:8: error: icon 'big.ico' image 1 is 64x64 pixels"},
+        {"icon = \"big.ico\"",
+         "project.toml:2:8: error: icon 'big.ico' holds no bitmap image of up to 48 pixels (image 1 is 64x64 "
+         "pixels"},
         {"icon = \"missing.ico\"", "project.toml:2:8: error: icon 'missing.ico' "},
         {"version = \"1.99999\"", "project.toml:2:11: error: a part of 'version' is larger than 65535"},
         {"version = \"\"", "project.toml:2:11: error: 'version' must hold 1 to 100 characters"},
