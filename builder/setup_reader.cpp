@@ -288,28 +288,24 @@ std::string PageLabel(uint32_t page) {
     return name ? std::string(name) : std::to_string(page);
 }
 
-const ReadPageFrame* FrameOf(const SetupContents& contents, int pageType) {
-    for (const ReadPageFrame& frame : contents.pageFrames)
-        if (frame.pageType == pageType) return &frame;
-    return nullptr;
-}
-
 // The engine shows only pages with a page frame; a sequence or preset page without one is refused.
 void CheckPagesHaveFrames(SetupContents* contents) {
     if (!contents->hasLayout) return;
+    uint32_t frames = 0;
+    for (const ReadPageFrame& frame : contents->pageFrames)
+        if (frame.pageType >= 0 && frame.pageType < kPageFrameSlots) frames |= 1u << frame.pageType;
     if (contents->hasPreset && contents->preset.presetPage != kNoPresetPage) {
-        if (!FrameOf(*contents, contents->preset.presetPage))
+        if (!PageHasFrame(contents->preset.presetPage, frames))
             contents->problems.push_back("the StartPreset's page " + PageLabel(contents->preset.presetPage) +
                                          " has no page frame");
         return;
     }
     for (size_t k = 0; k < contents->languages.size(); ++k) {
-        for (uint8_t page : contents->languages[k].pages) {
-            if (FrameOf(*contents, page)) continue;
-            contents->problems.push_back("language " + std::to_string(k) + ": page " + PageLabel(page) +
-                                         " has no page frame");
-            break;
-        }
+        const std::vector<uint8_t>& pages = contents->languages[k].pages;
+        int missing = FirstPageWithoutFrame(pages.data(), int(pages.size()), frames);
+        if (missing >= 0)
+            contents->problems.push_back("language " + std::to_string(k) + ": page " +
+                                         PageLabel(pages[missing]) + " has no page frame");
     }
 }
 

@@ -150,6 +150,12 @@ int TakeBlockInOrder(LanguageOrder* order, uint16_t id) {
     }
 }
 
+int FirstPageWithoutFrame(const uint8_t* pages, int count, uint32_t frames) {
+    for (int p = 0; p < count && pages[p] != kPageSequenceEnd; ++p)
+        if (!PageHasFrame(pages[p], frames)) return p;
+    return -1;
+}
+
 int CheckLanguageOrder(const LanguageOrder& order, uint32_t presetLanguage, int* language) {
     if (order.count == 0) return NoLanguage;
     for (*language = 0; *language < order.count; ++*language)

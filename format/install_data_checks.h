@@ -86,3 +86,11 @@ int TakeBlockInOrder(LanguageOrder* order, uint16_t id);
 // Once every block is read: LanguagesInOrder, or the fault that refuses the install data, with
 // the language that lacks its FileTable in `language`.
 int CheckLanguageOrder(const LanguageOrder& order, uint32_t presetLanguage, int* language);
+
+// The setup shows only pages that have a frame in the layout. `frames` has bit n set when page
+// type n has one. The first page of `pages` (at most `count`, up to the sequence's terminator)
+// that has none, or -1 when every page has one.
+int FirstPageWithoutFrame(const uint8_t* pages, int count, uint32_t frames);
+inline bool PageHasFrame(uint32_t page, uint32_t frames) {
+    return page < kPageFrameSlots && (frames >> page & 1);
+}

@@ -152,3 +152,22 @@ TEST(LanguageOrder, BlocksOfALanguageFollowItsPack) {
 }
 
 }  // namespace
+
+// The engine and inspect refuse a page sequence that names a page the layout has no frame for;
+// the sequence ends at its terminator or at its size, and page types past the frame slots have none.
+TEST(PageFrames, FirstPageWithoutAFrame) {
+    const uint32_t frames = 1u << 0 | 1u << 3 | 1u << 13;
+    struct Case {
+        std::vector<uint8_t> pages;
+        int missing;
+    };
+    const Case cases[] = {
+        {{0, 3, 13, kPageSequenceEnd}, -1}, {{0, 3, 13}, -1},
+        {{kPageSequenceEnd, 5}, -1},        {{0, 5, 3, kPageSequenceEnd}, 1},
+        {{3, 14, kPageSequenceEnd}, 1},     {{200}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstPageWithoutFrame(c.pages.data(), int(c.pages.size()), frames), c.missing);
+    EXPECT_TRUE(PageHasFrame(13, frames));
+    EXPECT_FALSE(PageHasFrame(31, 0xFFFFFFFFu)) << "no page type past the frame slots has a frame";
+}

@@ -1,6 +1,7 @@
 #include "wizard/layout/setup_windows.h"
 
 #include "container/block_loader.h"
+#include "format/install_data_checks.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
@@ -271,13 +272,13 @@ HWND MessageOwnerWindow() { return Wizard.setupWindow ? Wizard.setupWindow : Wiz
 // Every page that the wizard may show (each pack's sequence, the preset page) must be a page
 // kind with a PageFrame in the layout; without one the wizard cannot be shown.
 bool PagesHaveFrames() {
-    if (Data.presetPage != kNoPresetPage)
-        return Data.presetPage < kPageFrameSlots && Data.pageFrames[Data.presetPage] != nullptr;
-    for (int k = 0; k < Data.languageCount; ++k) {
-        const uint8_t* sequence = Data.slots[k].pack.PageSequence;
-        for (int p = 0; p < kPageSequenceSize && sequence[p] != kPageSequenceEnd; ++p)
-            if (sequence[p] >= kPageFrameSlots || !Data.pageFrames[sequence[p]]) return false;
-    }
+    uint32_t frames = 0;
+    for (int type = 0; type < kPageFrameSlots; ++type)
+        if (Data.pageFrames[type]) frames |= 1u << type;
+    if (Data.presetPage != kNoPresetPage) return PageHasFrame(Data.presetPage, frames);
+    for (int k = 0; k < Data.languageCount; ++k)
+        if (FirstPageWithoutFrame(Data.slots[k].pack.PageSequence, kPageSequenceSize, frames) >= 0)
+            return false;
     return true;
 }
 
