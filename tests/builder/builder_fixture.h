@@ -30,6 +30,16 @@ inline std::string ReadStream(FILE* stream) {
     return text;
 }
 
+// Bytes that no compressor shrinks, the same on every run.
+inline std::string NoiseBytes(size_t count, uint32_t seed) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += char(seed >> 24);
+    }
+    return bytes;
+}
+
 class BuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,16 +6,6 @@
 
 namespace {
 
-// Bytes that no compressor shrinks, the same on every run.
-std::string Noise(size_t count, uint32_t seed) {
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes += char(seed >> 24);
-    }
-    return bytes;
-}
-
 // Text-like bytes: numbered lines of a few words.
 std::string Text(size_t count) {
     static const char* const words[] = {"alpha", "beta",   "gamma", "delta",
@@ -44,15 +34,15 @@ TEST(StreamPiecesTest, PiecesJoinIntoOneStreamThatDecodes) {
     } cases[] = {
         {"zlib text", Compression::Zlib, Text(3 * kZlibPieceSize + 5), 4, StreamZlib},
         {"zlib, exactly two pieces", Compression::Zlib, Text(2 * kZlibPieceSize), 2, StreamZlib},
-        {"zlib noise", Compression::Zlib, Noise(2 * kZlibPieceSize + 1, 1), 3, StreamZlib},
+        {"zlib noise", Compression::Zlib, NoiseBytes(2 * kZlibPieceSize + 1, 1), 3, StreamZlib},
         {"zlib small", Compression::Zlib, Text(1000), 1, StreamZlib},
         {"bzip2 text", Compression::Bzip2, Text(2000000), 3, StreamBzip2},
         {"bzip2 runs", Compression::Bzip2, runs, 2, StreamBzip2},
         {"bzip2 one byte repeated", Compression::Bzip2, std::string(5000000, 'x'), 1, StreamBzip2},
-        {"bzip2 text then noise", Compression::Bzip2, Text(1500000) + Noise(200000, 2), 2, StreamBzip2},
+        {"bzip2 text then noise", Compression::Bzip2, Text(1500000) + NoiseBytes(200000, 2), 2, StreamBzip2},
         // A stream larger than the data: stored plainly, as zlib level 0.
-        {"bzip2 noise, one piece", Compression::Bzip2, Noise(300000, 3), 1, StreamZlib},
-        {"bzip2 noise, pieces", Compression::Bzip2, Noise(1000000, 4), 2, StreamZlib},
+        {"bzip2 noise, one piece", Compression::Bzip2, NoiseBytes(300000, 3), 1, StreamZlib},
+        {"bzip2 noise, pieces", Compression::Bzip2, NoiseBytes(1000000, 4), 2, StreamZlib},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> data = Bytes(c.data);
@@ -82,9 +72,10 @@ TEST(StreamPiecesTest, PiecesJoinIntoOneStreamThatDecodes) {
 
 TEST_F(BuilderTest, TheSetupIsTheSameWhateverTheNumberOfThreads) {
     for (int i = 0; i < 60; ++i)
-        Write("files/f" + std::to_string(i) + ".txt", i % 7 == 3 ? Noise(5000 + i, i) : Text(100 + i * 997));
-    Write("files/same.txt", Text(100));                        // equal to f0.txt: stored once
-    Write("files/big.txt", Text(1300000) + Noise(200000, 9));  // in pieces
+        Write("files/f" + std::to_string(i) + ".txt",
+              i % 7 == 3 ? NoiseBytes(5000 + i, i) : Text(100 + i * 997));
+    Write("files/same.txt", Text(100));                             // equal to f0.txt: stored once
+    Write("files/big.txt", Text(1300000) + NoiseBytes(200000, 9));  // in pieces
     Write("old.bin", Text(300000));
     Write("new.bin", Text(250000) + "changed" + Text(50000));
     const std::string languages = "[[language]]\n[[language]]\ncompression = \"zlib\"\n";

@@ -13,16 +13,6 @@
 
 namespace {
 
-// Bytes that no compressor shrinks, the same on every run.
-std::string NoiseBytes(size_t count, uint32_t seed) {
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes += char(seed >> 24);
-    }
-    return bytes;
-}
-
 TEST(VolumeNameTest, AsTheEngineDerivesThem) {
     struct Case {
         const char* setup;
