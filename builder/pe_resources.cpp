@@ -450,6 +450,11 @@ bool WriteResources(std::vector<uint8_t>* image, const std::vector<Resource>& re
         *error = "does not end with its resource section (or has data after it)";
         return false;
     }
+    // The section is cut off and written again: the headers must lie before it.
+    if (last.rawPointer < last.header + 40) {
+        *error = "has a resource section that overlaps its headers";
+        return false;
+    }
     uint32_t fileAlignment = Get32(*image, pe.optional + OptFileAlignment);
     uint32_t sectionAlignment = Get32(*image, pe.optional + OptSectionAlignment);
     if (fileAlignment < 512 || fileAlignment > 65536 || (fileAlignment & (fileAlignment - 1)) ||

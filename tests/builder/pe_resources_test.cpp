@@ -217,6 +217,13 @@ TEST(PeResourcesTest, ImagesThatCannotBeRewrittenAreRefused) {
          },
          "no room"},
         {"odd alignment", [](std::vector<uint8_t>* b) { Put32(b, kOptional + 36, 0x300); }, "alignments"},
+        {"resource section over the headers",  // cutting it off would cut the headers
+         [](std::vector<uint8_t>* b) {
+             Put32(b, kSections + 16, 0);
+             Put32(b, kSections + 40 + 16, 0x500);
+             Put32(b, kSections + 40 + 20, 0x100);
+         },
+         "overlaps its headers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
