@@ -71,16 +71,19 @@ FULL = project("Full", r"T:\App", [
 # Enough data that the run is still going when Cancel is clicked, after a shared system file
 # (placed at the end of the run) and, in the locked variant, a file with LockCancel.
 SLOW_COUNT = 40
-SLOW_SOURCES = {"files/slow/%02d.bin" % i: noise(MB // 2, 100 + i) for i in range(SLOW_COUNT)}
+# Noise repeated, compressed with bzip2: the data is decoded (slow enough to be cancelled), not
+# stored as it is, which a faster engine copies before the click arrives.
+SLOW_SOURCES = {"files/slow/%02d.bin" % i: noise(MB // 8, 100 + i) * 4 for i in range(SLOW_COUNT)}
 SLOW_SOURCES["files/shared.dll"] = b"new shared"
 SLOW_SOURCES["files/lock.txt"] = b"lock"
-SLOW = project("Slow", r"C:\e2e\fail\slow", [SHARED, 'source = "files/slow"\ndestination = ""'])
-BEFORE = project("Before", r"C:\e2e\fail\before", [SHARED, 'source = "files/slow"\ndestination = ""'],
+SLOW_FILES = 'source = "files/slow"\ndestination = ""\ncompression = "bzip2"'
+SLOW = project("Slow", r"C:\e2e\fail\slow", [SHARED, SLOW_FILES])
+BEFORE = project("Before", r"C:\e2e\fail\before", [SHARED, SLOW_FILES],
                  pages='["folder", "finish"]')
 BEFORE = BEFORE.replace("[language.texts]", 'flags2 = ["InstallBeforeFinish"]\n[language.texts]')
 LOCKED = project("Locked", r"C:\e2e\fail\locked", [
     'source = "files/lock.txt"\ndestination = "lock.txt"\nflags = ["LockCancel"]', SHARED,
-    'source = "files/slow"\ndestination = ""'])
+    SLOW_FILES])
 
 # The checks of the folder page, made by the run itself when there is no folder page.
 CHECKED_SOURCES = {"files/used.txt": b"used", "files/big.bin": bytes(2 * MB)}
