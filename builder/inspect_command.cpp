@@ -58,6 +58,11 @@ std::string VersionNumbersText(const VersionInfo& info) {
 
 std::string Utf8(const std::string& ansi) { return AnsiToUtf8(ansi); }
 
+// A stored font's face name, which need not end in a NUL.
+std::string FaceName(const StoredLogFont& font) {
+    return std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName));
+}
+
 std::string Hex(uint32_t value, int digits) {
     char text[16];
     snprintf(text, sizeof text, "0x%0*X", digits, value);
@@ -695,7 +700,7 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
         json.Member("frame_flags", l.frameFlags);
         json.Key("font");
         json.BeginObject();
-        std::string face(l.font.faceName, strnlen(l.font.faceName, sizeof l.font.faceName));
+        std::string face = FaceName(l.font);
         JsonText(json, "face", face);
         json.Member("height", l.font.height);
         json.Member("weight", l.font.weight);
@@ -774,7 +779,7 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
         json.Member("colour", t.textColour);
         json.Member("shadow_colour", t.shadowColour);
         json.Member("right_align", t.rightAlign);
-        std::string face(t.font.faceName, strnlen(t.font.faceName, sizeof t.font.faceName));
+        std::string face = FaceName(t.font);
         JsonText(json, "face", face);
         json.Member("height", t.font.height);
         json.Member("weight", t.font.weight);
@@ -966,7 +971,7 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, const
     }
     if (c.hasLayout) {
         const SetupLayoutHeader& l = c.layout;
-        std::string face(l.font.faceName, strnlen(l.font.faceName, sizeof l.font.faceName));
+        std::string face = FaceName(l.font);
         fprintf(out,
                 "\nlayout: %d x %d, font \"%s\" height %d weight %d, button bar %d high with %zu controls\n",
                 l.width, l.height, Utf8(face).c_str(), l.font.height, l.font.weight, l.buttonBarHeight,
@@ -1004,7 +1009,7 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, const
         if (c.hasBackgroundTitle) fprintf(out, "  title: %s\n", Utf8(c.backgroundTitle).c_str());
         if (c.hasTitleStyle) {
             const BackgroundTitleStyle& t = c.titleStyle;
-            std::string face(t.font.faceName, strnlen(t.font.faceName, sizeof t.font.faceName));
+            std::string face = FaceName(t.font);
             fprintf(out, "  title style: \"%s\" height %d weight %d%s, colour %s, shadow %s%s\n",
                     Utf8(face).c_str(), t.font.height, t.font.weight, t.font.italic ? " italic" : "",
                     ColourText(t.textColour).c_str(), ColourText(t.shadowColour).c_str(),
