@@ -59,14 +59,12 @@ uint32_t ExistingSum(const FileEntryHeader* h) {
     return sum;
 }
 
-// True when `path` names a folder rather than a file: it ends in a separator or a name of dots and
-// spaces only, which Windows drops ("", "\", "sub\", ".."), or a folder of that name exists.
-bool NamesFolder(const char* path) {
+// True when `path` can only name a folder: it ends in a separator or a name of dots and spaces
+// only, which Windows drops ("", "\\", "sub\\", "..").
+bool EndsLikeFolder(const char* path) {
     int end = lstrlenA(path);
     while (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) --end;
-    if (end == 0 || path[end - 1] == '\\' || path[end - 1] == '/' || path[end - 1] == ':') return true;
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return end == 0 || path[end - 1] == '\\' || path[end - 1] == '/' || path[end - 1] == ':';
 }
 
 // The base entry of a delta: DataEntry of the table of DataLanguage.
@@ -168,8 +166,9 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
 
 // Produces the new content of the entry in TempPath (just created, open as `output`): copied from
 // beside the setup, the uninstaller image with its records, or a decoded stream. False = stop
-// (RunError set, or cancel).
-bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE output) {
+// (RunError set, or cancel). With `placed`, an intact decoded stream takes the name TargetPath
+// through its handle when no file has that name (true in *placed, and TempPath is gone).
+bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE output, bool* placed) {
     FileEntryHeader* h = Header(entry);
     HANDLE ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
 
@@ -217,10 +216,11 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
     if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
         return Stop(&output, &ownPart, &basePart);
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
+    bool intact = count == h->length && sum == h->checksum;
+    if (placed && intact) *placed = PlaceOpenFile(output);
     FileClose(&output);
     FileClose(&ownPart);
-    if ((count != h->length || sum != h->checksum) && !ConfirmChecksumMismatch())
-        return Stop(&output, &ownPart, &basePart);
+    if (!intact && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
     return true;
 }
 
@@ -269,6 +269,54 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     Hooks.progress(to);
 }
 
+// Places TempPath by the placement rules: deferred to the end of the run, replaced at the restart
+// when in use, or committed now. False = stop (RunError set, TempPath deleted).
+bool PlaceTempFile(uint8_t* entry, bool inUse) {
+    FileEntryHeader* h = Header(entry);
+    DWORD targetAttributes = GetFileAttributesA(Run.TargetPath);
+    bool folder =
+        targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!folder && h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
+        UninstallFont(Run.TargetPath);
+        inUse = IsFileLocked(Run.TargetPath);
+    }
+    if (!folder && (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister))) {
+        if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
+            Run.RunError = MsgNoMemory;
+            DeleteFileA(Run.TempPath);
+            Run.TempPath[0] = 0;
+            return false;
+        }
+        h->kind = PlacementDeferred;
+    } else {
+        if (folder)
+            h->kind = PlacementNotPlaced;
+        else if (!inUse)
+            CommitFile(entry, Run.TempPath, targetAttributes);
+        else if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
+            Run.RestartNeeded = RestartPendingFiles;
+            h->kind = PlacementRestartPending;
+        } else {
+            h->kind = PlacementNotPlaced;
+        }
+        if (h->kind == PlacementNotPlaced) {
+            Run.RunError = MsgAccessDenied;
+            SetErrorDetail(Run.TargetPath);
+            DeleteFileA(Run.TempPath);
+            Run.TempPath[0] = 0;
+            return false;
+        }
+        if (h->options & OptionMakeReadOnly)
+            SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
+    }
+    if (Run.RunError != 0) {
+        DeleteFileA(Run.TempPath);
+        Run.TempPath[0] = 0;
+        return false;
+    }
+    return true;
+}
+
 // The entry phase: one entry per step.
 bool EntryStep() {
     Run.TempPath[0] = 0;
@@ -310,9 +358,10 @@ bool EntryStep() {
             AfterPlacement(entry, kind, to);
             return true;
         }
-        // A file cannot be placed where a folder is named: nothing is written for it, and the
-        // folder is never taken for a file in use to be replaced at the restart.
-        if (NamesFolder(Run.TargetPath)) {
+        // A file cannot be placed where a folder is named, and the folder is never taken for a
+        // file in use to be replaced at the restart. A name that can only be a folder's stops
+        // here; an existing folder of the name is found before anything is placed.
+        if (EndsLikeFolder(Run.TargetPath)) {
             h->kind = PlacementNotPlaced;
             Run.RunError = MsgAccessDenied;
             SetErrorDetail(Run.TargetPath);
@@ -333,45 +382,18 @@ bool EntryStep() {
             Run.TempPath[0] = 0;
             return false;
         }
-        if (!ProduceContent(entry, kind, int(from), to, output)) return false;
-
-        // Placement.
-        if (h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
-            UninstallFont(Run.TargetPath);
-            inUse = IsFileLocked(Run.TargetPath);
-        }
-        if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
-            if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
-                Run.RunError = MsgNoMemory;
-                DeleteFileA(Run.TempPath);
-                Run.TempPath[0] = 0;
-                return false;
-            }
-            h->kind = PlacementDeferred;
-        } else {
-            if (inUse) {
-                if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
-                    Run.RestartNeeded = RestartPendingFiles;
-                    h->kind = PlacementRestartPending;
-                } else {
-                    h->kind = PlacementNotPlaced;
-                }
-            } else {
-                CommitFile(entry, Run.TempPath);
-            }
-            if (h->kind == PlacementNotPlaced) {
-                Run.RunError = MsgAccessDenied;
-                SetErrorDetail(Run.TargetPath);
-                DeleteFileA(Run.TempPath);
-                Run.TempPath[0] = 0;
-                return false;
-            }
-            if (h->options & OptionMakeReadOnly)
-                SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
-        }
-        if (Run.RunError != 0) {
-            DeleteFileA(Run.TempPath);
-            Run.TempPath[0] = 0;
+        // A new file that no rule holds back takes its name as soon as it is written; the target
+        // is looked up only when one is there (looking up a name that is not there costs a scan
+        // of its folder).
+        bool placeAtOnce = !inUse && h->folderKind != FolderFonts && h->folderKind != FolderSharedSystem &&
+                           !(h->flags & FileSelfRegister);
+        bool placed = false;
+        if (!ProduceContent(entry, kind, int(from), to, output, placeAtOnce ? &placed : nullptr))
+            return false;
+        if (placed) {
+            h->kind = PlacementCreated;
+            if (h->options & OptionMakeReadOnly) SetReadOnly(Run.TargetPath, true);
+        } else if (!PlaceTempFile(entry, inUse)) {
             return false;
         }
         AfterPlacement(entry, kind, to);
@@ -396,9 +418,10 @@ bool MakeTemporaryName(const char* path, const char* suffix, char* out, HANDLE* 
     char* last = out + lstrlenA(out) - 1;
     for (;;) {
         if (created) {
-            // Made only where no file is: finding a free name and creating it are one call.
-            *created =
-                CreateFileA(out, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            // Made only where no file is: finding a free name and creating it are one call. On NT
+            // the handle may also rename the file into place (Windows 9x knows no DELETE access).
+            DWORD access = GENERIC_WRITE | (Run.isNT ? DELETE : 0);
+            *created = CreateFileA(out, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             DWORD error = GetLastError();
             if (*created != INVALID_HANDLE_VALUE ||
                 (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))

@@ -1,5 +1,7 @@
 #include "engine/placement.h"
 
+#include <stddef.h>
+
 #include "container/files.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
@@ -76,6 +78,14 @@ bool ReplaceTarget(const char* tempPath) {
         return false;
     return MoveFileA(tempPath, Run.TargetPath) != 0;
 }
+
+// FILE_RENAME_INFORMATION with room for any target path in its NT form.
+struct RenameInformation {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG nameLength;  // in bytes
+    WCHAR name[kTargetPathSize + 8];
+};
 
 bool CountsAsPlaced(uint16_t kind) {
     return kind == PlacementReplaced || kind == PlacementCreated || kind == PlacementUnchanged ||
@@ -208,10 +218,33 @@ void HandleLockedTarget(uint8_t* entry, const char* tempPath) {
     }
 }
 
-void CommitFile(uint8_t* entry, const char* tempPath) {
+bool PlaceOpenFile(HANDLE file) {
+    if (!Run.isNT || !LoadSystemFunctions(LibNt)) return false;
+    WCHAR dosPath[kTargetPathSize];
+    UNICODE_STRING ntPath;
+    if (!MultiByteToWideChar(CP_ACP, 0, Run.TargetPath, -1, dosPath, kTargetPathSize) ||
+        !System.rtlDosPathNameToNtPathName(dosPath, &ntPath, nullptr, nullptr))
+        return false;
+    RenameInformation* rename = nullptr;
+    bool placed = false;
+    if (ntPath.Length <= sizeof rename->name && BufferAllocZeroed(&rename, sizeof *rename)) {
+        rename->nameLength = ntPath.Length;
+        CopyMemory(rename->name, ntPath.Buffer, ntPath.Length);
+        IO_STATUS_BLOCK status;
+        // Without replaceIfExists a file already there keeps its name and the caller goes by
+        // the placement rules instead.
+        placed = System.ntSetInformationFile(file, &status, rename,
+                                             offsetof(RenameInformation, name) + ntPath.Length,
+                                             FileRenameInformation) >= 0;
+    }
+    BufferFree(&rename);
+    System.rtlFreeUnicodeString(&ntPath);
+    return placed;
+}
+
+void CommitFile(uint8_t* entry, const char* tempPath, DWORD attributes) {
     FileEntryHeader* h = Header(entry);
     h->kind = PlacementNotPlaced;
-    DWORD attributes = GetFileAttributesA(Run.TargetPath);
     bool existed = attributes != INVALID_FILE_ATTRIBUTES;
     // Read-only by its attribute: asking for write access would not tell for an administrator
     // under Wine, whose files map to Unix modes that root may write anyway.
@@ -253,7 +286,8 @@ void CommitPendingFiles() {
             DropPendingPath(i, true);
             continue;
         }
-        bool exists = GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES;
+        DWORD attributes = GetFileAttributesA(Run.TargetPath);
+        bool exists = attributes != INVALID_FILE_ATTRIBUTES;
         bool plainComponent = (h->flags & FileSelfRegister) &&
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(Run.TargetPath)) {
@@ -267,7 +301,7 @@ void CommitPendingFiles() {
             h->kind = PlacementRestartPending;
         } else {
             if (plainComponent) CallRegistrationEntry(entry, false);
-            CommitFile(entry, pending);
+            CommitFile(entry, pending, attributes);
             if (h->kind == PlacementNotPlaced) {
                 Run.RunError = MsgAccessDenied;
                 SetErrorDetail(Run.TargetPath);

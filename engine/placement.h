@@ -22,9 +22,15 @@ bool ConfirmChecksumMismatch();
 // Copies `name` from the folder of the setup program to `tempPath`; false with RunError 1000.
 bool CopyFromSourceFolder(const char* tempPath, const char* name);
 
+// The replace step of a new file through the handle that wrote it (opened with DELETE access):
+// `file` takes the name TargetPath when no file has that name. False when one has, when the
+// rename fails, and always on Windows 9x: the caller then goes by CommitFile's rules.
+bool PlaceOpenFile(HANDLE file);
+
 // Replaces TargetPath by `tempPath`; sets the entry's Kind (Replaced, Created, RestartPending,
-// NotPlaced).
-void CommitFile(uint8_t* entry, const char* tempPath);
+// NotPlaced). `targetAttributes` are TargetPath's as read before the new content was made
+// (INVALID_FILE_ATTRIBUTES when there was no file); a failed replace reads them again.
+void CommitFile(uint8_t* entry, const char* tempPath, DWORD targetAttributes);
 
 // For a target that cannot be deleted: identical content counts as replaced, else the new file
 // replaces it at the next restart.

@@ -31,13 +31,16 @@ const char* const kFunctionNames[] = {
     "InternetReadFile",
     "SetThemeAppProperties",
     "InitCommonControls",
+    "NtSetInformationFile",
+    "RtlDosPathNameToNtPathName_U",
+    "RtlFreeUnicodeString",
 };
 static_assert(sizeof(SystemFunctions) == sizeof kFunctionNames / sizeof kFunctionNames[0] * sizeof(FARPROC),
               "one name for every function");
 
 const LibraryRecord kLibraries[kSystemLibraryCount] = {
-    {"KERNEL32.DLL", 0, 3}, {"version.dll", 3, 4},  {"oleaut32.dll", 7, 2},
-    {"wininet.dll", 9, 5},  {"uxtheme.dll", 14, 1}, {"comctl32.dll", 15, 1},
+    {"KERNEL32.DLL", 0, 3}, {"version.dll", 3, 4},   {"oleaut32.dll", 7, 2}, {"wininet.dll", 9, 5},
+    {"uxtheme.dll", 14, 1}, {"comctl32.dll", 15, 1}, {"ntdll.dll", 16, 3},
 };
 
 HMODULE modules[kSystemLibraryCount] = {};
@@ -67,7 +70,7 @@ bool LoadSystemFunctions(SystemLibrary library) {
     const LibraryRecord& record = kLibraries[library];
     HMODULE& module = modules[library];
     if (!module) {
-        if (library == LibKernel)
+        if (library == LibKernel || library == LibNt)
             module = GetModuleHandleA(record.file);  // always loaded; never freed
         else if (library == LibCommonControls)
             // By its bare name, after the search was restricted to the system folder: the
@@ -91,7 +94,7 @@ bool LoadSystemFunctions(SystemLibrary library) {
 
 void UnloadSystemFunctions(SystemLibrary library) {
     const LibraryRecord& record = kLibraries[library];
-    if (modules[library] && library != LibKernel) FreeLibrary(modules[library]);
+    if (modules[library] && library != LibKernel && library != LibNt) FreeLibrary(modules[library]);
     modules[library] = nullptr;
     memset(Slot(record.first), 0, record.count * sizeof(FARPROC));
 }

@@ -11,6 +11,7 @@
 #include <uxtheme.h>
 #include <winver.h>
 #include <wininet.h>
+#include <winternl.h>
 
 // Restricts the library search of this process to the system folder (where the system offers
 // it) and removes the current directory from the search path. Called first thing.
@@ -44,6 +45,10 @@ struct SystemFunctions {
     decltype(&SetThemeAppProperties) setThemeAppProperties;
     // comctl32.dll
     decltype(&InitCommonControls) initCommonControls;
+    // ntdll.dll (loaded already on NT; Windows 9x has not got these)
+    decltype(&NtSetInformationFile) ntSetInformationFile;
+    decltype(&RtlDosPathNameToNtPathName_U) rtlDosPathNameToNtPathName;
+    decltype(&RtlFreeUnicodeString) rtlFreeUnicodeString;
 };
 
 enum SystemLibrary {
@@ -53,6 +58,7 @@ enum SystemLibrary {
     LibInternet,
     LibTheme,
     LibCommonControls,
+    LibNt,
     kSystemLibraryCount,
 };
 

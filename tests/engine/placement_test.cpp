@@ -73,15 +73,52 @@ protected:
 TEST_F(Placement, NewFileIsCreatedAndAnOldOneReplaced) {
     auto entry = Entry(3);
     Write(temp_, "new");
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementCreated);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_FALSE(Exists(temp_));
 
     Write(temp_, "newer");
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_EQ(Read(target_), "newer");
+}
+
+// A new file takes its name through the handle that wrote it, but never a name already taken:
+// an existing file (read-only, in use, or a folder) is left to the placement rules.
+TEST_F(Placement, OpenFileTakesOnlyAFreeName) {
+    bool savedNT = ::Run.isNT;
+    ::Run.isNT = true;
+    auto writeTemp = [&](const char* text) {
+        HANDLE file = CreateFileA(temp_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text, DWORD(strlen(text)), &written, nullptr);
+        return file;
+    };
+    HANDLE file = writeTemp("new");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(PlaceOpenFile(file));
+    CloseHandle(file);
+    EXPECT_EQ(Read(target_), "new");
+    EXPECT_FALSE(Exists(temp_));
+
+    file = writeTemp("newer");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(PlaceOpenFile(file));
+    CloseHandle(file);
+    EXPECT_EQ(Read(target_), "new");
+    EXPECT_EQ(Read(temp_), "newer");
+
+    // The old way is kept where the system has no rename through a handle.
+    DeleteFileA(target_.c_str());
+    DeleteFileA(temp_.c_str());
+    ::Run.isNT = false;
+    file = writeTemp("nine");
+    EXPECT_FALSE(PlaceOpenFile(file));
+    CloseHandle(file);
+    EXPECT_FALSE(Exists(target_));
+    ::Run.isNT = savedNT;
 }
 
 TEST_F(Placement, ReadOnlyTargetIsReplacedAndReadOnlyAgain) {
@@ -89,7 +126,7 @@ TEST_F(Placement, ReadOnlyTargetIsReplacedAndReadOnlyAgain) {
     Write(target_, "old");
     SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY);
     Write(temp_, "new");
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_TRUE(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -102,7 +139,7 @@ TEST_F(Placement, LockedTargetWithTheSameContentCountsAsReplaced) {
     HANDLE held =
         CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     CloseHandle(held);
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_FALSE(Exists(temp_));
@@ -116,7 +153,7 @@ TEST_F(Placement, LockedTargetWithOtherContentWaitsForTheRestart) {
     HANDLE held =
         CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     CloseHandle(held);
     EXPECT_EQ(KindOf(entry), PlacementRestartPending);
     EXPECT_EQ(::Run.RestartNeeded, uint32_t(RestartPendingFiles));
@@ -141,7 +178,7 @@ TEST_F(Placement, TargetInAMissingFolderIsNotPlacedAndNothingIsLost) {
     auto entry = Entry(3);
     Write(temp_, "new");
     lstrcpyA(::Run.TargetPath, ScratchPath("no such folder\\target.dat").c_str());
-    CommitFile(entry.data(), temp_.c_str());
+    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementNotPlaced);
     EXPECT_EQ(Read(temp_), "new");
 }
