@@ -27,12 +27,14 @@ target_compile_definitions(bz2 PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2 PRIVATE -Os -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2 PUBLIC ${BZIP2_SOURCE_DIR})
 
-# The engine's own copy: decoding only (see bzip2_decode_only.c), some 15 KB smaller.
+# The engine's own copy: decoding only (see bzip2_decode_only.c), some 15 KB smaller. Its short
+# copy loops stay loops: made into calls of the C library's memmove they cost some 14,000 calls
+# per small file.
 add_library(bz2_decode STATIC
     ${BZIP2_SOURCE_DIR}/huffman.c ${BZIP2_SOURCE_DIR}/crctable.c ${BZIP2_SOURCE_DIR}/randtable.c
     ${BZIP2_SOURCE_DIR}/decompress.c ${BZIP2_SOURCE_DIR}/bzlib.c ${PROJECT_SOURCE_DIR}/cmake/bzip2_decode_only.c)
 target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
-target_compile_options(bz2_decode PRIVATE -Os -ffunction-sections -fdata-sections -w)
+target_compile_options(bz2_decode PRIVATE -Os -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
