@@ -56,6 +56,16 @@ set(HARNESS_DIR ${PROJECT_SOURCE_DIR}/tests/harness)
 
 find_package(GTest REQUIRED)
 
+# bzip2's static archive where the package has one (the builder and the native decoding bench):
+# calls between the shared library's exported functions may be interposed, so they were not
+# inlined, and its block sorting runs about a quarter slower than the same package's archive.
+find_package(BZip2 REQUIRED)
+find_library(BZIP2_ARCHIVE NAMES libbz2.a)
+if(BZIP2_ARCHIVE)
+    set(HOST_BZIP2 ${BZIP2_ARCHIVE})
+else()
+    set(HOST_BZIP2 BZip2::BZip2)
+endif()
 add_subdirectory(builder)
 add_subdirectory(tests)
 add_subdirectory(bench)
