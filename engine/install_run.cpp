@@ -269,18 +269,30 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     Hooks.progress(to);
 }
 
+// The target cannot take the entry's file (a folder has its name, or the replace failed):
+// NotPlaced, MsgAccessDenied naming the target, and the temporary file, if any, deleted. False.
+bool RefusePlacement(FileEntryHeader* h) {
+    h->kind = PlacementNotPlaced;
+    Run.RunError = MsgAccessDenied;
+    SetErrorDetail(Run.TargetPath);
+    if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
+    Run.TempPath[0] = 0;
+    return false;
+}
+
 // Places TempPath by the placement rules: deferred to the end of the run, replaced at the restart
 // when in use, or committed now. False = stop (RunError set, TempPath deleted).
 bool PlaceTempFile(uint8_t* entry, bool inUse) {
     FileEntryHeader* h = Header(entry);
     DWORD targetAttributes = GetFileAttributesA(Run.TargetPath);
-    bool folder =
-        targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!folder && h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
+    // A folder of the target's name is never taken for a file in use to be replaced at the restart.
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RefusePlacement(h);
+    if (h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
         UninstallFont(Run.TargetPath);
         inUse = IsFileLocked(Run.TargetPath);
     }
-    if (!folder && (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister))) {
+    if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
         if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
             Run.RunError = MsgNoMemory;
             DeleteFileA(Run.TempPath);
@@ -289,23 +301,15 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
         }
         h->kind = PlacementDeferred;
     } else {
-        if (folder)
-            h->kind = PlacementNotPlaced;
-        else if (!inUse)
+        if (!inUse) {
             CommitFile(entry, Run.TempPath, targetAttributes);
-        else if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
+        } else if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
             Run.RestartNeeded = RestartPendingFiles;
             h->kind = PlacementRestartPending;
         } else {
             h->kind = PlacementNotPlaced;
         }
-        if (h->kind == PlacementNotPlaced) {
-            Run.RunError = MsgAccessDenied;
-            SetErrorDetail(Run.TargetPath);
-            DeleteFileA(Run.TempPath);
-            Run.TempPath[0] = 0;
-            return false;
-        }
+        if (h->kind == PlacementNotPlaced) return RefusePlacement(h);
         if (h->options & OptionMakeReadOnly)
             SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
     }
@@ -361,12 +365,7 @@ bool EntryStep() {
         // A file cannot be placed where a folder is named, and the folder is never taken for a
         // file in use to be replaced at the restart. A name that can only be a folder's stops
         // here; an existing folder of the name is found before anything is placed.
-        if (EndsLikeFolder(Run.TargetPath)) {
-            h->kind = PlacementNotPlaced;
-            Run.RunError = MsgAccessDenied;
-            SetErrorDetail(Run.TargetPath);
-            return false;
-        }
+        if (EndsLikeFolder(Run.TargetPath)) return RefusePlacement(h);
         if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(Run.TargetPath);
         MakeTargetFolder();
         HANDLE output;

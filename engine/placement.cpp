@@ -225,19 +225,18 @@ bool PlaceOpenFile(HANDLE file) {
     if (!MultiByteToWideChar(CP_ACP, 0, Run.TargetPath, -1, dosPath, kTargetPathSize) ||
         !System.rtlDosPathNameToNtPathName(dosPath, &ntPath, nullptr, nullptr))
         return false;
-    RenameInformation* rename = nullptr;
+    // Without replaceIfExists a file already there keeps its name and the caller goes by the
+    // placement rules instead.
+    RenameInformation rename = {};
     bool placed = false;
-    if (ntPath.Length <= sizeof rename->name && BufferAllocZeroed(&rename, sizeof *rename)) {
-        rename->nameLength = ntPath.Length;
-        CopyMemory(rename->name, ntPath.Buffer, ntPath.Length);
+    if (ntPath.Length <= sizeof rename.name) {
+        rename.nameLength = ntPath.Length;
+        CopyMemory(rename.name, ntPath.Buffer, ntPath.Length);
         IO_STATUS_BLOCK status;
-        // Without replaceIfExists a file already there keeps its name and the caller goes by
-        // the placement rules instead.
-        placed = System.ntSetInformationFile(file, &status, rename,
+        placed = System.ntSetInformationFile(file, &status, &rename,
                                              offsetof(RenameInformation, name) + ntPath.Length,
                                              FileRenameInformation) >= 0;
     }
-    BufferFree(&rename);
     System.rtlFreeUnicodeString(&ntPath);
     return placed;
 }
