@@ -47,10 +47,12 @@ class BenchScript(WizardScript):
 class Programs:
     """The builder, the engine image and uiauto of a build folder."""
 
-    def __init__(self, build_dir):
+    def __init__(self, build_dir, engine=None):
+        """`engine`: another engine image to build with (default: the build folder's)."""
         build_dir = os.path.abspath(build_dir)
         self.builder = os.path.join(build_dir, "builder", "tovra-build")
-        self.engine = os.path.join(build_dir, "win32", "setup-engine.exe")
+        own_engine = os.path.join(build_dir, "win32", "setup-engine.exe")
+        self.engine = os.path.abspath(engine) if engine else own_engine
         self.uiauto = os.path.join(build_dir, "win32", "tests", "uiauto", "uiauto.exe")
 
     def missing(self):

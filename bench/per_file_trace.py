@@ -151,9 +151,7 @@ def main():
     parser.add_argument("--keep", help="folder to keep the raw traces in")
     parser.add_argument("--engine", help="engine image to build with (default: the build folder's)")
     args = parser.parse_args()
-    programs = ib.Programs(args.build)
-    if args.engine:
-        programs.engine = os.path.abspath(args.engine)
+    programs = ib.Programs(args.build, args.engine)
     n1, n2 = [int(x) for x in args.files.split(",")]
     kinds = ["engine"] + ([] if args.no_nsis else ["nsis"])
     results = {}

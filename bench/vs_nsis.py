@@ -154,9 +154,7 @@ def main():
     parser.add_argument("--json", help="where to write the figures (default BUILD/vs_nsis.json)")
     parser.add_argument("--engine", help="engine image to build with (default: the build folder's)")
     args = parser.parse_args()
-    programs = ib.Programs(args.build)
-    if args.engine:
-        programs.engine = os.path.abspath(args.engine)
+    programs = ib.Programs(args.build, args.engine)
     missing = programs.missing() + ([] if shutil.which("makensis") else ["makensis"])
     for program in missing:
         print("not found: %s" % program, file=sys.stderr)
