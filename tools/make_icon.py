@@ -55,17 +55,19 @@ def image16(size, up=False):
     return header + palette + xor + and_mask
 
 
-def main(path, uninstaller=False):
-    sizes = [16, 32]
-    images = [image16(s, uninstaller) for s in sizes]
+def ico_file(images):
+    """An .ico file of `images`: (size in pixels, palette colours or 0, bits a pixel, DIB) each."""
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for s, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", s, s, 16, 0, 1, 4, len(data), offset)
+    for size, colours, bits, data in images:
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits, len(data), offset)
         offset += len(data)
-    out += b"".join(images)
+    return out + b"".join(data for _, _, _, data in images)
+
+
+def main(path, uninstaller=False):
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(ico_file([(s, 16, 4, image16(s, uninstaller)) for s in (16, 32)]))
 
 
 if __name__ == "__main__":

@@ -2,10 +2,13 @@
 """Writes the example's icon (examples/app.ico): a blue rounded square with a white bar, at 16,
 32 and 48 pixels in 32-bit colour. The same bytes on every run, so the file can be made again.
 
-Usage: make_icon.py [output path]"""
+Usage: make_example_icon.py [output path]"""
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_icon import ico_file  # noqa: E402
 
 
 def icon_image(size):
@@ -34,13 +37,7 @@ def icon_image(size):
 
 
 def make_ico(sizes=(16, 32, 48)):
-    images = [icon_image(s) for s in sizes]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, image in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    return out + b"".join(images)
+    return ico_file([(size, 0, 32, icon_image(size)) for size in sizes])
 
 
 if __name__ == "__main__":
