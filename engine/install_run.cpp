@@ -148,8 +148,9 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
     }
     const FileEntryHeader* b = Header(base);
     if (b->flags & FileCopyFromSource) {
+        // The base lies beside the setup under its own name, which need not be the delta's.
         FileClose(output);
-        return CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath));
+        return CopyFromSourceFolder(Run.TempPath, EntryString(base, FileStringPath));
     }
     if (b->flags & FileInPartFile) {
         int mid = *from + (to - *from) / 2;

@@ -121,22 +121,30 @@ class DeltaInstalls(InstallTestCase):
         old, new = text_pair(4)
         setup = self.build_pair("copied", old, new, "always", first={"compression": "none"})
         # The base entry (language 0) becomes one copied from beside the setup: its raw FileTable
-        # gets the flag CopyFromSource, and the base's content goes beside the setup, under the
-        # delta entry's own name.
+        # gets the flag CopyFromSource, and its name (string 0, the record's first string) becomes
+        # old.bin, so the base's content is found beside the setup under the base entry's own name,
+        # not the delta entry's.
         table = [b for b in self.inspect(setup)["blocks"] if b["id"] == 5178 and b["language"] == 0][0]
         self.assertEqual(table["method"], "raw")
         with open(setup.file, "r+b") as f:
-            at = table["offset"] + 8 + 4 + 8  # block header, entry count, RecordSize, Kind, IconIndex
-            f.seek(at)
-            flags = struct.unpack("<I", f.read(4))[0]
-            f.seek(at)
+            entry = table["offset"] + 8 + 4  # block header, entry count
+            f.seek(entry)
+            size = struct.unpack("<I", f.read(4))[0]
+            f.seek(entry)
+            record = f.read(size)
+            flags = struct.unpack_from("<I", record, 8)[0]  # after RecordSize, Kind, IconIndex
+            f.seek(entry + 8)
             f.write(struct.pack("<I", flags | 0x20))
-        self.write(setup.beside("app.bin"), old)
+            name = record.index(b"app.bin\0", 46)  # the header is 46 bytes
+            f.seek(entry + name)
+            f.write(b"old.bin\0")
+        self.write(setup.beside("old.bin"), old)
+        self.write(setup.beside("app.bin"), b"not the base")
         result = self.install(setup)
         self.assertEqual((result.finish, result.exit_code), (SUCCESS, 0))
         self.assertContent(setup.installed("app.bin"), new)
-        # Without the file beside the setup the copy fails (a Windows error) and nothing is left.
-        os.remove(setup.beside("app.bin"))
+        # Without the base beside the setup the copy fails (a Windows error) and nothing is left.
+        os.remove(setup.beside("old.bin"))
         setup.clear_target()
         result = self.install(setup)
         self.assertNotEqual(result.exit_code, 0)
