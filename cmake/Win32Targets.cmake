@@ -40,6 +40,7 @@ target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/base/*.cpp
     ${PROJECT_SOURCE_DIR}/startup/*.cpp
     ${PROJECT_SOURCE_DIR}/format/*.cpp
     ${PROJECT_SOURCE_DIR}/container/*.cpp

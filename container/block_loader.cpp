@@ -3,14 +3,12 @@
 #include <string.h>
 
 #include "container/data_stream.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/screen_variant.h"
 #include "container/streams.h"
 #include "format/install_data_checks.h"
 #include "format/system_lists.h"
-#include "model/messages.h"
-#include "startup/language_selection.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 InstallDataState Data;
 
@@ -39,8 +37,6 @@ int LoadLanguagePack(HANDLE file, const DataBlockHeader& header, int slotIndex) 
     if (result != BlockOk) return result;
     if (!FixUpLanguagePack(slot.packRecord, slot.packSize, &slot.pack)) return BlockInvalid;
     if (!BufferAllocZeroed(&slot.installFolder, kPathSize)) return BlockFolderNoMemory;
-    LookUpPreviousFolder(&slot.pack);
-    lstrcpynA(slot.installFolder, Run.currentFolder, kPathSize);
     return BlockOk;
 }
 
@@ -156,11 +152,11 @@ int LoadInstallData() {
 
     lstrcpynA(Run.dataPath, Run.sourcePath, kPathSize);
     HANDLE file = FileOpenRead(Run.dataPath);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE) return LoadFailed;
     int32_t first = FindInstallData(file);
     if (first < 0 || !FileSeek(file, uint32_t(first), FILE_BEGIN)) {
         FileClose(&file);
-        return 0;
+        return LoadFailed;
     }
 
     LanguageOrder order = {};
@@ -265,18 +261,15 @@ int LoadInstallData() {
         }
     }
     FileClose(&file);
-    if (error != 0) return 0;
+    if (error != 0) return LoadFailed;
 
     // Install data without a language, or preset to a language it does not have, has no texts
     // to show anything with; a language without its file table (lost, or its id damaged) would
     // install nothing and report success. Both are refused like broken data.
     int language;
-    if (CheckLanguageOrder(order, presetLanguage, &language) != LanguagesInOrder) return 0;
-    SelectLanguage(presetLanguage);
-    if (usable) return 1;
-    if (GetText(TextsMessages, MsgInvalidData)[0])
-        ShowMessage(MsgInvalidData, nullptr, MB_OK | MB_ICONINFORMATION);
-    return 0;
+    if (CheckLanguageOrder(order, presetLanguage, &language) != LanguagesInOrder) return LoadFailed;
+    Data.presetLanguage = presetLanguage;
+    return usable ? LoadUsable : LoadUnusable;
 }
 
 void FreeInstallData() {
@@ -297,7 +290,6 @@ void FreeInstallData() {
         BufferFree(&slot.uninstallRecords);
     }
     Data.languageCount = 0;
-    ForgetLanguage();
 }
 
 const char* LayoutString(uint32_t offset) {

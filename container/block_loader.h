@@ -49,8 +49,9 @@ struct InstallDataState {
     LanguageSlot slots[kMaxLanguages];
     int languageCount;
 
-    uint16_t presetPage;  // kNoPresetPage unless a StartPreset was read
-    bool presetFlag;      // a StartPreset was read
+    uint16_t presetPage;      // kNoPresetPage unless a StartPreset was read
+    bool presetFlag;          // a StartPreset was read
+    uint16_t presetLanguage;  // the language slot to start with (0 without a StartPreset)
 
     uint32_t areaSizePos;  // file offset of the u32 area size
     uint32_t areaStart;    // areaSizePos + 4: where the FileDataArea starts
@@ -68,11 +69,19 @@ int32_t FindInstallData(HANDLE file);
 // Every buffer carries one extra zero byte after its payload.
 int ReadBlock(HANDLE file, const DataBlockHeader& header, uint8_t** payload, uint32_t* size);
 
-// Reads the install data of sourcePath. 1 when it is usable, else 0 (having shown at most
-// text 7/31). Selects the preset language.
+// LoadInstallData results.
+enum LoadResult {
+    LoadFailed = 0,    // missing, unreadable or refused install data: nothing to show a text with
+    LoadUsable = 1,    // loaded and usable
+    LoadUnusable = 2,  // loaded with its languages, but its data area is unusable (text 7/31)
+};
+
+// Reads the install data of sourcePath (a LoadResult). Selects no language and shows nothing:
+// the caller looks up the remembered folders, selects Data.presetLanguage and reports.
 int LoadInstallData();
 
-// Releases everything LoadInstallData read (safe after a failed or partial load).
+// Releases everything LoadInstallData read (safe after a failed or partial load). The caller
+// leaves no language current first.
 void FreeInstallData();
 
 // A NUL-terminated string of the SetupLayout at `offset`, or null for 0 / no layout.

@@ -1,12 +1,12 @@
 #include "container/data_stream.h"
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "container/streams.h"
 #include "format/install_data.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 DataStreamState DataStream = {INVALID_HANDLE_VALUE, 0, 0, 0, 0};
 

@@ -1,13 +1,13 @@
 #include "container/download.h"
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 
 namespace {
 

@@ -7,8 +7,9 @@ void IgnorePercent(unsigned) {}
 void IgnorePath(const char*) {}
 void Nothing() {}
 bool GiveUp(unsigned) { return false; }
+bool No() { return false; }
 
 }  // namespace
 
-RunHooks Hooks = {Yes, IgnorePercent, IgnorePath, Nothing, GiveUp};
+RunHooks Hooks = {Yes, IgnorePercent, IgnorePath, Nothing, GiveUp, No};
 bool RunCancelled = false;

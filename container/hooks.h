@@ -14,6 +14,9 @@ struct RunHooks {
     void (*partFilesFetched)();
     // Asks for the disk numbered `disk` (volume 1 is on disk 2); false when the user gives up.
     bool (*askForDisk)(unsigned disk);
+    // True once the user has confirmed Cancel, even before the run is stopped: work that fails
+    // meanwhile reports no failure of its own.
+    bool (*cancelled)();
 };
 
 extern RunHooks Hooks;

@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include "container/data_stream.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "format/install_data.h"
 

@@ -2,10 +2,10 @@
 // so that the uninstaller links them without the install run.
 #include <windows.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/font_name.h"
 #include "engine/registration.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 // A component's entry point runs behind an exception frame of its own, so that a fault inside a
 // foreign library does not end the setup. GCC has no __try: the frame is linked into the

@@ -1,16 +1,15 @@
 #include "engine/delta_patch.h"
 
 #include "container/data_stream.h"
-#include "container/files.h"
+#include "container/hooks.h"
+#include "base/files.h"
 #include "container/streams.h"
 #include "engine/file_table.h"
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "format/delta_codec.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
-#include "wizard/pages/progress_display.h"
-#include "wizard/wizard_state.h"
+#include "base/run_state.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ const char kDeltaSuffix[] = ".$AA";
 
 // A failure of the rebuild; a Cancel confirmed meanwhile stops the entry without one.
 void Fail(int error, const char* detail) {
-    if (Wizard.PageResult == PageCancel) return;
+    if (Hooks.cancelled()) return;
     Run.RunError = error;
     if (detail) SetErrorDetail(detail);
 }
@@ -53,7 +52,7 @@ bool Flush(DeltaRun* r) {
     }
     if (r->from != r->to) {
         int percent = r->from + int((r->count / 10000 + 1) * uint32_t(r->to - r->from) / r->scale);
-        if (percent != r->shown) ShowProgress(r->shown = percent);
+        if (percent != r->shown) Hooks.progress(unsigned(r->shown = percent));
     }
     return true;
 }
@@ -163,7 +162,7 @@ int ReadDeltaSection(HANDLE* input, uint32_t storedLimit, uint8_t** out, uint32_
         return 0;
     }
     BufferFree(out);
-    if (Wizard.PageResult == PageCancel) return -1;
+    if (Hooks.cancelled()) return -1;
     return StreamStatus(result, Run.dataPath, Run.dataPath);  // 12, 18 or 31
 }
 

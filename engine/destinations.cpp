@@ -5,8 +5,8 @@
 
 #include "engine/file_table.h"
 #include "model/macros.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 
 namespace {
 

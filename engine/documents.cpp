@@ -2,7 +2,7 @@
 #include <shellapi.h>
 #include <string.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/programs.h"
 #include "model/macros.h"
 

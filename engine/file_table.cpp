@@ -1,7 +1,7 @@
 #include "engine/file_table.h"
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 uint8_t* EntryOfLanguage(int language, uint32_t index) {
     if (language < 0 || language >= Data.languageCount) return nullptr;

@@ -3,7 +3,7 @@
 #include "container/block_loader.h"
 #include "container/data_stream.h"
 #include "container/download.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "container/streams.h"
 #include "engine/delta_patch.h"
@@ -15,9 +15,9 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/restart.h"
-#include "startup/run_state.h"
-#include "wizard/pages/folder_checks.h"
+#include "base/restart_schedule.h"
+#include "base/run_state.h"
+#include "engine/folder_checks.h"
 
 bool RunActive = false;
 bool CancelLocked = false;

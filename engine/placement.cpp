@@ -2,16 +2,16 @@
 
 #include <stddef.h>
 
-#include "container/files.h"
+#include "base/files.h"
+#include "base/restart_schedule.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/registration.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/restart.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
 
 DWORD SystemError = 0;
 

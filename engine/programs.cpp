@@ -4,13 +4,13 @@
 #include <windows.h>
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <unknwn.h>
 #include <windows.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/file_table.h"
 #include "engine/font_name.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "format/install_data.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string.h>
 #include <windows.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "integration/list_support.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

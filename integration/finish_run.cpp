@@ -14,8 +14,8 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/run_log.h"
-#include "startup/run_state.h"
+#include "base/run_log.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "integration/list_support.h"
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "model/macros.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 void StartCurrentList(SystemList kind, ListCursor* cursor) {
     const LanguageSlot& slot = Data.slots[Run.currentLanguage];

@@ -3,11 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "integration/list_support.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

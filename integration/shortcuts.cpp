@@ -2,13 +2,13 @@
 
 #include <shlobj.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "integration/uninstall_log.h"
 #include "model/macros.h"
-#include "startup/run_state.h"
-#include "wizard/pages/folder_checks.h"
+#include "base/run_state.h"
+#include "engine/folder_checks.h"
 
 namespace {
 

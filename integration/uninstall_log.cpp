@@ -1,13 +1,13 @@
 #include "integration/uninstall_log.h"
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/install_run.h"
 #include "integration/shortcuts.h"
 #include "model/language_pack.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "container/files.h"
-#include "startup/run_state.h"
+#include "base/files.h"
+#include "base/run_state.h"
 
 namespace {
 

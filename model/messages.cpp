@@ -2,8 +2,8 @@
 
 #include "format/install_data.h"
 #include "model/language_pack.h"
-#include "startup/run_log.h"
-#include "startup/run_state.h"
+#include "base/run_log.h"
+#include "base/run_state.h"
 
 namespace {
 

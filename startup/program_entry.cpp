@@ -4,21 +4,23 @@
 
 #include "container/block_loader.h"
 #include "container/download.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "format/install_data.h"
 #include "startup/command_line.h"
-#include "startup/os_version.h"
+#include "base/os_version.h"
+#include "base/restart_schedule.h"
+#include "startup/install_data_start.h"
 #include "startup/restart.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "startup/startup.h"
-#include "startup/language_selection.h"
-#include "startup/system_libraries.h"
+#include "engine/language_selection.h"
+#include "base/system_libraries.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/programs.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
-#include "startup/run_log.h"
+#include "base/run_log.h"
 #include "wizard/pages/pages.h"
 #include "wizard/layout/setup_windows.h"
 #include "wizard/sequencer/sequencer.h"
@@ -131,11 +133,11 @@ void RunAfterRestart() {
 
 // Everything between the command line and the shut-down: the run after a restart, or loading,
 // the wizard and the end-of-program actions. Returns false when the run fails with exit code -1.
-// `loaded` tells whether LoadInstallData was run (and so must be freed).
+// `loaded` tells whether OpenInstallData was run (and so must be freed).
 bool RunPhases(bool* loaded, const char* installFolder) {
     if (Run.restartLanguage != 0 || Run.autoRunCheck) {
         *loaded = true;
-        if (!LoadInstallData()) return false;
+        if (!OpenInstallData()) return false;
         if (Run.restartLanguage != 0) {
             RunAfterRestart();
             return true;
@@ -149,7 +151,7 @@ bool RunPhases(bool* loaded, const char* installFolder) {
         return true;
     if (!*loaded) {
         *loaded = true;
-        if (!LoadInstallData()) return false;
+        if (!OpenInstallData()) return false;
     }
 
     if (installFolder[0]) {  // /D=: the folder of every language
@@ -199,7 +201,7 @@ int RunSetup() {
     bool ok = RunPhases(&loaded, options.installFolder);
 
     // The end of every path: free, shut down once, restart last.
-    if (loaded) FreeInstallData();
+    if (loaded) CloseInstallData();
     ShutDown();
     int code = Run.RestartNeeded != RestartNone ? kExitRestart : ok ? Run.RunError : kExitFailure;
     LogLine("exit code: %d", code);

@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "model/macros.h"
 #include "engine/programs.h"
 #include "resources/resource_ids.h"
 #include "wizard/pages/pages.h"
 #include "wizard/wizard_state.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 HANDLE CreateTempFile(char* path, const char* nameFormat) {
     DWORD folder = GetTempPathA(kPathSize, path);

@@ -8,10 +8,6 @@
 // without sharing; the invalid handle when no name is free.
 HANDLE CreateTempFile(char* path, const char* nameFormat);
 
-// Replaces the file at `newPath` by `existingPath` at the next restart, or deletes
-// `existingPath` then when `newPath` is null. 1 when scheduled, 0 when the system refused.
-int ScheduleAtRestart(const char* newPath, const char* existingPath);
-
 // Copies the setup to the temporary folder and starts it (from removable media) or registers
 // it to run once after the restart. 1 when done, 0 when nothing was done.
 int RelaunchFromCopy(int showCommand, bool afterRestart);

@@ -4,13 +4,13 @@
 #include <ole2.h>
 
 #include "container/download.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/destinations.h"
 #include "engine/install_run.h"
 #include "format/install_data.h"
-#include "startup/os_version.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
+#include "base/os_version.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 #include "wizard/layout/setup_windows.h"
 #include "wizard/markup/render_markup.h"
 

@@ -11,13 +11,13 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/registration.h"
 #include "format/uninstall_log.h"
 #include "model/messages.h"
-#include "startup/restart.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
+#include "base/restart_schedule.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "container/streams.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/paint/background_math.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // Finding the install data, reading blocks and loading whole containers, hostile ones included.
 #include "container/block_loader.h"
+#include "startup/install_data_start.h"
 
 #include <gtest/gtest.h>
 
 #include "container/data_stream.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/file_table.h"
 #include "model/language_pack.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/container_writer.h"
 #include "tests/engine/list_fixture.h"
 #include "tests/engine/test_support.h"
@@ -238,7 +239,7 @@ protected:
     void TearDown() override { Reset(); }
 
     static void Reset() {
-        FreeInstallData();
+        CloseInstallData();
         ::Run.currentLanguage = -1;
         ::Run.currentFolder[0] = 0;
         ::Run.restartLanguage = 0;
@@ -250,7 +251,7 @@ protected:
         std::string path = WriteScratch("setup.exe", file);
         lstrcpynA(::Run.sourcePath, path.c_str(), kPathSize);
         ::Run.restartLanguage = afterRestart ? 1 : 0;
-        return LoadInstallData();
+        return OpenInstallData();
     }
 };
 
@@ -729,8 +730,8 @@ TEST_F(LoadInstallDataTest, FreeInstallDataAfterAFailedLoadIsSafe) {
         .Block(BlockFileTable, FileTable(3))
         .Header(BlockBackgroundTitle, 0, 99);
     EXPECT_EQ(Load(c.bytes), 0);
-    FreeInstallData();
-    FreeInstallData();
+    CloseInstallData();
+    CloseInstallData();
     EXPECT_EQ(Data.languageCount, 0);
     EXPECT_EQ(Data.slots[0].packRecord, nullptr);
     EXPECT_EQ(Data.slots[0].fileTable, nullptr);

@@ -9,7 +9,7 @@
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "model/macros.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

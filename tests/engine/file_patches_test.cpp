@@ -8,7 +8,8 @@
 #include <string>
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "startup/install_data_start.h"
+#include "base/run_state.h"
 #include "tests/engine/list_fixture.h"
 #include "tests/engine/test_support.h"
 
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override {
         Reset(kMissing);
-        FreeInstallData();
+        CloseInstallData();
     }
     // Gives the target `content`, or removes it for kMissing.
     void Reset(const std::string& content) {

@@ -3,12 +3,13 @@
 #include <string.h>
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "startup/install_data_start.h"
+#include "base/run_state.h"
 #include "tests/engine/container_writer.h"
 #include "tests/host/pack_fixture.h"
 
 int LoadOneLanguage(const std::vector<std::pair<uint16_t, Bytes>>& blocks) {
-    FreeInstallData();
+    CloseInstallData();
     ::Run.currentLanguage = -1;
     ::Run.restartLanguage = 0;
     PackFixture pack;
@@ -25,7 +26,7 @@ int LoadOneLanguage(const std::vector<std::pair<uint16_t, Bytes>>& blocks) {
     std::string path = ScratchPath("lists-setup.exe");
     if (!WriteBytes(path, w.bytes)) return -1;
     lstrcpynA(::Run.sourcePath, path.c_str(), kPathSize);
-    return LoadInstallData();
+    return OpenInstallData();
 }
 
 Bytes FileTableOf(const std::vector<std::string>& paths, uint32_t folderKind) {

@@ -4,15 +4,16 @@
 #include <windows.h>
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "startup/install_data_start.h"
+#include "base/run_state.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || StartUp() != StartUpGoOn) return 2;
     lstrcpynA(Run.sourcePath, argv[1], kPathSize);
     Run.restartLanguage = argc > 2 ? 1 : 0;
-    int result = LoadInstallData();
-    FreeInstallData();
+    int result = OpenInstallData();
+    CloseInstallData();
     ShutDown();
     return result;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/file_table.h"
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "format/install_data.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
 namespace {

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "container/block_loader.h"
+#include "startup/install_data_start.h"
 #include "model/language_pack.h"
-#include "startup/language_selection.h"
-#include "startup/run_state.h"
+#include "engine/language_selection.h"
+#include "startup/previous_folder.h"
+#include "base/run_state.h"
 #include "tests/engine/container_writer.h"
 #include "tests/engine/test_support.h"
 #include "tests/host/pack_fixture.h"
@@ -265,7 +267,7 @@ TEST(PreviousFolderAtLoad, SecondPackInheritsTheFirstPacksFolder) {
     ::Run.currentLanguage = -1;
     ::Run.currentFolder[0] = 0;
     ::Run.restartLanguage = 0;
-    ASSERT_EQ(LoadInstallData(), 1);
+    ASSERT_EQ(OpenInstallData(), 1);
     EXPECT_STREQ(Data.slots[0].installFolder, "C:\\TovraTests\\AppA");
     EXPECT_STREQ(Data.slots[1].installFolder, "C:\\TovraTests\\AppA");
     EXPECT_STREQ(Data.slots[2].installFolder, "C:\\Third");
@@ -277,7 +279,7 @@ TEST(PreviousFolderAtLoad, SecondPackInheritsTheFirstPacksFolder) {
     EXPECT_STREQ(::Run.currentFolder, "C:\\Third");
     SelectLanguage(0);
     EXPECT_STREQ(::Run.currentFolder, "D:\\Chosen");
-    FreeInstallData();
+    CloseInstallData();
     ::Run.currentLanguage = -1;
 }
 

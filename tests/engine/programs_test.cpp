@@ -10,8 +10,9 @@
 #include "engine/file_table.h"
 #include "engine/programs.h"
 #include "format/install_data.h"
+#include "base/restart_schedule.h"
 #include "startup/restart.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
 namespace {

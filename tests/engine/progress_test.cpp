@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/pages/progress_display.h"
 
 namespace {

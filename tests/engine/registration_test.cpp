@@ -11,7 +11,7 @@
 
 #include "engine/font_name.h"
 #include "format/install_data.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
 namespace {

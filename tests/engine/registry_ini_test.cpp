@@ -9,7 +9,8 @@
 #include <string>
 
 #include "container/block_loader.h"
-#include "startup/run_state.h"
+#include "startup/install_data_start.h"
+#include "base/run_state.h"
 #include "tests/engine/list_fixture.h"
 #include "tests/engine/test_support.h"
 
@@ -74,7 +75,7 @@ protected:
     void SetUp() override { Clean(); }
     void TearDown() override {
         Clean();
-        FreeInstallData();
+        CloseInstallData();
     }
     static void Clean() {
         RemoveKey(HKEY_CURRENT_USER, kTestKey);
@@ -295,7 +296,7 @@ TEST(Win98Child, AppliesTheDeletions) {
     list.Registry(1, RegistryNumber, kTestKey, "Written on 98", "98");
     ASSERT_EQ(LoadOneLanguage({{BlockRegistryEntryList, list.Stored()}}), 1);
     ApplyRegistryList();
-    FreeInstallData();
+    CloseInstallData();
 }
 
 // --- INI files ----------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "engine/file_table.h"
 #include "integration/uninstall_log.h"
 #include "model/language_pack.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "container/data_stream.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "format/install_data.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/sequencer/sequencer.h"
 #include "tests/engine/test_support.h"
 

@@ -2,7 +2,7 @@
 // COM and the libraries, exactly as in the setup program.
 #include <gtest/gtest.h>
 
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "startup/startup.h"
 #include "tests/engine/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/language_pack.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "tests/engine/test_support.h"
 #include "tests/host/pack_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "container/block_loader.h"
 #include "format/install_data_checks.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/wizard_state.h"
 
 namespace {

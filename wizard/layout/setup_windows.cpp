@@ -5,7 +5,7 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/paint/background.h"
 #include "wizard/paint/pictures.h"

@@ -2,7 +2,7 @@
 
 #include <richedit.h>
 
-#include "container/files.h"
+#include "base/files.h"
 #include "wizard/markup/markup_parser.h"
 #include "wizard/wizard_state.h"
 

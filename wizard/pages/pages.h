@@ -12,9 +12,6 @@ INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK LanguagePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Set by the folder check: an existing file that the installation would replace is read-only.
-extern bool WriteProtectedFound;
-
 // The restart question (dialog 131): IDOK restarts, IDCANCEL does not.
 INT_PTR CALLBACK RestartQuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -3,12 +3,12 @@
 #include <commctrl.h>
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "engine/install_run.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
 #include "wizard/pages/progress_display.h"

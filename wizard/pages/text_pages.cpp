@@ -1,11 +1,12 @@
 // The pages that show texts and at most one simple choice: welcome, information, agreement,
 // confirmation and language.
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "model/language_pack.h"
+#include "engine/folder_checks.h"
 #include "model/messages.h"
-#include "startup/language_selection.h"
-#include "startup/run_state.h"
+#include "engine/language_selection.h"
+#include "base/run_state.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
 #include "wizard/sequencer/page_common.h"

@@ -1,6 +1,6 @@
 #include "wizard/paint/background.h"
 
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/paint/background_math.h"
 
 void FillBackground(HDC dc, const SetupLayoutHeader& layout, const RECT& client, const RECT& update) {

@@ -3,13 +3,13 @@
 #include <richedit.h>
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "engine/programs.h"
 #include "format/install_data_checks.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/wizard_state.h"

@@ -1,7 +1,7 @@
 #include "wizard/sequencer/sequencer.h"
 
 #include "container/block_loader.h"
-#include "container/files.h"
+#include "base/files.h"
 #include "container/hooks.h"
 #include "engine/install_run.h"
 #include "engine/programs.h"
@@ -10,7 +10,7 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
-#include "startup/run_state.h"
+#include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
@@ -137,6 +137,8 @@ bool KeepAlive() {
     return Wizard.PageResult == PageWaiting;
 }
 
+bool CancelConfirmed() { return Wizard.PageResult == PageCancel; }
+
 void ShowEntryTexts() {
     if (Wizard.banner) SetDlgItemTextA(Wizard.banner, IdBannerSubtitle, GetText(TextsProgress, 1));
     if (Wizard.pageDialog) SetDlgItemTextA(Wizard.pageDialog, IdPageText0 + 1, GetText(TextsProgress, 3));
@@ -254,7 +256,7 @@ int ShowPage(DLGPROC procedure) {
 }
 
 void RunWizard() {
-    Hooks = {KeepAlive, ShowProgress, ShowCurrentFile, ShowEntryTexts, AskForDisk};
+    Hooks = {KeepAlive, ShowProgress, ShowCurrentFile, ShowEntryTexts, AskForDisk, CancelConfirmed};
     bool preset = Data.presetPage != kNoPresetPage;
     for (;;) {
         int type = preset ? Data.presetPage : SequenceEntry(Wizard.SequencePosition);

@@ -1,4 +1,4 @@
-#include "startup/run_state.h"
+#include "base/run_state.h"
 
 RunState Run;
 

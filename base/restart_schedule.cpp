@@ -2,9 +2,9 @@
 // handling so that the uninstaller links them without the wizard.
 #include <windows.h>
 
-#include "container/files.h"
-#include "startup/restart.h"
-#include "startup/run_state.h"
+#include "base/files.h"
+#include "base/restart_schedule.h"
+#include "base/run_state.h"
 
 namespace {
 

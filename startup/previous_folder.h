@@ -1,13 +1,8 @@
-// The current language and the install folder remembered for each language.
+// The install folder remembered for each language (registry, then INI), looked up when the
+// install data has been loaded.
 #pragma once
 
 #include "model/language_pack.h"
-
-// Makes language slot `index` current: its pack, its file table and its install folder.
-void SelectLanguage(int index);
-
-// Leaves no language current (the install data that held it is freed).
-void ForgetLanguage();
 
 // Looks up the install folder remembered for `pack` (registry, then INI) and leaves the pack's
 // initial install folder in currentFolder. Starts from the value currentFolder holds.

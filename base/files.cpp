@@ -1,4 +1,4 @@
-#include "container/files.h"
+#include "base/files.h"
 
 HANDLE FileOpenRead(const char* path) {
     return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,

@@ -1,4 +1,4 @@
-#include "startup/run_log.h"
+#include "base/run_log.h"
 
 #include <windows.h>
 #include <stdarg.h>

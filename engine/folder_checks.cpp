@@ -1,4 +1,4 @@
-#include "wizard/pages/folder_checks.h"
+#include "engine/folder_checks.h"
 
 #include "container/block_loader.h"
 #include "engine/destinations.h"
@@ -6,9 +6,8 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-#include "startup/run_state.h"
-#include "startup/system_libraries.h"
-#include "wizard/pages/pages.h"
+#include "base/run_state.h"
+#include "base/system_libraries.h"
 
 bool RequiredPathChecked = false;
 bool FolderChecksDone = false;

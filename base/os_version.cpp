@@ -1,4 +1,4 @@
-#include "startup/os_version.h"
+#include "base/os_version.h"
 
 #include "format/install_data.h"
 

@@ -1,4 +1,4 @@
-#include "startup/system_libraries.h"
+#include "base/system_libraries.h"
 
 #include <string.h>
 

@@ -27,6 +27,9 @@ bool CheckRequiredPath();
 // creating it). 0 good, 5 empty or unusable, -1 the user declined to create it.
 int CheckFolder();
 
+// Set by CheckSpaceAndUse: an existing file that the installation would replace is read-only.
+extern bool WriteProtectedFound;
+
 // SpaceAndUseBits for the current file table and install folder; sets WriteProtectedFound.
 int CheckSpaceAndUse();
 
