@@ -49,6 +49,12 @@ endif()
 add_test(NAME format COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check_format.sh)
 set_tests_properties(format PROPERTIES LABELS format TIMEOUT 300)
 
+# Every include points down the layer order of docs/architecture.md (and the check itself judges
+# planted includes right).
+add_test(NAME layers COMMAND python3 -m unittest -v test_check_layers
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/layers)
+set_tests_properties(layers PROPERTIES LABELS format TIMEOUT 120 ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
 # Where the Windows side leaves its programs (same relative folders as in the source tree).
 set(ENGINE_IMAGE ${WIN32_BINARY_DIR}/setup-engine.exe)
 set(UNINSTALLER_IMAGE ${WIN32_BINARY_DIR}/uninstaller.exe)
