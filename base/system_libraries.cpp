@@ -8,39 +8,17 @@ namespace {
 
 const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 
-struct LibraryRecord {
-    const char* file;
-    unsigned char first, count;  // slots of SystemFunctions
-};
+#define SYSTEM_FUNCTION_NAME(library, name, field) #name,
+#define SYSTEM_FUNCTION_LIBRARY(library, name, field) library,
+const char* const kFunctionNames[] = {SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_NAME)};
+const unsigned char kFunctionLibraries[] = {SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_LIBRARY)};
+#undef SYSTEM_FUNCTION_NAME
+#undef SYSTEM_FUNCTION_LIBRARY
+const int kFunctionCount = sizeof kFunctionNames / sizeof kFunctionNames[0];
+static_assert(sizeof(SystemFunctions) == kFunctionCount * sizeof(FARPROC), "one slot for every function");
 
-// In the order of SystemFunctions.
-const char* const kFunctionNames[] = {
-    "GetDiskFreeSpaceExA",
-    "SetDefaultDllDirectories",
-    "SetDllDirectoryA",
-    "VerFindFileA",
-    "GetFileVersionInfoSizeA",
-    "GetFileVersionInfoA",
-    "VerQueryValueA",
-    "LoadTypeLibEx",
-    "RegisterTypeLib",
-    "InternetOpenA",
-    "InternetCloseHandle",
-    "InternetOpenUrlA",
-    "InternetQueryDataAvailable",
-    "InternetReadFile",
-    "SetThemeAppProperties",
-    "InitCommonControls",
-    "NtSetInformationFile",
-    "RtlDosPathNameToNtPathName_U",
-    "RtlFreeUnicodeString",
-};
-static_assert(sizeof(SystemFunctions) == sizeof kFunctionNames / sizeof kFunctionNames[0] * sizeof(FARPROC),
-              "one name for every function");
-
-const LibraryRecord kLibraries[kSystemLibraryCount] = {
-    {"KERNEL32.DLL", 0, 3}, {"version.dll", 3, 4},   {"oleaut32.dll", 7, 2}, {"wininet.dll", 9, 5},
-    {"uxtheme.dll", 14, 1}, {"comctl32.dll", 15, 1}, {"ntdll.dll", 16, 3},
+const char* const kLibraryFiles[kSystemLibraryCount] = {
+    "KERNEL32.DLL", "version.dll", "oleaut32.dll", "wininet.dll", "uxtheme.dll", "comctl32.dll", "ntdll.dll",
 };
 
 HMODULE modules[kSystemLibraryCount] = {};
@@ -67,24 +45,26 @@ HMODULE LoadSystemLibrary(const char* name) {
 }
 
 bool LoadSystemFunctions(SystemLibrary library) {
-    const LibraryRecord& record = kLibraries[library];
     HMODULE& module = modules[library];
     if (!module) {
+        const char* file = kLibraryFiles[library];
         if (library == LibKernel || library == LibNt)
-            module = GetModuleHandleA(record.file);  // always loaded; never freed
+            module = GetModuleHandleA(file);  // always loaded; never freed
         else if (library == LibCommonControls)
             // By its bare name, after the search was restricted to the system folder: the
             // manifest's activation context then supplies version 6.
-            module = LoadLibraryA(record.file);
+            module = LoadLibraryA(file);
         else
-            module = LoadSystemLibrary(record.file);
+            module = LoadSystemLibrary(file);
         if (!module) return false;
-        for (int i = record.first; i < record.first + record.count; ++i) {
+        for (int i = 0; i < kFunctionCount; ++i) {
+            if (kFunctionLibraries[i] != library) continue;
             FARPROC function = GetProcAddress(module, kFunctionNames[i]);
             memcpy(Slot(i), &function, sizeof function);
         }
     }
-    for (int i = record.first; i < record.first + record.count; ++i) {
+    for (int i = 0; i < kFunctionCount; ++i) {
+        if (kFunctionLibraries[i] != library) continue;
         FARPROC function;
         memcpy(&function, Slot(i), sizeof function);
         if (!function) return false;
@@ -93,10 +73,10 @@ bool LoadSystemFunctions(SystemLibrary library) {
 }
 
 void UnloadSystemFunctions(SystemLibrary library) {
-    const LibraryRecord& record = kLibraries[library];
     if (modules[library] && library != LibKernel && library != LibNt) FreeLibrary(modules[library]);
     modules[library] = nullptr;
-    memset(Slot(record.first), 0, record.count * sizeof(FARPROC));
+    for (int i = 0; i < kFunctionCount; ++i)
+        if (kFunctionLibraries[i] == library) memset(Slot(i), 0, sizeof(FARPROC));
 }
 
 void FreeSystemLibraries() {

@@ -20,37 +20,6 @@ void RestrictLibrarySearch();
 // Loads `name` (a bare file name such as "RICHED20.DLL") by its full path in the system folder.
 HMODULE LoadSystemLibrary(const char* name);
 
-// The system functions that are looked up at run time: missing on some Windows versions, or in
-// libraries that are loaded only when needed. Grouped by library, in the order of SystemLibrary.
-struct SystemFunctions {
-    // kernel32 (loaded already); each of them may be missing on old versions.
-    decltype(&GetDiskFreeSpaceExA) getDiskFreeSpaceEx;
-    decltype(&SetDefaultDllDirectories) setDefaultDllDirectories;
-    decltype(&SetDllDirectoryA) setDllDirectory;
-    // version.dll
-    decltype(&VerFindFileA) verFindFile;
-    decltype(&GetFileVersionInfoSizeA) getFileVersionInfoSize;
-    decltype(&GetFileVersionInfoA) getFileVersionInfo;
-    decltype(&VerQueryValueA) verQueryValue;
-    // oleaut32.dll
-    decltype(&LoadTypeLibEx) loadTypeLibEx;
-    decltype(&RegisterTypeLib) registerTypeLib;
-    // wininet.dll
-    decltype(&InternetOpenA) internetOpen;
-    decltype(&InternetCloseHandle) internetCloseHandle;
-    decltype(&InternetOpenUrlA) internetOpenUrl;
-    decltype(&InternetQueryDataAvailable) internetQueryDataAvailable;
-    decltype(&InternetReadFile) internetReadFile;
-    // uxtheme.dll
-    decltype(&SetThemeAppProperties) setThemeAppProperties;
-    // comctl32.dll
-    decltype(&InitCommonControls) initCommonControls;
-    // ntdll.dll (loaded already on NT; Windows 9x has not got these)
-    decltype(&NtSetInformationFile) ntSetInformationFile;
-    decltype(&RtlDosPathNameToNtPathName_U) rtlDosPathNameToNtPathName;
-    decltype(&RtlFreeUnicodeString) rtlFreeUnicodeString;
-};
-
 enum SystemLibrary {
     LibKernel,
     LibVersion,
@@ -61,6 +30,39 @@ enum SystemLibrary {
     LibNt,
     kSystemLibraryCount,
 };
+
+// The system functions that are looked up at run time: missing on some Windows versions, or in
+// libraries that are loaded only when needed. One line a function: its library, its exported
+// name and its field in SystemFunctions; the struct and the loader's name table are both made
+// from this list.
+#define SYSTEM_FUNCTIONS(X)                                                      \
+    /* kernel32 (loaded already); each of them may be missing on old versions */ \
+    X(LibKernel, GetDiskFreeSpaceExA, getDiskFreeSpaceEx)                        \
+    X(LibKernel, SetDefaultDllDirectories, setDefaultDllDirectories)             \
+    X(LibKernel, SetDllDirectoryA, setDllDirectory)                              \
+    X(LibVersion, VerFindFileA, verFindFile)                                     \
+    X(LibVersion, GetFileVersionInfoSizeA, getFileVersionInfoSize)               \
+    X(LibVersion, GetFileVersionInfoA, getFileVersionInfo)                       \
+    X(LibVersion, VerQueryValueA, verQueryValue)                                 \
+    X(LibOleAut, LoadTypeLibEx, loadTypeLibEx)                                   \
+    X(LibOleAut, RegisterTypeLib, registerTypeLib)                               \
+    X(LibInternet, InternetOpenA, internetOpen)                                  \
+    X(LibInternet, InternetCloseHandle, internetCloseHandle)                     \
+    X(LibInternet, InternetOpenUrlA, internetOpenUrl)                            \
+    X(LibInternet, InternetQueryDataAvailable, internetQueryDataAvailable)       \
+    X(LibInternet, InternetReadFile, internetReadFile)                           \
+    X(LibTheme, SetThemeAppProperties, setThemeAppProperties)                    \
+    X(LibCommonControls, InitCommonControls, initCommonControls)                 \
+    /* ntdll (loaded already on NT; Windows 9x has not got these) */             \
+    X(LibNt, NtSetInformationFile, ntSetInformationFile)                         \
+    X(LibNt, RtlDosPathNameToNtPathName_U, rtlDosPathNameToNtPathName)           \
+    X(LibNt, RtlFreeUnicodeString, rtlFreeUnicodeString)
+
+#define SYSTEM_FUNCTION_FIELD(library, name, field) decltype(&name) field;
+struct SystemFunctions {
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_FIELD)
+};
+#undef SYSTEM_FUNCTION_FIELD
 
 // The functions found so far (null until their library is loaded, or when missing).
 extern SystemFunctions System;
