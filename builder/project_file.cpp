@@ -889,6 +889,23 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
     }
 }
 
+// AppendToExistingLog suits only an add-on: installed where an earlier installation left its
+// uninstaller, it adds its files to that uninstaller's log. A first installation with it finds no
+// such log and leaves an uninstaller with nothing to remove, and no uninstall registration.
+void WarnAppendToExistingLog(Context& ctx, const toml::array& flags) {
+    for (const toml::node& item : flags) {
+        uint32_t value = 0;
+        bool named = item.is_string() && FindName(kPackFlagNames, item.as_string()->get(), &value);
+        if (!named && item.is_integer()) value = uint32_t(item.as_integer()->get());
+        if (!(value & AppendToExistingLog)) continue;
+        Warning(ctx, item.source(),
+                "AppendToExistingLog is for add-ons that join the uninstaller of an installation already "
+                "in the folder: their files are added to its log. A first installation with it leaves an "
+                "uninstaller whose log has nothing to remove, and registers none");
+        return;
+    }
+}
+
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
                   ProjectLanguage* language) {
     const std::string& projectName = setup.name;
@@ -958,6 +975,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     if (GetFlags(ctx, table, "flags", kPackFlagNames, "language flag", &flags)) {
         if (flags > 0xFFFF) Error(ctx, Find(table, "flags")->source(), "language flags are 16 bits");
         language->packFlags = uint16_t(flags);
+        if (flags & AppendToExistingLog) WarnAppendToExistingLog(ctx, *Find(table, "flags")->as_array());
     }
     GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
     if (setup.look.pageTitleInCaption) language->packFlags2 |= PageTitleInCaption;
