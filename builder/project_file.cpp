@@ -62,21 +62,57 @@ std::string Resolve(const Context& ctx, const std::string& path) {
     return (fs::path(ctx.folder) / path).lexically_normal().string();
 }
 
+// The edit distance of two names without regard to ASCII case, a swap of two neighbours counting
+// as one edit (optimal string alignment).
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    auto same = [](char x, char y) { return tolower(uint8_t(x)) == tolower(uint8_t(y)); };
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] =
+                std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + !same(a[i - 1], b[j - 1])});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The known name nearest to a misspelt one, or "" when none is close: a typo or two, scaled to
+// the name's length, so that a short stranger is not taken for a long name.
+std::string NearestName(std::string_view name, const std::vector<std::string_view>& known) {
+    size_t allowed = name.size() <= 4 ? 1 : name.size() <= 9 ? 2 : 3;
+    std::string_view best;
+    size_t bestDistance = allowed + 1;
+    for (std::string_view candidate : known) {
+        size_t distance = EditDistance(name, candidate);
+        if (distance < bestDistance && distance < name.size()) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return std::string(best);
+}
+
+// "unknown KIND 'name' WHERE" followed by the nearest known name, or else the whole list.
+std::string UnknownName(const std::string& head, std::string_view name,
+                        const std::vector<std::string_view>& known) {
+    std::string nearest = NearestName(name, known);
+    if (!nearest.empty()) return head + "; did you mean `" + nearest + "`?";
+    std::string list;
+    for (std::string_view candidate : known) list += (list.empty() ? "" : ", ") + std::string(candidate);
+    return head + " (expected one of " + list + ")";
+}
+
 // Reports every key of `table` that is not in `known`.
 void CheckKeys(Context& ctx, const toml::table& table, std::initializer_list<const char*> known,
                const char* where) {
+    std::vector<std::string_view> names(known.begin(), known.end());
     for (auto&& [key, node] : table) {
-        bool ok = false;
-        std::string list;
-        for (const char* name : known) {
-            if (key.str() == name) ok = true;
-            if (!list.empty()) list += ", ";
-            list += name;
-        }
-        if (!ok)
-            Error(ctx, key.source(),
-                  "unknown key '" + std::string(key.str()) + "' in " + where + " (expected one of " + list +
-                      ")");
+        if (std::find(names.begin(), names.end(), key.str()) != names.end()) continue;
+        Error(ctx, key.source(),
+              UnknownName("unknown key '" + std::string(key.str()) + "' in " + where, key.str(), names));
     }
 }
 
@@ -736,9 +772,11 @@ void ReadTexts(Context& ctx, const toml::table& texts,
     for (auto&& [key, node] : texts) {
         uint32_t section;
         if (!FindName(kTextSectionNames, key.str(), &section)) {
+            std::vector<std::string_view> names;
+            for (size_t i = 0; i < kTextSectionNames.count; ++i)
+                names.push_back(kTextSectionNames.entries[i].name);
             Error(ctx, key.source(),
-                  "unknown text section '" + std::string(key.str()) + "' (expected one of " +
-                      NameList(kTextSectionNames) + ")");
+                  UnknownName("unknown text section '" + std::string(key.str()) + "'", key.str(), names));
             continue;
         }
         std::vector<PendingText>& list = sections[section];
