@@ -17,6 +17,7 @@
 #include "builder/default_look.h"
 #include "builder/default_texts.h"
 #include "builder/file_sources.h"
+#include "builder/file_targets.h"
 #include "builder/names.h"
 #include "builder/picture_files.h"
 #include "builder/project.h"
@@ -181,6 +182,34 @@ std::string DestinationProblem(const std::string& label, const std::string& ansi
             return head + ": " + piece + " ends in a " +
                    (ansi[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
     }
+}
+
+// A destination is relative to its folder kind, so a path such as 'C:\Tools\x.dll' would only
+// be refused for its ':'. Says how to reach another folder instead; `folder` when the destination
+// names a folder (a FolderOnly entry, or the folder a folder source goes into).
+std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder) {
+    std::string text = "destination '" + ShowPath(ansi) +
+                       "' is an absolute path, but a destination is relative to its 'folder' (the "
+                       "install folder unless 'folder' names another). To install outside the install "
+                       "folder, ";
+    size_t slash = ansi.find_last_of('\\');
+    std::string parent = ansi.substr(0, slash), name = ansi.substr(slash + 1);
+    if (!parent.empty() && parent.back() == ':') parent += '\\';  // "C:\x" lies in "C:\"
+    bool split = !folder && slash != std::string::npos && !name.empty() && !parent.empty() && parent != "\\";
+    if (split)
+        text += "write folder = \"custom\", custom_folder = '" + ShowPath(parent) +
+                "' (macros allowed) and destination = '" + ShowPath(name) + "'";
+    else
+        text += "use folder = \"custom\" and give that folder as custom_folder (macros allowed)";
+    return text +
+           ", or use one of the folder kinds windows, shared-system, fonts, desktop, common-desktop, temp, "
+           "documents, appdata";
+}
+
+// Why a [[file]]'s `destination` cannot be used, or "".
+std::string FileDestinationProblem(const std::string& ansi, bool folder) {
+    if (IsAbsoluteDestination(ansi)) return AbsoluteDestinationProblem(ansi, folder);
+    return DestinationProblem("destination", ansi, folder);
 }
 
 bool GetString(Context& ctx, const toml::table& table, const char* key, std::string* out) {
@@ -559,7 +588,11 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
         for (char& c : setup->uninstallerDestination)
             if (c == '/') c = '\\';
         std::string problem =
-            DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
+            IsAbsoluteDestination(setup->uninstallerDestination)
+                ? "uninstaller_destination '" + ShowPath(setup->uninstallerDestination) +
+                      "' is an absolute path; the uninstaller goes below the install folder, so give a "
+                      "path relative to it"
+                : DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
         if (setup->noUninstaller)
             Error(ctx, at.source(), "'uninstaller_destination' has no use with uninstaller = false");
         else if (!problem.empty())
@@ -1263,6 +1296,8 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     const toml::node* sourceNode = Find(table, "source");
     bool hasSource = GetString(ctx, table, "source", &source);
     file.projectPath = source;
+    if (hasDestination || hasSource)
+        file.targetAt = Location((hasDestination ? destinationNode : sourceNode)->source());
 
     if (!FileHasContent(file)) {
         // Folders, files beside the setup and files copied from beside it store no content; a
@@ -1271,12 +1306,13 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             Error(ctx, table.source(), "this entry needs a 'destination'");
             return;
         }
-        std::string problem = DestinationProblem("destination", destination, file.flags & FileFolderOnly);
+        std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly);
         if (!problem.empty()) {
             Error(ctx, destinationNode->source(), problem);
             return;
         }
         file.strings[0] = destination;
+        file.label = hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination) + "'";
         if (hasSource) {
             file.source = Resolve(ctx, source);
             std::string why = NotARegularFile(file.source);
@@ -1305,7 +1341,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                 "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
     // For a folder or pattern the destination is the folder the matches go into.
     if (hasDestination) {
-        std::string problem = DestinationProblem("destination", destination, kind != SourceKind::File);
+        std::string problem = FileDestinationProblem(destination, kind != SourceKind::File);
         if (!problem.empty()) {
             Error(ctx, destinationNode->source(), problem);
             return;
@@ -1322,6 +1358,8 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                                               : "has a character '" + bad + "' with no Windows-1252 code"));
             continue;
         }
+        one.label = kind == SourceKind::File ? "'" + source + "'"
+                                             : "'" + match.relative + "' of source '" + source + "'";
         if (kind == SourceKind::File)
             one.strings[0] = hasDestination ? destination : relative;
         else
@@ -1336,6 +1374,46 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             continue;
         }
         files->push_back(one);
+    }
+}
+
+// Two entries that write the same file in one run: the later one silently replaces the earlier,
+// and the earlier one's shortcuts then open the wrong file. Entries of different languages, or
+// for different Windows versions, never meet in a run and may share a destination.
+void CheckTargets(Context& ctx, const Project& project) {
+    // The uninstaller is the first entry of every language's table when the setup has one.
+    ProjectFile uninstaller;
+    uninstaller.flags = FileOsMaskBits;
+    uninstaller.strings[FileStringPath] = project.setup.uninstallerDestination;
+    for (size_t k = 0; k < project.languages.size(); ++k) uninstaller.languages.push_back(int(k));
+    std::vector<const ProjectFile*> files;
+    bool hasUninstaller = !project.setup.noUninstaller;
+    if (hasUninstaller) files.push_back(&uninstaller);
+    for (const ProjectFile& file : project.files) files.push_back(&file);
+
+    for (const TargetClash& clash : FindTargetClashes(files)) {
+        const ProjectFile& earlier = *files[clash.earlier];
+        const ProjectFile& later = *files[clash.later];
+        std::string where = ctx.path + ":" + std::to_string(later.targetAt.line) + ":" +
+                            std::to_string(later.targetAt.column) + ": error: ";
+        std::string language;
+        if (project.languages.size() > 1)
+            language = " in language " + std::to_string(clash.language) + " '" +
+                       AnsiToUtf8(project.languages[size_t(clash.language)].name) + "'";
+        if (hasUninstaller && clash.earlier == 0) {
+            Report(ctx, ctx.errors,
+                   where + later.label + " installs to " + DescribeTarget(later) +
+                       ", where the uninstaller goes (uninstaller_destination): it would replace the "
+                       "uninstaller. Give it another destination, or set uninstaller_destination");
+            continue;
+        }
+        std::string first = ctx.path + ":" + std::to_string(earlier.targetAt.line) + ":" +
+                            std::to_string(earlier.targetAt.column);
+        Report(ctx, ctx.errors,
+               where + later.label + " and " + earlier.label + " (" + first + ") both install to " +
+                   DescribeTarget(later) + language +
+                   ": the later one would replace the earlier. Give one of them another destination, or "
+                   "different 'languages' or 'systems'");
     }
 }
 
@@ -1549,6 +1627,7 @@ bool LoadProject(const std::string& path, Project* project, std::vector<std::str
                 ReadFile(ctx, *item.as_table(), *project, &project->files);
         }
     }
+    CheckTargets(ctx, *project);
     ReadLists(ctx, root, project);
     return errors->size() == errorsBefore;
 }

@@ -132,6 +132,10 @@ const ErrorCase kErrorCases[] = {
     {"UninstallerDestinationWithoutUninstaller",
      "[setup]\nuninstaller = false\nuninstaller_destination = \"x.exe\"\n[[language]]\n", 3,
      "'uninstaller_destination' has no use with uninstaller = false"},
+    {"UninstallerDestinationAbsolute",
+     "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = 'C:\\Tools\\u.exe'\n[[language]]\n", 3,
+     "uninstaller_destination 'C:\\Tools\\u.exe' is an absolute path; the uninstaller goes below the install "
+     "folder"},
     {"UninstallerTrue", "[setup]\nuninstaller = true\n[[language]]\n", 2,
      "'uninstaller' is a path, or false for none"},
     {"UninstallerDestinationAFolder",
