@@ -135,6 +135,8 @@ struct ProjectFile {
     std::string source;       // host path of the content; empty for entries without content
     std::string projectPath;  // the source as written, for messages
     SourceLocation at;        // the [[file]] table
+    SourceLocation targetAt;  // the value its destination comes from: `destination`, else `source`
+    std::string label;        // how messages name it (UTF-8): its source, or its destination
     std::string strings[kFileStringsAlwaysStored + 1];  // 0 destination .. 8, 9 custom folder
     uint32_t flags = 0;                                 // FileFlagBits without HasFileTimes
     uint32_t options = 0;

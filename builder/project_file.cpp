@@ -17,6 +17,7 @@
 #include "builder/default_look.h"
 #include "builder/default_texts.h"
 #include "builder/file_sources.h"
+#include "builder/file_targets.h"
 #include "builder/names.h"
 #include "builder/picture_files.h"
 #include "builder/project.h"
@@ -62,21 +63,57 @@ std::string Resolve(const Context& ctx, const std::string& path) {
     return (fs::path(ctx.folder) / path).lexically_normal().string();
 }
 
+// The edit distance of two names without regard to ASCII case, a swap of two neighbours counting
+// as one edit (optimal string alignment).
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    auto same = [](char x, char y) { return tolower(uint8_t(x)) == tolower(uint8_t(y)); };
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] =
+                std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + !same(a[i - 1], b[j - 1])});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The known name nearest to a misspelt one, or "" when none is close: a typo or two, scaled to
+// the name's length, so that a short stranger is not taken for a long name.
+std::string NearestName(std::string_view name, const std::vector<std::string_view>& known) {
+    size_t allowed = name.size() <= 4 ? 1 : name.size() <= 9 ? 2 : 3;
+    std::string_view best;
+    size_t bestDistance = allowed + 1;
+    for (std::string_view candidate : known) {
+        size_t distance = EditDistance(name, candidate);
+        if (distance < bestDistance && distance < name.size()) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return std::string(best);
+}
+
+// "unknown KIND 'name' WHERE" followed by the nearest known name, or else the whole list.
+std::string UnknownName(const std::string& head, std::string_view name,
+                        const std::vector<std::string_view>& known) {
+    std::string nearest = NearestName(name, known);
+    if (!nearest.empty()) return head + "; did you mean `" + nearest + "`?";
+    std::string list;
+    for (std::string_view candidate : known) list += (list.empty() ? "" : ", ") + std::string(candidate);
+    return head + " (expected one of " + list + ")";
+}
+
 // Reports every key of `table` that is not in `known`.
 void CheckKeys(Context& ctx, const toml::table& table, std::initializer_list<const char*> known,
                const char* where) {
+    std::vector<std::string_view> names(known.begin(), known.end());
     for (auto&& [key, node] : table) {
-        bool ok = false;
-        std::string list;
-        for (const char* name : known) {
-            if (key.str() == name) ok = true;
-            if (!list.empty()) list += ", ";
-            list += name;
-        }
-        if (!ok)
-            Error(ctx, key.source(),
-                  "unknown key '" + std::string(key.str()) + "' in " + where + " (expected one of " + list +
-                      ")");
+        if (std::find(names.begin(), names.end(), key.str()) != names.end()) continue;
+        Error(ctx, key.source(),
+              UnknownName("unknown key '" + std::string(key.str()) + "' in " + where, key.str(), names));
     }
 }
 
@@ -145,6 +182,34 @@ std::string DestinationProblem(const std::string& label, const std::string& ansi
             return head + ": " + piece + " ends in a " +
                    (ansi[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
     }
+}
+
+// A destination is relative to its folder kind, so a path such as 'C:\Tools\x.dll' would only
+// be refused for its ':'. Says how to reach another folder instead; `folder` when the destination
+// names a folder (a FolderOnly entry, or the folder a folder source goes into).
+std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder) {
+    std::string text = "destination '" + ShowPath(ansi) +
+                       "' is an absolute path, but a destination is relative to its 'folder' (the "
+                       "install folder unless 'folder' names another). To install outside the install "
+                       "folder, ";
+    size_t slash = ansi.find_last_of('\\');
+    std::string parent = ansi.substr(0, slash), name = ansi.substr(slash + 1);
+    if (!parent.empty() && parent.back() == ':') parent += '\\';  // "C:\x" lies in "C:\"
+    bool split = !folder && slash != std::string::npos && !name.empty() && !parent.empty() && parent != "\\";
+    if (split)
+        text += "write folder = \"custom\", custom_folder = '" + ShowPath(parent) +
+                "' (macros allowed) and destination = '" + ShowPath(name) + "'";
+    else
+        text += "use folder = \"custom\" and give that folder as custom_folder (macros allowed)";
+    return text +
+           ", or use one of the folder kinds windows, shared-system, fonts, desktop, common-desktop, temp, "
+           "documents, appdata";
+}
+
+// Why a [[file]]'s `destination` cannot be used, or "".
+std::string FileDestinationProblem(const std::string& ansi, bool folder) {
+    if (IsAbsoluteDestination(ansi)) return AbsoluteDestinationProblem(ansi, folder);
+    return DestinationProblem("destination", ansi, folder);
 }
 
 bool GetString(Context& ctx, const toml::table& table, const char* key, std::string* out) {
@@ -523,7 +588,11 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
         for (char& c : setup->uninstallerDestination)
             if (c == '/') c = '\\';
         std::string problem =
-            DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
+            IsAbsoluteDestination(setup->uninstallerDestination)
+                ? "uninstaller_destination '" + ShowPath(setup->uninstallerDestination) +
+                      "' is an absolute path; the uninstaller goes below the install folder, so give a "
+                      "path relative to it"
+                : DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
         if (setup->noUninstaller)
             Error(ctx, at.source(), "'uninstaller_destination' has no use with uninstaller = false");
         else if (!problem.empty())
@@ -736,9 +805,11 @@ void ReadTexts(Context& ctx, const toml::table& texts,
     for (auto&& [key, node] : texts) {
         uint32_t section;
         if (!FindName(kTextSectionNames, key.str(), &section)) {
+            std::vector<std::string_view> names;
+            for (size_t i = 0; i < kTextSectionNames.count; ++i)
+                names.push_back(kTextSectionNames.entries[i].name);
             Error(ctx, key.source(),
-                  "unknown text section '" + std::string(key.str()) + "' (expected one of " +
-                      NameList(kTextSectionNames) + ")");
+                  UnknownName("unknown text section '" + std::string(key.str()) + "'", key.str(), names));
             continue;
         }
         std::vector<PendingText>& list = sections[section];
@@ -889,6 +960,23 @@ void ReadUninstallRecords(Context& ctx, const toml::table& table, const ProjectS
     }
 }
 
+// AppendToExistingLog suits only an add-on: installed where an earlier installation left its
+// uninstaller, it adds its files to that uninstaller's log. A first installation with it finds no
+// such log and leaves an uninstaller with nothing to remove, and no uninstall registration.
+void WarnAppendToExistingLog(Context& ctx, const toml::array& flags) {
+    for (const toml::node& item : flags) {
+        uint32_t value = 0;
+        bool named = item.is_string() && FindName(kPackFlagNames, item.as_string()->get(), &value);
+        if (!named && item.is_integer()) value = uint32_t(item.as_integer()->get());
+        if (!(value & AppendToExistingLog)) continue;
+        Warning(ctx, item.source(),
+                "AppendToExistingLog is for add-ons that join the uninstaller of an installation already "
+                "in the folder: their files are added to its log. A first installation with it leaves an "
+                "uninstaller whose log has nothing to remove, and registers none");
+        return;
+    }
+}
+
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
                   ProjectLanguage* language) {
     const std::string& projectName = setup.name;
@@ -958,6 +1046,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     if (GetFlags(ctx, table, "flags", kPackFlagNames, "language flag", &flags)) {
         if (flags > 0xFFFF) Error(ctx, Find(table, "flags")->source(), "language flags are 16 bits");
         language->packFlags = uint16_t(flags);
+        if (flags & AppendToExistingLog) WarnAppendToExistingLog(ctx, *Find(table, "flags")->as_array());
     }
     GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
     if (setup.look.pageTitleInCaption) language->packFlags2 |= PageTitleInCaption;
@@ -1207,6 +1296,8 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     const toml::node* sourceNode = Find(table, "source");
     bool hasSource = GetString(ctx, table, "source", &source);
     file.projectPath = source;
+    if (hasDestination || hasSource)
+        file.targetAt = Location((hasDestination ? destinationNode : sourceNode)->source());
 
     if (!FileHasContent(file)) {
         // Folders, files beside the setup and files copied from beside it store no content; a
@@ -1215,12 +1306,13 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             Error(ctx, table.source(), "this entry needs a 'destination'");
             return;
         }
-        std::string problem = DestinationProblem("destination", destination, file.flags & FileFolderOnly);
+        std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly);
         if (!problem.empty()) {
             Error(ctx, destinationNode->source(), problem);
             return;
         }
         file.strings[0] = destination;
+        file.label = hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination) + "'";
         if (hasSource) {
             file.source = Resolve(ctx, source);
             std::string why = NotARegularFile(file.source);
@@ -1249,7 +1341,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                 "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
     // For a folder or pattern the destination is the folder the matches go into.
     if (hasDestination) {
-        std::string problem = DestinationProblem("destination", destination, kind != SourceKind::File);
+        std::string problem = FileDestinationProblem(destination, kind != SourceKind::File);
         if (!problem.empty()) {
             Error(ctx, destinationNode->source(), problem);
             return;
@@ -1266,6 +1358,8 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
                                               : "has a character '" + bad + "' with no Windows-1252 code"));
             continue;
         }
+        one.label = kind == SourceKind::File ? "'" + source + "'"
+                                             : "'" + match.relative + "' of source '" + source + "'";
         if (kind == SourceKind::File)
             one.strings[0] = hasDestination ? destination : relative;
         else
@@ -1280,6 +1374,46 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             continue;
         }
         files->push_back(one);
+    }
+}
+
+// Two entries that write the same file in one run: the later one silently replaces the earlier,
+// and the earlier one's shortcuts then open the wrong file. Entries of different languages, or
+// for different Windows versions, never meet in a run and may share a destination.
+void CheckTargets(Context& ctx, const Project& project) {
+    // The uninstaller is the first entry of every language's table when the setup has one.
+    ProjectFile uninstaller;
+    uninstaller.flags = FileOsMaskBits;
+    uninstaller.strings[FileStringPath] = project.setup.uninstallerDestination;
+    for (size_t k = 0; k < project.languages.size(); ++k) uninstaller.languages.push_back(int(k));
+    std::vector<const ProjectFile*> files;
+    bool hasUninstaller = !project.setup.noUninstaller;
+    if (hasUninstaller) files.push_back(&uninstaller);
+    for (const ProjectFile& file : project.files) files.push_back(&file);
+
+    for (const TargetClash& clash : FindTargetClashes(files)) {
+        const ProjectFile& earlier = *files[clash.earlier];
+        const ProjectFile& later = *files[clash.later];
+        std::string where = ctx.path + ":" + std::to_string(later.targetAt.line) + ":" +
+                            std::to_string(later.targetAt.column) + ": error: ";
+        std::string language;
+        if (project.languages.size() > 1)
+            language = " in language " + std::to_string(clash.language) + " '" +
+                       AnsiToUtf8(project.languages[size_t(clash.language)].name) + "'";
+        if (hasUninstaller && clash.earlier == 0) {
+            Report(ctx, ctx.errors,
+                   where + later.label + " installs to " + DescribeTarget(later) +
+                       ", where the uninstaller goes (uninstaller_destination): it would replace the "
+                       "uninstaller. Give it another destination, or set uninstaller_destination");
+            continue;
+        }
+        std::string first = ctx.path + ":" + std::to_string(earlier.targetAt.line) + ":" +
+                            std::to_string(earlier.targetAt.column);
+        Report(ctx, ctx.errors,
+               where + later.label + " and " + earlier.label + " (" + first + ") both install to " +
+                   DescribeTarget(later) + language +
+                   ": the later one would replace the earlier. Give one of them another destination, or "
+                   "different 'languages' or 'systems'");
     }
 }
 
@@ -1493,6 +1627,7 @@ bool LoadProject(const std::string& path, Project* project, std::vector<std::str
                 ReadFile(ctx, *item.as_table(), *project, &project->files);
         }
     }
+    CheckTargets(ctx, *project);
     ReadLists(ctx, root, project);
     return errors->size() == errorsBefore;
 }

@@ -89,7 +89,9 @@ const char* const kMessages[] = {
     /* 3 */ "",
     /* 4 */ "Checking the folder and the free disk space...",
     /* 5 */ "The folder name is not valid, or the folder cannot be created. Please choose another folder.",
-    /* 6 */ "The folder does not exist. Do you want to create it?",
+    // 6, when not empty, is asked before a missing install folder is made: on a first
+    // installation that is every time, so it stays empty and the folder is simply made.
+    /* 6 */ "",
     /* 7 */
     "Some of the files that Setup must replace are write-protected. Do you want to overwrite them "
     "anyway?",

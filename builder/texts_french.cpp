@@ -89,7 +89,7 @@ const char* const kMessages[] = {
     /* 5 */
     "Le nom du dossier n'est pas valide, ou le dossier ne peut pas être créé. Veuillez choisir un autre "
     "dossier.",
-    /* 6 */ "Le dossier n'existe pas. Voulez-vous le créer\u00A0?",
+    /* 6 */ "",  // no question before the install folder is made
     /* 7 */
     "Certains des fichiers que le programme d'installation doit remplacer sont protégés en écriture. "
     "Voulez-vous quand même les remplacer\u00A0?",

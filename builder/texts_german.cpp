@@ -86,7 +86,7 @@ const char* const kMessages[] = {
     /* 5 */
     "Der Ordnername ist ungültig, oder der Ordner kann nicht erstellt werden. Bitte wählen Sie einen "
     "anderen Ordner.",
-    /* 6 */ "Der Ordner existiert nicht. Möchten Sie ihn erstellen?",
+    /* 6 */ "",  // no question before the install folder is made
     /* 7 */
     "Einige der Dateien, die Setup ersetzen muss, sind schreibgeschützt. Möchten Sie sie trotzdem "
     "überschreiben?",

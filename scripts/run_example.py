@@ -81,9 +81,7 @@ class Walk:
                 s.wait_enabled("setup", NEXT, True)
             if name == "progress":
                 continue  # it moves on by itself
-            s.click("setup", NEXT)
-            if name == "folder":
-                self.create_question = s.messagebox("setup", "yes")  # the folder does not exist yet
+            s.click("setup", NEXT)  # a missing install folder is made without a question
         self.exit_code = s.wait_exit("setup", timeout=60000)
         # The finish page's launch check box was ticked: the example program shows the read-me.
         s.attach("program", "notepad.exe")
@@ -131,7 +129,6 @@ def main():
             return 1
 
         print("pages: %s" % ", ".join(name for name, _ in PAGES))
-        print("folder question: %r (answered Yes)" % results.detail(walk.create_question))
         print("exit code: %d" % results.exit_code(walk.exit_code))
         print("started program: example.cmd, showing %r" % results.value(walk.program))
         print("screenshots:")

@@ -57,10 +57,12 @@ TEST(DefaultTextsTest, EveryLanguageMatchesEnglishTextForText) {
 }
 
 TEST(DefaultTextsTest, TextsThatMustStayEmpty) {
-    // 1/3 would replace the Next caption, 6/9 would make every setup ask for a restart, 8/4 has
-    // no use; the welcome and finish titles are large and bold in their text controls.
+    // 1/3 would replace the Next caption, 6/9 would make every setup ask for a restart, 7/6 would
+    // ask on every first installation whether to make the install folder, 8/4 has no use; the
+    // welcome and finish titles are large and bold in their text controls.
     for (const DefaultTextSet* set : DefaultTextSets()) {
         EXPECT_STREQ(set->sections[TextsInformation].texts[3], "") << set->language;
+        EXPECT_STREQ(set->sections[TextsMessages].texts[6], "") << set->language;
         EXPECT_STREQ(set->sections[TextsFinish].texts[9], "") << set->language;
         EXPECT_STREQ(set->sections[TextsButtons].texts[4], "") << set->language;
         for (int section : {TextsWelcome, TextsFinish})
@@ -132,6 +134,28 @@ default_texts = "German"
     // "{title}" became the project's name; the no-break spaces of French are 0xA0.
     EXPECT_EQ(setup.languages[1].texts[TextsMessages][0], "project Setup");
     EXPECT_EQ(setup.languages[2].texts[TextsFolder][6], "Espace requis\xA0:");
+}
+
+TEST_F(BuilderTest, TheCreateFolderQuestionIsAskedOnlyWithTheProjectsOwnText) {
+    ASSERT_EQ(Build(R"(
+[[language]]
+[[language]]
+name = "Deutsch"
+[language.texts]
+messages = { 6 = "Ordner {title} anlegen?" }
+[[language]]
+name = "Français"
+)")
+                  .code,
+              0);
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    ASSERT_EQ(setup.languages.size(), 3u);
+    EXPECT_EQ(setup.languages[0].texts[TextsMessages][6], "");
+    EXPECT_EQ(setup.languages[1].texts[TextsMessages][6], "Ordner project anlegen?");
+    EXPECT_EQ(setup.languages[2].texts[TextsMessages][6], "");
+    // The texts around it are still the set's own.
+    EXPECT_EQ(setup.languages[0].texts[TextsMessages][7].rfind("Some of the files", 0), 0u);
 }
 
 }  // namespace

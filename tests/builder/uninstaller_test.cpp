@@ -410,4 +410,36 @@ TEST_F(UninstallerTest, DamagedRemovalRecordsShowAsDamagedAndFailVerify) {
     EXPECT_EQ(failures[0], "language 1: uninstall record 0 (id 4670) does not hold the fields of its id");
 }
 
+TEST_F(UninstallerTest, AppendToExistingLogIsAWarningSayingWhatItIsFor) {
+    // By name or by number, at the flag; the setup is still built. A language without it (or a
+    // flag list without it) gets no warning.
+    struct Case {
+        const char* flags;
+        const char* where;  // "line:column", "" for no warning
+    } cases[] = {
+        {"[\"RegisterUninstall\", \"appendtoexistinglog\"]", "4:31"},
+        {"[32, 16]", "4:14"},
+        {"[\"RegisterUninstall\"]", ""},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = Build(
+            "[setup]\nuninstaller = \"tools/uninstall.exe\"\n[[language]]\nflags = " + std::string(c.flags) +
+            "\n[[language]]\nname = \"Deutsch\"\n");
+        EXPECT_EQ(result.code, 0) << result.err;
+        if (!*c.where) {
+            EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
+            continue;
+        }
+        EXPECT_NE(
+            result.err.find(Path("project.toml") + ":" + c.where +
+                            ": warning: AppendToExistingLog is for add-ons that join the uninstaller of "
+                            "an installation already in the folder: their files are added to its log. A "
+                            "first installation with it leaves an uninstaller whose log has nothing to "
+                            "remove, and registers none"),
+            std::string::npos)
+            << c.flags << "\n"
+            << result.err;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 """The folder page's checks on Next, under Wine: a relative folder made full, the question to
-create a missing folder, the required file, too little space on a small drive, files in use held
+create a missing folder (and none with the builder's default texts), the required file, too little space on a small drive, files in use held
 open by another program, the space texts, and a pack that does not let the folder be changed."""
 import os
 import unittest
@@ -72,6 +72,9 @@ def project(flags='["FolderEditable"]', required=""):
     return PROJECT.replace("FLAGS", flags).replace("REQUIRED", required)
 
 
+# The builder's default text 7/6, which is empty: a missing folder is made without a question.
+DEFAULT_QUESTION = project().replace('6 = "Create the folder?", ', "")
+
 # A StartPreset without a page: the wizard and the run are those of a setup without a preset.
 PRESET_NONE = project(required='preset = { page = "none" }').replace(
     'confirmation = { 2 = "Confirmation page", 3 = "Into [%s]" }',
@@ -89,6 +92,7 @@ class FolderPage(FlowTestCase):
             "required", project(required="required_path = '#InstallDir#\\*.key'"), SOURCES)
         cls.other_windows = cls.build_with_files("other-windows", OTHER_WINDOWS, OTHER_SOURCES)
         cls.preset_none = cls.build_with_files("preset-none", PRESET_NONE, SOURCES)
+        cls.default_question = cls.build_with_files("default-question", DEFAULT_QUESTION, SOURCES)
         cls.drive = cls.small_drive("s", SMALL_DRIVE_SIZE)
 
     def on_folder_page(self, setup, folder=""):
@@ -130,6 +134,18 @@ class FolderPage(FlowTestCase):
         self.assertEqual(r.value(confirmed), r"Into [C:\e2e\cwd\rel\target]")
         self.assertEqual(r.value(shown), r"C:\e2e\cwd\rel\target", "the next visit shows the full path")
         self.assertTrue(os.path.isdir(self.session.drive_c("e2e", "cwd", "rel", "target")))
+        self.assertEqual(r.detail(closed), CLOSED, "no other message came up")
+
+    def test_the_default_texts_make_a_missing_folder_without_asking(self):
+        s = self.on_folder_page(self.default_question)
+        s.set_text("setup", FOLDER_EDIT, r"C:\e2e\folder\unasked\deep")
+        s.click("setup", NEXT)
+        s.wait_page("setup", "Confirmation page")
+        confirmed = s.text("setup", TEXT1)
+        closed = s.close("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(confirmed), r"Into [C:\e2e\folder\unasked\deep]")
+        self.assertTrue(os.path.isdir(self.session.drive_c("e2e", "folder", "unasked", "deep")))
         self.assertEqual(r.detail(closed), CLOSED, "no other message came up")
 
     def test_a_start_preset_without_a_page_installs_as_a_setup_without_one(self):

@@ -29,6 +29,7 @@ default_folder = 'C:\\Program Files\\Shot %(look)s'
 pages = %(pages)s
 flags = ["FolderEditable", "OfferView", "OfferRun"]
 [language.texts]
+messages = { 6 = "The folder does not exist. Do you want to create it?" }
 language = { 2 = "Language page: choose the language of this setup." }
 welcome = { 2 = "<fontsize=12><b>Welcome page</b></font>" }
 information = { 2 = """Information page

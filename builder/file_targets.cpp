@@ -1,0 +1,117 @@
+#include "builder/file_targets.h"
+
+#include <algorithm>
+#include <map>
+
+#include "builder/codepage.h"
+
+namespace {
+
+// Windows-1252 in one case, as Windows matches file names: the letters with an upper-case form
+// in the code page (a-z, the accented letters, š, œ, ž, ÿ) become it; ß and the rest stay.
+char FoldCase(char c) {
+    uint8_t b = uint8_t(c);
+    if (b >= 'a' && b <= 'z') return char(b - 0x20);
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return char(b - 0x20);
+    switch (b) {
+        case 0x9A:
+            return char(0x8A);
+        case 0x9C:
+            return char(0x8C);
+        case 0x9E:
+            return char(0x8E);
+        case 0xFF:
+            return char(0x9F);
+        default:
+            return c;
+    }
+}
+
+std::string Folded(const std::string& ansi) {
+    std::string out;
+    for (char c : ansi) out += c == '/' ? '\\' : FoldCase(c);
+    return out;
+}
+
+// Kinds 0, 9 and 10 append the whole destination to their folder; the others only its name.
+bool KeepsPath(uint32_t kind) {
+    return kind == FolderInstallRelative || kind == FolderDocumentsRelative || kind == FolderAppDataRelative;
+}
+
+// The folder of a kind: kinds the engine does not know go to the install folder, as kind 4.
+uint32_t FolderOfKind(uint32_t kind) {
+    return kind <= FolderAppDataRelative ? (kind == FolderInstall ? FolderInstallRelative : kind)
+                                         : FolderInstallRelative;
+}
+
+std::string UsedPart(const ProjectFile& file) {
+    std::string path = Folded(file.strings[FileStringPath]);
+    if (KeepsPath(file.folderKind)) return path;
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Intersect(const std::vector<int>& a, const std::vector<int>& b, int* first) {
+    for (int k : a)
+        if (std::binary_search(b.begin(), b.end(), k)) {
+            *first = k;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::string FileTargetKey(const ProjectFile& file) {
+    if (file.flags & (FileFolderOnly | FileSourceReference)) return "";
+    std::string key = std::to_string(FolderOfKind(file.folderKind)) + "|";
+    if (file.folderKind == FolderFromString9) {
+        std::string folder = Folded(file.strings[FileStringFolder]);
+        while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        key += folder + "|";
+    }
+    return key + UsedPart(file);
+}
+
+std::string DescribeTarget(const ProjectFile& file) {
+    static const char* const kFolders[] = {
+        "the install folder",   "the Windows folder",          "the shared system folder",
+        "the fonts folder",     "the install folder",          "the user's desktop",
+        "the common desktop",   "the temporary folder",        "",
+        "the documents folder", "the application data folder",
+    };
+    std::string path = file.strings[FileStringPath];
+    if (!KeepsPath(file.folderKind)) path = path.substr(path.rfind('\\') + 1);  // npos + 1 is 0
+    std::string folder = file.folderKind == FolderFromString9
+                             ? "the custom folder '" + AnsiToUtf8(file.strings[FileStringFolder]) + "'"
+                             : kFolders[FolderOfKind(file.folderKind)];
+    return "'" + AnsiToUtf8(path) + "' in " + folder;
+}
+
+std::vector<TargetClash> FindTargetClashes(const std::vector<const ProjectFile*>& files) {
+    std::vector<TargetClash> clashes;
+    std::map<std::string, std::vector<size_t>> byTarget;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string key = FileTargetKey(*files[i]);
+        if (key.empty()) continue;
+        std::vector<size_t>& earlier = byTarget[key];
+        for (size_t e : earlier) {
+            int language;
+            bool sameSystem = (files[e]->flags & files[i]->flags & FileOsMaskBits) != 0;
+            if (sameSystem && Intersect(files[e]->languages, files[i]->languages, &language)) {
+                clashes.push_back({e, i, language});
+                break;
+            }
+        }
+        earlier.push_back(i);
+    }
+    return clashes;
+}
+
+bool IsAbsoluteDestination(const std::string& destination) {
+    if (destination.empty()) return false;
+    if (destination[0] == '\\' || destination[0] == '/') return true;
+    uint8_t c = uint8_t(destination[0]) | 0x20;
+    return destination.size() >= 3 && c >= 'a' && c <= 'z' && destination[1] == ':' &&
+           (destination[2] == '\\' || destination[2] == '/');
+}
