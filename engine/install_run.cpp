@@ -204,8 +204,10 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
                 return Stop(&output, &ownPart, &basePart);
             }
         }
-        // The records are not verified, but they never run past the entry's Length.
-        uint32_t limit = h->length > image ? h->length - image : 0;
+        // The records are not verified. Length may count the whole file or the records alone
+        // (both readings of the entry occur), so the records are held to Length itself: either
+        // reading passes, and a runaway stream still stops there and is asked about.
+        uint32_t limit = h->length;
         if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
             return Stop(&output, &ownPart, &basePart);
         FileClose(&output);
