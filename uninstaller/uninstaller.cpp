@@ -435,21 +435,23 @@ bool RecordPath(const LogText& t, char* path) {
     return (path[0] && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\');
 }
 
-// The product's entry in the system's list of programs, when it names this uninstaller.
+// The product's entry in the system's list of programs, when it names this uninstaller (its
+// "UninstallString" quoted or bare).
 void RemoveUninstallKey(const char* title) {
-    char key[kTargetPathSize], named[kPathSize + 2];
+    char key[kTargetPathSize], value[kPathSize + 4], named[kPathSize + 4];
     if (!title[0]) return;  // at most 259 characters: the key path fits
     wsprintfA(key, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s", title);
     const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
     for (HKEY root : roots) {
         HKEY opened;
         if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) continue;
-        DWORD size = kPathSize;
+        DWORD size = sizeof value - 1;
         LONG status = RegQueryValueExA(opened, "UninstallString", nullptr, nullptr,
-                                       reinterpret_cast<BYTE*>(named), &size);
+                                       reinterpret_cast<BYTE*>(value), &size);
         RegCloseKey(opened);
         if (status != ERROR_SUCCESS) continue;
-        named[size < kPathSize ? size : kPathSize] = 0;
+        value[size < sizeof value - 1 ? size : sizeof value - 1] = 0;
+        if (!UninstallStringPath(value, named, sizeof named)) continue;
         int n = Length(named);
         if (n == Length(U.ownPath) && SameText(named, U.ownPath, n)) DeleteKeyTree(root, key);
     }

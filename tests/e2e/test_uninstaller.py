@@ -11,7 +11,7 @@ import unittest
 
 import uiauto
 from e2e_support import path_from_env
-from install_support import InstallTestCase
+from install_support import InstallTestCase, Setup
 
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SHARED = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
@@ -114,8 +114,9 @@ class Uninstaller(InstallTestCase):
         self.assertTrue(os.path.isdir(setup.installed("empty")))
         self.assertEqual(len(self.links(title)), 4, "three links and the start-menu folder")
         self.assertEqual(self.query(PRODUCT_KEY + r"\Settings", title), setup.target_windows)
+        uninstaller = setup.installed_windows("uninstall.exe")
         self.assertEqual(self.query(UNINSTALL + "\\" + title, "UninstallString"),
-                         setup.installed_windows("uninstall.exe"))
+                         '"%s"' % uninstaller if " " in uninstaller else uninstaller)
         self.assertIn("[%s]" % title, self.ini())
 
     def assertRemoved(self, setup, title):
@@ -314,6 +315,26 @@ class Uninstaller(InstallTestCase):
         self.assertEqual(code, 3)
         self.assertEqual(boxes, [("E2E One", "The uninstall log of E2E One is damaged. Nothing was removed.")])
         self.assertInstalled(setup, "E2E One")
+
+    def test_the_uninstall_key_goes_whether_its_value_is_quoted_or_bare(self):
+        # In a folder with a space the setup writes "UninstallString" in quotes; older setups
+        # wrote it bare. Either way it names this uninstaller, and the key goes with the product.
+        language, entries, tables = product("E2E One")
+        target = ["e2e", self.session_name, "spaced", "My Tools"]
+        language["default_folder"] = self.session.c_path(*target)
+        self.build("spaced", files=FILES, setup=BUILDERS_OWN, language=language, entries=entries, tables=tables)
+        setup = Setup(self.session, "spaced", ["e2e", self.session_name, "spaced"], target)
+        for name, bare in [("quoted", False), ("bare", True)]:
+            with self.subTest(name):
+                setup.clear_target()
+                self.assertEqual(self.install(setup).exit_code, 0)
+                self.assertInstalled(setup, "E2E One")
+                if bare:
+                    self.assertEqual(self.reg("add", UNINSTALL + r"\E2E One", "/v", "UninstallString", "/d",
+                                              setup.installed_windows("uninstall.exe"), "/f")[0], 0)
+                self.assertEqual(self.uninstall(setup)[0], 0)
+                self.assertTrue(self.wait_gone(setup.target))
+                self.assertRemoved(setup, "E2E One")
 
     # -- the question --------------------------------------------------------------------------
 
