@@ -6,8 +6,9 @@
 //   (internal) /Z <id> <path>  run from a temporary copy: deletes the original uninstaller <path>
 //                               once its process <id> has ended
 //
-// Exit codes: 0 removed, 2 cancelled, 3 the log is damaged (nothing removed), -2 some files are
-// removed only at the next restart.
+// Exit codes: 0 removed, 2 cancelled, 3 the log is damaged (nothing removed), 4 no installation
+// completed its log in this file (nothing to remove), -2 some files are removed only at the next
+// restart.
 #include <shlobj.h>
 #include <windows.h>
 
@@ -25,6 +26,7 @@ enum ExitCode {
     ExitRemoved = 0,
     ExitCancelled = 2,
     ExitDamaged = 3,
+    ExitNothingLogged = 4,
     ExitRestart = -2,
 };
 
@@ -39,6 +41,7 @@ const char* const kDefaultTexts[kUninstallerTextCount] = {
     "The program was removed. Some files will be removed when Windows restarts.",
     "The program was removed, but some items could not be removed.",
     "The uninstall log is damaged or incomplete. Nothing was removed.",
+    "No installation was completed with this uninstaller, so there is nothing to remove.",
 };
 
 struct Uninstaller {
@@ -569,6 +572,12 @@ int Uninstall(const char* arguments) {
     char letter = option ? char(arguments[1] | 0x20) : 0;
     if (letter == 'z') return status == LogOk ? DeleteOriginal(SkipBlanks(arguments + 2)) : ExitDamaged;
     U.silent = letter == 'x';
+    // A file without a completed log is sound: its installation was cancelled or failed, or was
+    // the first of several joining one uninstaller. It holds nothing to remove, and says so.
+    if (status == LogIncomplete) {
+        if (!U.silent) Ask(UninstallNothing, MB_OK | MB_ICONINFORMATION);
+        return ExitNothingLogged;
+    }
     if (status != LogOk) {
         if (!U.silent) Ask(UninstallDamaged, MB_OK | MB_ICONERROR);
         return ExitDamaged;
