@@ -12,6 +12,7 @@
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "engine/registration.h"
+#include "format/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -205,8 +206,10 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
                 return Stop(&output, &ownPart, &basePart);
             }
         }
-        // The records are not verified, but they never run past the entry's Length.
-        uint32_t limit = h->length > image ? h->length - image : 0;
+        // The records are not verified. Length may count the whole file or the records alone
+        // (both readings of the entry occur), so the records are held to Length itself: either
+        // reading passes, and a runaway stream still stops there and is asked about.
+        uint32_t limit = h->length;
         if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
             return Stop(&output, &ownPart, &basePart);
         FileClose(&output);
@@ -579,18 +582,22 @@ void RemoveOtherLanguageInstalls() {
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS &&
             RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
             continue;
-        char command[360] = {};
-        DWORD size = sizeof command - 1;
+        char value[360] = {};
+        DWORD size = sizeof value - 1;
         LONG status = RegQueryValueExA(key, "UninstallString", nullptr, nullptr,
-                                       reinterpret_cast<BYTE*>(command), &size);
+                                       reinterpret_cast<BYTE*>(value), &size);
         RegCloseKey(key);
-        if (status != ERROR_SUCCESS || !CanOpenForReading(command)) continue;
-        if (!RunProgram(command, "/X", true)) continue;
+        // Quoted when its path holds a space; bare from setups that did not quote it.
+        char program[sizeof value];
+        if (status != ERROR_SUCCESS || !UninstallStringPath(value, program, sizeof program) ||
+            !CanOpenForReading(program))
+            continue;
+        if (!RunProgram(program, "/X", true)) continue;
         DWORD start = GetTickCount();
         MSG msg;
         while (GetTickCount() - start < kUninstallerWaitMs) {
             PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-            if (DeleteFileA(command)) break;
+            if (DeleteFileA(program)) break;
         }
     }
 }

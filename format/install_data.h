@@ -592,7 +592,8 @@ enum UninstallerText {
     UninstallRestart = 4,   // removed; some files go at the next restart
     UninstallLeftOver = 5,  // removed; some items could not be removed
     UninstallDamaged = 6,   // the log is damaged: nothing was removed
-    kUninstallerTextCount = 7,
+    UninstallNothing = 7,   // no installation completed its log: nothing to remove
+    kUninstallerTextCount = 8,
 };
 
 #pragma pack(push, 1)

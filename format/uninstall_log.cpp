@@ -290,6 +290,36 @@ void ReadRemovalRecord(const UninstallLogView* view, uint32_t payload, uint16_t 
     for (int i = 0; i < count; ++i) texts[i] = r.Text();
 }
 
+bool FormatUninstallString(const char* path, char* out, uint32_t size) {
+    size_t length = strlen(path);
+    bool quoted = strchr(path, ' ') != nullptr;
+    if (length + (quoted ? 2 : 0) >= size) return false;
+    char* at = out;
+    if (quoted) *at++ = '"';
+    memcpy(at, path, length);
+    at += length;
+    if (quoted) *at++ = '"';
+    *at = 0;
+    return true;
+}
+
+bool UninstallStringPath(const char* value, char* path, uint32_t size) {
+    const char* start = value;
+    size_t length = strlen(value);
+    if (*value == '"') {
+        const char* close = strchr(value + 1, '"');
+        if (!close) return false;
+        for (const char* rest = close + 1; *rest; ++rest)
+            if (*rest != ' ' && *rest != '\t') return false;
+        start = value + 1;
+        length = size_t(close - start);
+    }
+    if (length >= size) return false;
+    memcpy(path, start, length);
+    path[length] = 0;
+    return true;
+}
+
 uint32_t PeImageEnd(const uint8_t* head, uint32_t size) {
     Reader r = {head, 0, size, false};
     if (r.U16() != 0x5A4D) return 0;  // "MZ"

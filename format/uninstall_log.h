@@ -77,6 +77,18 @@ bool RemovalRecordIsSound(const uint8_t* payload, uint32_t length, uint16_t id);
 void ReadRemovalRecord(const UninstallLogView* view, uint32_t payload, uint16_t id, uint32_t* root,
                        LogText* texts);
 
+// The "UninstallString" value for the uninstaller at `path`: the path itself, or the path in double
+// quotes when it holds a space, since Windows starts an unquoted value by cutting it at the first
+// space (a program planted at "C:\My.exe" would run instead). Into `out` (`size` bytes with the
+// NUL); false when it does not fit.
+bool FormatUninstallString(const char* path, char* out, uint32_t size);
+
+// The path that an "UninstallString" value names, quoted or not (setups before the quoting wrote a
+// path with a space bare): the value whole, or what stands between its quotes. Into `path`
+// (`size` bytes with the NUL); false when it does not fit, or a quoted value has no closing quote
+// or anything but blanks after it.
+bool UninstallStringPath(const char* value, char* path, uint32_t size);
+
 // The end of a PE image from its first `size` bytes (headers and section table): the end of the
 // last section's raw data. 0 when the bytes are no PE image.
 uint32_t PeImageEnd(const uint8_t* head, uint32_t size);

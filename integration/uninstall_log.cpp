@@ -5,6 +5,7 @@
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/install_run.h"
+#include "format/uninstall_log.h"
 #include "integration/shortcuts.h"
 #include "model/language_pack.h"
 #include "base/run_state.h"
@@ -34,20 +35,22 @@ bool Recorded(const FileEntryHeader* h) {
            h->kind == PlacementRestartPending || h->kind == PlacementUnchanged;
 }
 
-// The uninstaller in the system's list of programs: "DisplayName" and "UninstallString", stored
-// without their terminating NUL.
+// The uninstaller in the system's list of programs: "DisplayName" and "UninstallString" (in
+// quotes when the path holds a space), stored without their terminating NUL.
 void RegisterUninstaller() {
     const char* title = CurrentPack->Title;
     char keyPath[kTargetPathSize];
-    if (!(CurrentPack->PackFlags & RegisterUninstall) || !UninstallKeyPath(keyPath, title)) return;
+    char command[kPathSize + 2];
+    if (!(CurrentPack->PackFlags & RegisterUninstall) || !UninstallKeyPath(keyPath, title) ||
+        !FormatUninstallString(Run.UninstallerPath, command, sizeof command))
+        return;
     HKEY key;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) != ERROR_SUCCESS &&
         RegCreateKeyA(HKEY_CURRENT_USER, keyPath, &key) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(title), lstrlenA(title));
-    RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(Run.UninstallerPath),
-                   lstrlenA(Run.UninstallerPath));
+    RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command), lstrlenA(command));
     RegCloseKey(key);
 }
 

@@ -6,8 +6,9 @@
 //   (internal) /Z <id> <path>  run from a temporary copy: deletes the original uninstaller <path>
 //                               once its process <id> has ended
 //
-// Exit codes: 0 removed, 2 cancelled, 3 the log is damaged (nothing removed), -2 some files are
-// removed only at the next restart.
+// Exit codes: 0 removed, 2 cancelled, 3 the log is damaged (nothing removed), 4 no installation
+// completed its log in this file (nothing to remove), -2 some files are removed only at the next
+// restart.
 #include <shlobj.h>
 #include <windows.h>
 
@@ -25,6 +26,7 @@ enum ExitCode {
     ExitRemoved = 0,
     ExitCancelled = 2,
     ExitDamaged = 3,
+    ExitNothingLogged = 4,
     ExitRestart = -2,
 };
 
@@ -39,6 +41,7 @@ const char* const kDefaultTexts[kUninstallerTextCount] = {
     "The program was removed. Some files will be removed when Windows restarts.",
     "The program was removed, but some items could not be removed.",
     "The uninstall log is damaged or incomplete. Nothing was removed.",
+    "No installation was completed with this uninstaller, so there is nothing to remove.",
 };
 
 struct Uninstaller {
@@ -435,21 +438,23 @@ bool RecordPath(const LogText& t, char* path) {
     return (path[0] && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\');
 }
 
-// The product's entry in the system's list of programs, when it names this uninstaller.
+// The product's entry in the system's list of programs, when it names this uninstaller (its
+// "UninstallString" quoted or bare).
 void RemoveUninstallKey(const char* title) {
-    char key[kTargetPathSize], named[kPathSize + 2];
+    char key[kTargetPathSize], value[kPathSize + 4], named[kPathSize + 4];
     if (!title[0]) return;  // at most 259 characters: the key path fits
     wsprintfA(key, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s", title);
     const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
     for (HKEY root : roots) {
         HKEY opened;
         if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) continue;
-        DWORD size = kPathSize;
+        DWORD size = sizeof value - 1;
         LONG status = RegQueryValueExA(opened, "UninstallString", nullptr, nullptr,
-                                       reinterpret_cast<BYTE*>(named), &size);
+                                       reinterpret_cast<BYTE*>(value), &size);
         RegCloseKey(opened);
         if (status != ERROR_SUCCESS) continue;
-        named[size < kPathSize ? size : kPathSize] = 0;
+        value[size < sizeof value - 1 ? size : sizeof value - 1] = 0;
+        if (!UninstallStringPath(value, named, sizeof named)) continue;
         int n = Length(named);
         if (n == Length(U.ownPath) && SameText(named, U.ownPath, n)) DeleteKeyTree(root, key);
     }
@@ -567,6 +572,12 @@ int Uninstall(const char* arguments) {
     char letter = option ? char(arguments[1] | 0x20) : 0;
     if (letter == 'z') return status == LogOk ? DeleteOriginal(SkipBlanks(arguments + 2)) : ExitDamaged;
     U.silent = letter == 'x';
+    // A file without a completed log is sound: its installation was cancelled or failed, or was
+    // the first of several joining one uninstaller. It holds nothing to remove, and says so.
+    if (status == LogIncomplete) {
+        if (!U.silent) Ask(UninstallNothing, MB_OK | MB_ICONINFORMATION);
+        return ExitNothingLogged;
+    }
     if (status != LogOk) {
         if (!U.silent) Ask(UninstallDamaged, MB_OK | MB_ICONERROR);
         return ExitDamaged;

@@ -316,7 +316,7 @@ class UninstallLog(InstallTestCase):
     def build_twin(self, name, preset):
         """A setup in English and German (titles "Twin EN", "Twin DE") that removes the other
         language's installation first, started in the language `preset`; the stand-in
-        uninstaller writes down how it was started."""
+        uninstaller writes down how it was started. Both install into C:\\e2e\\twin\\twin target."""
         folder = os.path.join(self.session.root, "projects", name)
         os.makedirs(folder, exist_ok=True)
         for file_name, data in [("image.exe", self.recorder), ("a.txt", b"a")]:
@@ -333,7 +333,7 @@ flags = ["RegisterUninstall"]
 messages = { 6 = "" }
 finish = { 2 = "END: ok", 5 = "END: %%s" }
 """
-        target = self.session.c_path("e2e", "twin", "target")
+        target = self.session.c_path("e2e", "twin", "twin target")
         project = ('[setup]\nname = "Twin"\nremove_other_languages = true\nuninstaller = "image.exe"\n'
                    'preset = { language = %d }\n' % preset +
                    language % ("English", "Twin EN", target) + language % ("Deutsch", "Twin DE", target) +
@@ -341,7 +341,7 @@ finish = { 2 = "END: ok", 5 = "END: %%s" }
         path = os.path.join(folder, "project.toml")
         with open(path, "w") as f:
             f.write(project)
-        built = Setup(self.session, name, ["e2e", name], ["e2e", "twin", "target"])
+        built = Setup(self.session, name, ["e2e", name], ["e2e", "twin", "twin target"])
         os.makedirs(built.folder, exist_ok=True)
         result = build_setup(path, "-o", built.file, "--engine", path_from_env("TOVRA_ENGINE"))
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -355,22 +355,36 @@ finish = { 2 = "END: ok", 5 = "END: %%s" }
             return [line for line in f.read().splitlines() if line]
 
     def test_the_other_languages_installation_is_removed_first(self):
-        # The English installation registers its uninstaller; the German one, started with the
-        # second language preselected, runs it with /X and deletes it before installing its own.
+        # The English installation registers its uninstaller, quoted since its folder has a space;
+        # the German one, started with the second language preselected, runs it with /X and
+        # deletes it before installing its own. A value that older setups wrote bare, space and
+        # all, names its uninstaller just as well; so does one that names an uninstaller elsewhere.
         english, german = self.build_twin("twin-en", 0), self.build_twin("twin-de", 1)
-        english.clear_target()
-        result = self.install(english)
-        self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        registered = self.query(UNINSTALL + r"\Twin EN", "UninstallString")
-        self.assertEqual(registered, english.installed_windows("uninstall.exe"))
-        # An uninstaller elsewhere, named by the key, must go too.
-        old = self.place(r"twin\old\uninst.exe", self.recorder)
-        self.assertEqual(self.reg("add", UNINSTALL + r"\Twin EN", "/v", "UninstallString", "/d", old, "/f")[0], 0)
-        result = self.install(german)
-        self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-        self.assertEqual(self.commands_recorded(), ['"%s" /X' % old])
-        self.assertFalse(os.path.exists(self.unix_path(r"twin\old\uninst.exe")))
-        self.assertEqual(self.query(UNINSTALL + r"\Twin DE", "UninstallString"), german.installed_windows("uninstall.exe"))
+        ours = english.installed_windows("uninstall.exe")
+        old = self.session.c_path("e2e", "twin", "old one", "uninst.exe")
+        cases = [  # the value of "Twin EN" when the German setup runs (None: as installed), the uninstaller
+            ("quoted, as installed", None, ours),
+            ("bare, with a space", ours, ours),
+            ("quoted, elsewhere", '"%s"' % old, old),
+            ("bare, elsewhere", old, old),
+        ]
+        for name, value, uninstaller in cases:
+            with self.subTest(name):
+                english.clear_target()
+                self.setUp()
+                result = self.install(english)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertEqual(self.query(UNINSTALL + r"\Twin EN", "UninstallString"), '"%s"' % ours)
+                if value is not None:
+                    self.place(r"twin\old one\uninst.exe", self.recorder)
+                    self.assertEqual(self.reg("add", UNINSTALL + r"\Twin EN", "/v", "UninstallString", "/d", value,
+                                              "/f")[0], 0)
+                result = self.install(german)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertEqual(self.commands_recorded(), ['"%s" /X' % uninstaller])
+                if uninstaller == old:
+                    self.assertFalse(os.path.exists(self.unix_path(r"twin\old one\uninst.exe")))
+                self.assertEqual(self.query(UNINSTALL + r"\Twin DE", "UninstallString"), '"%s"' % ours)
 
 
 if __name__ == "__main__":

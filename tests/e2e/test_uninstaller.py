@@ -2,7 +2,8 @@
 installed, then removed again by the uninstall.exe they left, silently (/X) and through its
 question. Afterwards nothing of the product may be left (files, folders, shortcuts, registry
 values and keys, INI entries, the Uninstall key), and nothing that was there before may be
-touched. A damaged log removes nothing."""
+touched. A damaged log removes nothing, and so does a file without a completed log, which says
+that there is nothing to remove."""
 import os
 import re
 import struct
@@ -11,7 +12,7 @@ import unittest
 
 import uiauto
 from e2e_support import path_from_env
-from install_support import InstallTestCase
+from install_support import InstallTestCase, Setup
 
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SHARED = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
@@ -22,6 +23,7 @@ FILE_SECTION, LOG_END = 4661, 32639
 COMPONENTS = r"HKCU\Software\Tovra Tests\Components"
 FONTS = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
 SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+NOTHING = "No installation was completed with this uninstaller, so there is nothing to remove."
 
 BUILDERS_OWN = {"uninstaller": None}  # the builder's default uninstaller
 FILES = {"a.txt": b"a file\n", "b.txt": b"another file\n", "lib.dll": b"not really a library\n"}
@@ -114,8 +116,9 @@ class Uninstaller(InstallTestCase):
         self.assertTrue(os.path.isdir(setup.installed("empty")))
         self.assertEqual(len(self.links(title)), 4, "three links and the start-menu folder")
         self.assertEqual(self.query(PRODUCT_KEY + r"\Settings", title), setup.target_windows)
+        uninstaller = setup.installed_windows("uninstall.exe")
         self.assertEqual(self.query(UNINSTALL + "\\" + title, "UninstallString"),
-                         setup.installed_windows("uninstall.exe"))
+                         '"%s"' % uninstaller if " " in uninstaller else uninstaller)
         self.assertIn("[%s]" % title, self.ini())
 
     def assertRemoved(self, setup, title):
@@ -314,6 +317,55 @@ class Uninstaller(InstallTestCase):
         self.assertEqual(code, 3)
         self.assertEqual(boxes, [("E2E One", "The uninstall log of E2E One is damaged. Nothing was removed.")])
         self.assertInstalled(setup, "E2E One")
+
+    def test_the_uninstall_key_goes_whether_its_value_is_quoted_or_bare(self):
+        # In a folder with a space the setup writes "UninstallString" in quotes; older setups
+        # wrote it bare. Either way it names this uninstaller, and the key goes with the product.
+        language, entries, tables = product("E2E One")
+        target = ["e2e", self.session_name, "spaced", "My Tools"]
+        language["default_folder"] = self.session.c_path(*target)
+        self.build("spaced", files=FILES, setup=BUILDERS_OWN, language=language, entries=entries, tables=tables)
+        setup = Setup(self.session, "spaced", ["e2e", self.session_name, "spaced"], target)
+        for name, bare in [("quoted", False), ("bare", True)]:
+            with self.subTest(name):
+                setup.clear_target()
+                self.assertEqual(self.install(setup).exit_code, 0)
+                self.assertInstalled(setup, "E2E One")
+                if bare:
+                    self.assertEqual(self.reg("add", UNINSTALL + r"\E2E One", "/v", "UninstallString", "/d",
+                                              setup.installed_windows("uninstall.exe"), "/f")[0], 0)
+                self.assertEqual(self.uninstall(setup)[0], 0)
+                self.assertTrue(self.wait_gone(setup.target))
+                self.assertRemoved(setup, "E2E One")
+
+    # -- nothing to remove -----------------------------------------------------------------------
+
+    def test_an_uninstaller_without_a_completed_log_has_nothing_to_remove(self):
+        # The uninstaller is written before the files; a failed run never logs into it, nor does
+        # the first run with AppendToExistingLog (it joins an uninstaller that is not there yet).
+        # Such a file is sound: it says so (exit 4) and removes nothing, itself included. The same
+        # file cut short is damaged (exit 3).
+        cases = [  # name, product, the install's exit code
+            ("failed", dict(extra_entries=[{"destination": "missing.txt", "flags": ["CopyFromSource"]}]), 1000),
+            ("first to append", dict(flags=["AppendToExistingLog"]), 0),
+        ]
+        for name, kw, install_code in cases:
+            with self.subTest(name):
+                setup = self.build_product("unlogged-" + name.replace(" ", "-"), "E2E One", **kw)
+                setup.clear_target()
+                self.assertEqual(self.install(setup).exit_code, install_code)
+                self.assertIsNone(self.query(UNINSTALL + r"\E2E One", "UninstallString"))
+                uninstaller = setup.installed("uninstall.exe")
+                with open(uninstaller, "rb") as f:
+                    unlogged = f.read()
+                self.assertEqual(struct.unpack_from("<HHI", unlogged, len(unlogged) - 8), (LOG_END, 0, 0))
+                self.assertEqual(self.uninstall(setup), (4, []))
+                self.assertEqual(self.uninstall(setup, args="", answers=["ok"]), (4, [("E2E One", NOTHING)]))
+                time.sleep(0.5)
+                self.assertContent(uninstaller, unlogged)
+                self.assertTrue(os.path.isfile(setup.installed(r"data\maps\m.map")))
+                self.write(uninstaller, unlogged[:-1])
+                self.assertEqual(self.uninstall(setup)[0], 3)
 
     # -- the question --------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The uninstaller's reading of its log: a log as the engine writes it is accepted whole, and
-// every kind of damage refuses the whole log before anything would be removed.
+// every kind of damage refuses the whole log before anything would be removed. Also the
+// "UninstallString" value, written quoted when its path holds a space and read in either form.
 #include "format/uninstall_log.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,44 @@ TEST(UninstallLogTest, TheImageEndsWithItsLastSection) {
     EXPECT_EQ(PeImageEnd(image.data(), uint32_t(image.size())), 0u);
     image[1] = 'Z';
     EXPECT_EQ(PeImageEnd(image.data(), 0x100), 0u) << "a section table past the bytes given";
+}
+
+TEST(UninstallStringTest, APathWithASpaceIsQuotedAndEitherFormNamesIt) {
+    struct Case {
+        const char* path;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"C:\\App\\uninstall.exe", "C:\\App\\uninstall.exe"},
+        {"C:\\My Tools\\uninstall.exe", "\"C:\\My Tools\\uninstall.exe\""},
+        {"C:\\App\\un install.exe", "\"C:\\App\\un install.exe\""},
+    };
+    for (const Case& c : cases) {
+        char value[64], path[64];
+        ASSERT_TRUE(FormatUninstallString(c.path, value, sizeof value)) << c.path;
+        EXPECT_STREQ(value, c.value);
+        ASSERT_TRUE(UninstallStringPath(value, path, sizeof path)) << value;
+        EXPECT_STREQ(path, c.path);
+        // Setups before the quoting wrote the path bare.
+        ASSERT_TRUE(UninstallStringPath(c.path, path, sizeof path)) << c.path;
+        EXPECT_STREQ(path, c.path);
+    }
+    char out[24];
+    EXPECT_TRUE(FormatUninstallString("C:\\A b\\uninst.exe", out, 20)) << "19 characters and the NUL";
+    EXPECT_FALSE(FormatUninstallString("C:\\A b\\uninst1.exe", out, 20)) << "the quotes do not fit";
+}
+
+TEST(UninstallStringTest, AValueThatNamesNoSinglePathIsRefused) {
+    char path[64];
+    EXPECT_TRUE(UninstallStringPath("\"C:\\A B\\u.exe\"  ", path, sizeof path)) << "blanks after the quote";
+    EXPECT_STREQ(path, "C:\\A B\\u.exe");
+    const char* refused[] = {
+        "\"C:\\A B\\u.exe",      // no closing quote
+        "\"C:\\A B\\u.exe\" /X",  // arguments: no longer a path of its own
+        "\"C:\\A\"B\\u.exe\"",     // a quote inside
+    };
+    for (const char* value : refused) EXPECT_FALSE(UninstallStringPath(value, path, sizeof path)) << value;
+    EXPECT_FALSE(UninstallStringPath("C:\\App\\uninstall.exe", path, 10)) << "longer than the buffer";
 }
 
 }  // namespace
