@@ -584,8 +584,8 @@ void RemoveOtherLanguageInstalls() {
             continue;
         char value[360] = {};
         DWORD size = sizeof value - 1;
-        LONG status = RegQueryValueExA(key, "UninstallString", nullptr, nullptr,
-                                       reinterpret_cast<BYTE*>(value), &size);
+        LONG status =
+            RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
         RegCloseKey(key);
         // Quoted when its path holds a space; bare from setups that did not quote it.
         char program[sizeof value];

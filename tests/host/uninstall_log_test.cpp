@@ -224,9 +224,9 @@ TEST(UninstallStringTest, AValueThatNamesNoSinglePathIsRefused) {
     EXPECT_TRUE(UninstallStringPath("\"C:\\A B\\u.exe\"  ", path, sizeof path)) << "blanks after the quote";
     EXPECT_STREQ(path, "C:\\A B\\u.exe");
     const char* refused[] = {
-        "\"C:\\A B\\u.exe",      // no closing quote
+        "\"C:\\A B\\u.exe",       // no closing quote
         "\"C:\\A B\\u.exe\" /X",  // arguments: no longer a path of its own
-        "\"C:\\A\"B\\u.exe\"",     // a quote inside
+        "\"C:\\A\"B\\u.exe\"",    // a quote inside
     };
     for (const char* value : refused) EXPECT_FALSE(UninstallStringPath(value, path, sizeof path)) << value;
     EXPECT_FALSE(UninstallStringPath("C:\\App\\uninstall.exe", path, 10)) << "longer than the buffer";
