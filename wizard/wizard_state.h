@@ -43,6 +43,7 @@ struct WizardState {
     HWND pageDialog;  // the page being shown, or null
     HWND nextButton;
     HWND cancelButton;
+    HWND focusControl;  // the control that had the focus when the wizard was last deactivated
 
     HFONT dialogFont;
     HBRUSH bannerBrush;

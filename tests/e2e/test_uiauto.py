@@ -55,6 +55,16 @@ class UiautoCommands(SetupTestCase):
         self.assertEqual((r.value(yes), r.detail(yes)), ("Fixture Question", "Go on?"))
         self.assertEqual((r.value(no), r.detail(no)), ("Fixture Question", "Go on?"))
 
+    def test_typed_keys_reach_the_focused_control(self):
+        s = self.started()
+        focus = s.wait_focus("fx", 101)
+        s.keys("shift+h", "i")
+        typed = s.wait_text("fx", 101, "Hi")
+        s.close("fx")
+        r = self.run_script(s)
+        self.assertEqual(r.value(focus), "101")
+        self.assertEqual(r.value(typed), "Hi", "a chord holds its first key down")
+
     def test_exit_codes_are_exact_32_bit_values(self):
         for given, expected in [("0", 0), ("4294967295", -1), ("4294967294", -2), ("2147483649", -2147483647),
                                 ("1000", 1000)]:
@@ -73,6 +83,9 @@ class UiautoCommands(SetupTestCase):
              "no message box appeared"),
             ("a button the message box does not have",
              lambda s: (s.click("fx", 103), s.messagebox("fx", "retry")), "has no button retry"),
+            ("a key without a name", lambda s: s.keys("alt+nope"), "unknown key 'nope'"),
+            ("a focus that never comes", lambda s: s.wait_focus("fx", 102, timeout=300),
+             "the focus is 101, not 102"),
             ("a program that shows a window where none is expected",
              lambda s: s.wait_exit("fx", timeout=5000, no_windows=True), "showed a window"),
         ]

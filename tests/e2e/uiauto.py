@@ -79,6 +79,26 @@ class Script:
     def wait_foreground(self, name, timeout=WINDOW_TIMEOUT):
         return self._add("wait-foreground", name, timeout, wait=timeout)
 
+    # -- keyboard ----------------------------------------------------------------------------
+    def keys(self, *chords):
+        """Types key chords through SendInput ("enter", "esc", "tab", "shift+tab", "alt+n"): they
+        reach whatever control has the focus in the foreground window, as typed keys do."""
+        return self._add("keys", *chords)
+
+    def focus(self, name):
+        """Value: the id of the control of the chosen window that has the keyboard focus ("window"
+        for the window itself, "none", or "outside" it); detail: the focused and active windows."""
+        return self._add("focus", name)
+
+    def wait_focus(self, name, control_id="any", timeout=5000):
+        """Waits until the control `control_id` (any control with "any") of the chosen window has
+        the focus; value: its id."""
+        return self._add("wait-focus", name, control_id, timeout, wait=timeout)
+
+    def activate(self, name):
+        """Brings the chosen window to the front, as the taskbar or Alt+Tab would."""
+        return self._add("activate", name)
+
     def minimize(self, name, timeout=WINDOW_TIMEOUT):
         return self._add("minimize", name, timeout, wait=timeout)
 

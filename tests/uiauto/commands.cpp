@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -209,6 +210,15 @@ CommandResult WaitForeground(const Words& w) {
     if (!WaitUntil(*target, Number(Arg(w, 2)), [&] { return ForegroundIsTarget(*target, &description); }))
         return Fail("the foreground window is " + description);
     return Ok(description);
+}
+
+// Brings the chosen window to the front as the taskbar or Alt+Tab would.
+CommandResult Activate(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    if (!SetForegroundWindow(target->window)) return Fail("SetForegroundWindow refused");
+    return Ok();
 }
 
 CommandResult Find(const Words& w) {
@@ -572,6 +582,102 @@ CommandResult Style(const Words& w) {
     return Ok(text);
 }
 
+// The virtual key of a key name: a letter or digit, or one of the names below.
+WORD VirtualKey(const std::string& name) {
+    static const struct {
+        const char* name;
+        WORD key;
+    } kKeys[] = {{"enter", VK_RETURN}, {"esc", VK_ESCAPE},   {"tab", VK_TAB}, {"space", VK_SPACE},
+                 {"left", VK_LEFT},    {"right", VK_RIGHT},  {"up", VK_UP},   {"down", VK_DOWN},
+                 {"shift", VK_SHIFT},  {"ctrl", VK_CONTROL}, {"alt", VK_MENU}};
+    for (const auto& k : kKeys)
+        if (lstrcmpiA(name.c_str(), k.name) == 0) return k.key;
+    if (name.size() == 1 && isalnum(static_cast<unsigned char>(name[0])))
+        return WORD(toupper(static_cast<unsigned char>(name[0])));
+    return 0;
+}
+
+// Types key chords through SendInput, as the keyboard would: they go to the control that has
+// the focus in the foreground window, whichever program owns it. A chord is keys joined by "+"
+// ("enter", "shift+tab", "alt+n"): pressed in order, released in reverse.
+CommandResult Keys(const Words& w) {
+    if (w.size() < 2) return Fail("usage: keys CHORD...");
+    for (size_t i = 1; i < w.size(); ++i) {
+        std::vector<WORD> chord;
+        size_t start = 0;
+        for (;;) {
+            size_t plus = w[i].find('+', start);
+            std::string name =
+                w[i].substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            WORD key = VirtualKey(name);
+            if (!key) return Fail("unknown key '" + name + "' in '" + w[i] + "'");
+            chord.push_back(key);
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+        std::vector<INPUT> inputs;
+        for (size_t k = 0; k < chord.size() * 2; ++k) {
+            bool up = k >= chord.size();
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = chord[up ? chord.size() * 2 - 1 - k : k];
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        }
+        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            return Fail("SendInput refused '" + w[i] + "' (error " + std::to_string(GetLastError()) + ")");
+        Sleep(kPollInterval);  // one chord at a time, as typed
+    }
+    return Ok();
+}
+
+// Where the keyboard focus of the chosen window's thread is: the control id of the focused window
+// when it lies inside the chosen window, "window" for the chosen window itself, "none" when the
+// thread has no focus, "outside" for a window elsewhere. Detail: that window and the thread's
+// active window.
+std::string FocusOf(const Target& target, std::string* detail) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(target.window, nullptr);
+    if (!GetGUIThreadInfo(thread, &info)) {
+        *detail = "GetGUIThreadInfo failed with error " + std::to_string(GetLastError());
+        return "none";
+    }
+    auto describe = [](HWND window) {
+        return window ? ClassOf(window) + " id=" + std::to_string(GetDlgCtrlID(window)) + " \"" +
+                            TextOf(window) + "\""
+                      : std::string("(none)");
+    };
+    *detail = "focus: " + describe(info.hwndFocus) + "\nactive: " + describe(info.hwndActive);
+    if (!info.hwndFocus) return "none";
+    if (info.hwndFocus == target.window) return "window";
+    if (!IsChild(target.window, info.hwndFocus)) return "outside";
+    return std::to_string(GetDlgCtrlID(info.hwndFocus));
+}
+
+CommandResult Focus(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    std::string detail, focus = FocusOf(*target, &detail);
+    return Ok(focus, detail);
+}
+
+// Waits until a control of the chosen window with the id (any of them with "any") has the focus.
+CommandResult WaitFocus(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    std::string wanted = Arg(w, 2), focus, detail;
+    bool any = wanted == "any";
+    bool found = WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        focus = FocusOf(*target, &detail);
+        bool control = focus != "none" && focus != "window" && focus != "outside";
+        return any ? control : focus == std::to_string(Number(wanted));
+    });
+    return found ? Ok(focus, detail) : Fail("the focus is " + focus + ", not " + wanted, detail);
+}
+
 // Files held open as a program that uses them would: without sharing, or with "read" letting
 // others only read them. Released by release-file or when uiauto ends.
 std::vector<std::pair<std::string, HANDLE>>& HeldFiles() {
@@ -614,6 +720,7 @@ const struct {
      "foreground NAME                      value: 1 when NAME owns the foreground window"},
     {"wait-foreground", WaitForeground,
      "wait-foreground NAME MS              until NAME owns the foreground window"},
+    {"activate", Activate, "activate NAME                        brings the chosen window to the front"},
     {"find", Find, "find NAME ID                         value: the control's class"},
     {"text", Text, "text NAME ID                         value: the control's text"},
     {"enabled", Enabled, "enabled NAME ID                      value: 1 or 0"},
@@ -650,6 +757,11 @@ const struct {
      "value: the longest answer in ms"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
+    {"keys", Keys,
+     "keys CHORD...                        types keys (enter, esc, tab, shift+tab, alt+n, ...)"},
+    {"focus", Focus,
+     "focus NAME                           value: id of the focused control (window, none, outside)"},
+    {"wait-focus", WaitFocus, "wait-focus NAME ID|any MS            until that control has the focus"},
     {"hold-file", HoldFile,
      "hold-file PATH [read]                opens the file without sharing (or read only)"},
     {"release-file", ReleaseFile, "release-file PATH                    closes a file of hold-file"},

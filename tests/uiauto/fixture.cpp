@@ -5,7 +5,8 @@
 //
 // Controls: 100 static (shows the last message box answer), 101 edit, 102 check box, 103 "Ask"
 // (a Yes/No message box asking the edit's text), 104 a disabled button, 105 "Quit" (ends with
-// EXIT-CODE, an unsigned 32-bit number, default 0). The close box ends with exit code 7.
+// EXIT-CODE, an unsigned 32-bit number, default 0). The close box ends with exit code 7. The edit
+// box takes the keyboard focus whenever the window has it.
 #include <stdlib.h>
 #include <windows.h>
 
@@ -28,6 +29,9 @@ LRESULT CALLBACK FixtureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             Add(window, "BUTTON", "Ask", BS_PUSHBUTTON, 103, 100);
             EnableWindow(Add(window, "BUTTON", "Disabled", BS_PUSHBUTTON, 104, 130), FALSE);
             Add(window, "BUTTON", "Quit", BS_PUSHBUTTON, 105, 160);
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(GetDlgItem(window, 101));
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == 103) {

@@ -56,6 +56,37 @@ void PlaceSetupWindow(HWND window) {
     }
 }
 
+// The top-level window that the system activates: the background in windowed mode, the setup
+// window (a dialog of its own) in full-screen mode.
+HWND WizardFrame() { return Wizard.fullScreen ? Wizard.setupWindow : Wizard.backgroundWindow; }
+
+bool CanTakeFocus(HWND control) {
+    return control && Wizard.setupWindow && IsChild(Wizard.setupWindow, control) &&
+           IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+// The keyboard follows the frame's activation. A deactivated window forgets which of its controls
+// had the focus, and the background is no dialog that would remember it: after a message box or
+// the Browse dialog it would take the focus itself, and Enter, Tab, Esc and Alt+letter would go
+// nowhere. So the control is remembered on deactivation and given the focus back on activation;
+// when it is gone (the page changed meanwhile), the page's default button takes it. True when a
+// control was given the focus, so the frame's default handling must not take it.
+bool FollowActivation(WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        Wizard.focusControl = CanTakeFocus(focus) ? focus : nullptr;
+        return false;
+    }
+    if (HIWORD(wParam) || !Wizard.setupWindow || !IsWindowVisible(Wizard.setupWindow))
+        return false;  // minimized, or closing
+    HWND target = Wizard.focusControl;
+    if (!CanTakeFocus(target))
+        target = CanTakeFocus(Wizard.nextButton) ? Wizard.nextButton : Wizard.cancelButton;
+    if (!CanTakeFocus(target)) return false;
+    SetFocus(target);
+    return true;
+}
+
 INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -89,6 +120,9 @@ INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
                 return FALSE;
             }
             return FALSE;
+        case WM_ACTIVATE:
+            if (Wizard.fullScreen && FollowActivation(wParam)) return DialogResult(window, 0);
+            break;
         case WM_NCDESTROY:
             DeleteGdiObject(&Wizard.dialogFont);
             Wizard.setupWindow = nullptr;
@@ -314,6 +348,20 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ACTIVATEAPP:
             if (Wizard.setupWindow) PostMessageA(Wizard.setupWindow, WM_NCACTIVATE, wParam, 0);
             break;
+        case WM_ACTIVATE:
+            if (!Wizard.fullScreen) {
+                if (FollowActivation(wParam)) return 0;
+            } else if (LOWORD(wParam) == WA_ACTIVE && !HIWORD(wParam) && Wizard.setupWindow) {
+                // Switched back to by the taskbar or Alt+Tab, the full-screen background hands the
+                // activation on to the setup window (or its message box), which holds the controls.
+                // A click leaves the background active, so that it can still be moved and sized.
+                HWND popup = GetLastActivePopup(Wizard.setupWindow);
+                if (IsWindowVisible(popup) && IsWindowEnabled(popup)) {
+                    SetActiveWindow(popup);
+                    return 0;
+                }
+            }
+            break;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
                 case SC_MAXIMIZE:
@@ -379,5 +427,8 @@ bool OpenSetupWindows() {
     }
     ShowWindow(Wizard.backgroundWindow, SW_SHOWNORMAL);
     UpdateWindow(Wizard.backgroundWindow);
+    // Opened from a program that keeps the foreground (a launcher, a deployment tool), the wizard
+    // would start with an inactive caption and no focus: the keyboard would reach nothing.
+    SetForegroundWindow(WizardFrame());
     return true;
 }
