@@ -7,6 +7,7 @@
 #include "builder/compression.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
+#include "format/block_walk.h"
 #include "format/install_data_checks.h"
 #include "format/system_lists.h"
 
@@ -380,21 +381,22 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
         problems.push_back("no install data: the magic is not within bytes 1012 to 199,999");
         return;
     }
-    uint64_t pos = uint64_t(contents->magicOffset) + kInstallDataMagicSize;
-    contents->recordsOffset = uint32_t(pos);
-    LanguageOrder order = {};
+    contents->recordsOffset = uint32_t(contents->magicOffset) + kInstallDataMagicSize;
+    BlockWalk walk = StartBlockWalk(contents->recordsOffset, bytes.size());
     for (;;) {
-        if (pos + sizeof(DataBlockHeader) > bytes.size()) {
-            problems.push_back("the file ends before the area record" + At(uint32_t(pos)));
+        if (!HeaderFits(walk)) {
+            problems.push_back("the file ends before the area record" + At(uint32_t(walk.position)));
             break;
         }
         ReadBlockInfo block;
-        block.offset = uint32_t(pos);
-        memcpy(&block.header, bytes.data() + pos, sizeof block.header);
-        pos += sizeof(DataBlockHeader);
+        block.offset = uint32_t(walk.position);
+        memcpy(&block.header, bytes.data() + walk.position, sizeof block.header);
         const DataBlockHeader& h = block.header;
+        BlockAt at;
+        int step = NextBlock(&walk, h, &at);
+        uint64_t pos = at.payloadOffset;
 
-        if (h.id == BlockAreaRecord) {
+        if (step == StepArea) {
             contents->hasArea = true;
             contents->areaRecordOffset = block.offset;
             contents->areaHeaderLength = h.length;
@@ -411,25 +413,23 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
             contents->blocks.push_back(block);
             break;
         }
-        if (pos + h.length > bytes.size()) {
+        if (step == StepEnded) {
             problems.push_back(BlockName(h.id) + At(block.offset) + " runs past the end of the file");
             break;
         }
         uint32_t payload = uint32_t(pos);
-        pos += h.length;
-        if (h.length == 0) {  // an empty record
+        if (step == StepEmpty) {
             contents->blocks.push_back(block);
             continue;
         }
-        int fault = TakeBlockInOrder(&order, h.id);
-        if (fault != LanguagesInOrder) {
-            problems.push_back(fault == TooManyLanguages ? "more than 16 LanguagePacks" + At(block.offset)
-                                                         : BlockName(h.id) + At(block.offset) +
-                                                               " comes before the first LanguagePack");
+        if (step == StepOutOfOrder) {
+            problems.push_back(at.fault == TooManyLanguages ? "more than 16 LanguagePacks" + At(block.offset)
+                                                            : BlockName(h.id) + At(block.offset) +
+                                                                  " comes before the first LanguagePack");
             contents->blocks.push_back(block);
             continue;
         }
-        int slot = order.count - 1;
+        int slot = at.slot;
         if (h.id == BlockStartPreset) {
             // Read raw, whatever the flags say.
             contents->hasPreset = true;
@@ -543,7 +543,7 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
     }
     CheckPagesHaveFrames(contents);
     int language = 0;
-    switch (CheckLanguageOrder(order, contents->preset.presetLanguage, &language)) {
+    switch (CheckLanguageOrder(walk.order, contents->preset.presetLanguage, &language)) {
         case NoLanguage:
             problems.push_back("no LanguagePack");
             break;
@@ -553,7 +553,7 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
         case PresetLanguageMissing:
             problems.push_back("the StartPreset selects language " +
                                std::to_string(contents->preset.presetLanguage) + " of " +
-                               std::to_string(order.count));
+                               std::to_string(walk.order.count));
             break;
         default:
             break;

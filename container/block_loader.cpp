@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "container/screen_variant.h"
 #include "container/streams.h"
+#include "format/block_walk.h"
 #include "format/install_data_checks.h"
 #include "format/system_lists.h"
 #include "base/run_state.h"
@@ -159,24 +160,26 @@ int LoadInstallData() {
         return LoadFailed;
     }
 
-    LanguageOrder order = {};
+    BlockWalk walk = StartBlockWalk(uint32_t(first), FileSize(file));
     int variantCountdown = -1;
     uint16_t presetLanguage = 0;
     int error = 0;
     bool usable = false;
     for (;;) {
         DataBlockHeader header;
-        if (FileReadExact(file, &header, sizeof header) != FileOk) {
+        BlockAt at;
+        if (!FileSeek(file, uint32_t(walk.position), FILE_BEGIN) ||
+            FileReadExact(file, &header, sizeof header) != FileOk) {
             error = BlockReadFailed;
             break;
         }
-        if (header.length == 0 && header.id != BlockAreaRecord) continue;  // an empty record
-        uint64_t next = uint64_t(FileTell(file)) + header.length;  // never wraps back to an earlier record
-        if (TakeBlockInOrder(&order, header.id) != LanguagesInOrder) {
-            error = BlockInvalid;
+        int step = NextBlock(&walk, header, &at);
+        if (step == StepEmpty) continue;
+        if (step == StepEnded || step == StepOutOfOrder) {
+            error = step == StepEnded ? BlockReadFailed : BlockInvalid;
             break;
         }
-        int slot = order.count - 1;
+        int slot = at.slot;
 
         switch (header.id) {
             case BlockSetupLayout:
@@ -254,11 +257,7 @@ int LoadInstallData() {
             default:
                 break;  // ids without a use are skipped by their length
         }
-        if (error != 0 || header.id == BlockAreaRecord) break;
-        if (next > FileSize(file) || !FileSeek(file, uint32_t(next), FILE_BEGIN)) {
-            error = BlockReadFailed;
-            break;
-        }
+        if (error != 0 || step == StepArea) break;
     }
     FileClose(&file);
     if (error != 0) return LoadFailed;
@@ -267,7 +266,7 @@ int LoadInstallData() {
     // to show anything with; a language without its file table (lost, or its id damaged) would
     // install nothing and report success. Both are refused like broken data.
     int language;
-    if (CheckLanguageOrder(order, presetLanguage, &language) != LanguagesInOrder) return LoadFailed;
+    if (CheckLanguageOrder(walk.order, presetLanguage, &language) != LanguagesInOrder) return LoadFailed;
     Data.presetLanguage = presetLanguage;
     return usable ? LoadUsable : LoadUnusable;
 }
