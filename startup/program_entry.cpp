@@ -132,7 +132,7 @@ void RunAfterRestart() {
 // Everything between the command line and the shut-down: the run after a restart, or loading,
 // the wizard and the end-of-program actions. Returns false when the run fails with exit code -1.
 // `loaded` tells whether LoadInstallData was run (and so must be freed).
-bool RunPhases(bool* loaded, const char* installFolder) {
+bool RunPhases(bool* loaded, const CommandLineOptions& options) {
     if (Run.restartLanguage != 0 || Run.autoRunCheck) {
         *loaded = true;
         if (!LoadInstallData()) return false;
@@ -152,10 +152,11 @@ bool RunPhases(bool* loaded, const char* installFolder) {
         if (!LoadInstallData()) return false;
     }
 
-    if (installFolder[0]) {  // /D=: the folder of every language
+    if (options.installFolderGiven) {  // /D=: the folder of every language (empty: none usable)
+        const char* folder = options.installFolder;
         for (int i = 0; i < Data.languageCount; ++i)
-            if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, installFolder, kPathSize);
-        lstrcpynA(Run.currentFolder, installFolder, kPathSize);
+            if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, folder, kPathSize);
+        lstrcpynA(Run.currentFolder, folder, kPathSize);
     }
     if (Run.Quiet) {
         RunQuietly();
@@ -196,7 +197,7 @@ int RunSetup() {
     if (Run.tempCopy) ScheduleOwnDeletion();
 
     bool loaded = false;
-    bool ok = RunPhases(&loaded, options.installFolder);
+    bool ok = RunPhases(&loaded, options);
 
     // The end of every path: free, shut down once, restart last.
     if (loaded) FreeInstallData();

@@ -1,11 +1,15 @@
 """Unattended installs under Wine: /Q installs without any window (the process's visible top-level
-windows are watched for the whole run), into the folder of /D= and with the log of /L=; its exit
-codes for success, failure and a pending restart; the safe answer to each question; the programs it
-starts and does not start; and /D= presetting the folder page of a run with windows."""
+windows are watched for the whole run), into the folder of /D= and with the log of /L=, quoted as
+launchers pass them; a folder it cannot use fails the run instead of being replaced; its exit codes
+for success, failure and a pending restart; the safe answer to each question; the programs it starts and does not
+start; and /D= presetting the folder page of
+a run with windows."""
 import os
+import subprocess
 import unittest
 
 import uiauto
+from flow_support import SmallDrive
 from install_support import InstallTestCase
 from program_support import LaunchLog, recorder_bytes
 
@@ -22,6 +26,25 @@ class Unattended(InstallTestCase):
     @classmethod
     def prepare_session(cls):
         cls.launches = LaunchLog(cls.session)
+        cls.drives = {}
+
+    @classmethod
+    def tearDownClass(cls):
+        # Wine must let go of the small drives before they are unmounted and the session removed.
+        subprocess.run(["wineserver", "-k"], env=cls.session.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        for drive in cls.drives.values():
+            drive.unmount()
+        super().tearDownClass()
+
+    def small_drive(self, letter, size):
+        """A tmpfs of `size` bytes as drive `letter` (made once); skips the test without mounts."""
+        if letter not in self.drives:
+            try:
+                self.drives[letter] = SmallDrive(self.session, letter, size)
+            except unittest.SkipTest as skip:
+                self.skipTest(str(skip))
+        return self.drives[letter]
 
     def quiet_build(self, name, entries, files=None, **keys):
         """A setup with every page kind and the question whether to create the folder."""
@@ -30,24 +53,30 @@ class Unattended(InstallTestCase):
         messages.update(keys.pop("messages", {}))
         return self.build(name, entries, files=files or {"new.txt": NEW}, messages=messages, **keys)
 
-    def run_quietly(self, setup, args, script=None, after=None):
+    def run_quietly(self, setup, args, script=None, after=None, log_name=None):
         """Runs the setup with `args`; the run fails at the first visible window. Returns the exit
-        code and the lines of the log C:\\e2e\\<group>\\<name>\\run.log (/L= is added)."""
-        log_windows = setup.session.c_path("e2e", self.session_name, setup.name, "run.log")
-        log_unix = os.path.join(setup.folder, "run.log")
+        code and the lines of the log C:\\e2e\\<group>\\<name>\\run.log (/L= is added). With
+        `log_name` the arguments are taken as they are, and name the log of that name beside the
+        setup themselves."""
+        log_unix = os.path.join(setup.folder, log_name or "run.log")
         if os.path.exists(log_unix):
             os.remove(log_unix)
+        if not log_name:
+            args = "/L=%s %s" % (setup.session.c_path("e2e", self.session_name, setup.name, "run.log"), args)
         s = script or uiauto.Script()
-        s.start("setup", setup.path, "/L=%s %s" % (log_windows, args))
+        s.start("setup", setup.path, args)
         code = s.wait_exit("setup", timeout=60000, no_windows=True)
         if after:
             after(s)
         exit_code = self.run_script(s).exit_code(code)
+        return exit_code, self.read_log(log_unix)
+
+    def read_log(self, log_unix):
         self.assertTrue(os.path.exists(log_unix), "the log was written")
         with open(log_unix, encoding="latin-1", newline="") as f:
             text = f.read()
         self.assertTrue(text.endswith("\r\n"), "lines end with CR LF")
-        return exit_code, text.split("\r\n")[:-1]
+        return text.split("\r\n")[:-1]
 
     def files_logged(self, lines):
         """{path: result} of the log's file lines."""
@@ -177,6 +206,59 @@ class Unattended(InstallTestCase):
             self.assertEqual(stored, entry["checksum"])
             f.seek(position)
             f.write(struct.pack("<I", stored ^ 0x5A5A))
+
+    # -- quoted options and the folder they name ---------------------------------------------
+
+    def test_quoted_options_name_the_folder_and_the_log(self):
+        # (case, the arguments as a launcher passes them; {d} the folder, {l} the log)
+        cases = [
+            ("whole words quoted", '/Q "/D={d}" "/L={l}"'),
+            ("values quoted, /L= first", '/Q /L="{l}" /D="{d}" /N'),
+            ("quoted /L= before quoted /D=", '"/L={l}" "/D={d}" "/Q"'),
+        ]
+        for number, (case, args) in enumerate(cases):
+            with self.subTest(case):
+                setup = self.quiet_build("quoted-%d" % number, entries=[{"source": "new.txt", "destination": "new.txt"}])
+                folder = setup.session.c_path("e2e", self.session_name, setup.name, "Acme Dir")
+                log = setup.session.c_path("e2e", self.session_name, setup.name, "my log.txt")
+                args = args.format(d=folder, l=log)
+                code, lines = self.run_quietly(setup, args, log_name="my log.txt")
+                self.assertEqual(code, 0, lines)
+                self.assertContent(os.path.join(setup.folder, "Acme Dir", "new.txt"), NEW)
+                self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
+                self.assertEqual(lines[1], "options: " + args)
+                self.assertIn("folder: %s\\" % folder, lines)
+                self.assertEqual(lines[-1], "exit code: 0")
+
+    def test_a_folder_it_cannot_use_fails_the_run_with_message_5(self):
+        blocker = self.session.c_path("e2e", self.session_name, "blocker.txt")
+        self.write(self.session.drive_c("e2e", self.session_name, "blocker.txt"), b"a file, not a folder")
+        read_only = self.small_drive("r", 1 << 20)
+        os.makedirs(read_only.path("Acme"), exist_ok=True)
+        remounted = subprocess.run(["mount", "-o", "remount,ro", read_only.mount_point], capture_output=True)
+        self.assertEqual(remounted.returncode, 0, remounted.stderr)
+        # (case, the folder's arguments); every run has /Q and its log
+        cases = [
+            ("a file", "/D=" + blocker),
+            ("a name Windows refuses", '"/D=C:\\e2e\\%s\\bad|name"' % self.session_name),
+            ("a relative folder", "/D=Acme Dir"),
+            ("empty", "/D="),
+            ("too long to keep", "/D=C:\\" + "x" * 300),
+            ("a folder that takes no files", "/D=" + read_only.windows("Acme")),
+        ]
+        for number, (case, folder_args) in enumerate(cases):
+            with self.subTest(case):
+                setup = self.quiet_build("unusable-%d" % number, entries=[{"source": "new.txt", "destination": "new.txt"}],
+                                         messages={5: "The folder cannot be used."})
+                code, lines = self.run_quietly(setup, "/Q " + folder_args)
+                self.assertEqual(code, 5, lines)
+                self.assertIn("message 5: The folder cannot be used. [OK]", lines)
+                self.assertIn("error 5: The folder cannot be used.", lines)
+                self.assertEqual(lines[-1], "exit code: 5")
+                self.assertEqual(set(self.files_logged(lines).values()), {"not installed"})
+                self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
+                self.assertEqual(sorted(os.listdir(setup.folder)), ["run.log", "setup.exe"], "nothing beside the setup")
+        self.assertEqual(os.listdir(read_only.path("Acme")), [])
 
     # -- a restart ---------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "startup/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
+#include "wizard/pages/folder_checks.h"
 #include "wizard/pages/pages.h"
 #include "wizard/pages/progress_display.h"
 #include "wizard/wizard_state.h"
@@ -189,7 +190,11 @@ void RunInstallUnattended() {
 
 void RunQuietly() {
     if (Data.presetPage != kNoPresetPage) return;  // a preset page alone installs nothing
-    RunInstallUnattended();
+    int status = CheckFolderUnattended();
+    if (status != 0)
+        Run.RunError = status;  // as the folder page would, the run never starts
+    else
+        RunInstallUnattended();
     SettleRunOutcome();
     if (Run.RunError == 0) RunStagePrograms(2, StageAllEntries, false);
 }
