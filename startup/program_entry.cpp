@@ -142,6 +142,8 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
         }
     }
     if (!RegisterBackgroundClass()) return false;
+    // A second start of this setup file must find a quiet run too (without it the run goes on).
+    if (Run.Quiet) OpenInstanceWindow();
     if (Run.autoRunCheck && InstalledKeyExists()) return true;
     // A quiet run goes on from the medium: no disk is asked for, and the caller gets its exit code.
     if (!Run.tempCopy && !Run.Quiet && StartedFromRemovableMedia() &&
@@ -173,8 +175,8 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
     if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
     if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
     if (Wizard.backgroundWindow) {
-        DestroyWindow(Wizard.backgroundWindow);
-        if (Run.RestartNeeded != RestartAccepted) {
+        // A window already destroyed (WM_CLOSE from outside) has posted its quit long ago.
+        if (DestroyWindow(Wizard.backgroundWindow) && Run.RestartNeeded != RestartAccepted) {
             // Let the windows finish their destruction; the background window posts the quit.
             MSG msg;
             while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);

@@ -2,9 +2,10 @@
 windows are watched for the whole run), into the folder of /D= and with the log of /L=, quoted as
 launchers pass them; a folder it cannot use fails the run instead of being replaced; its exit codes
 for success, failure and a pending restart; the safe answer to each question; the programs it starts and does not
-start; and /D= presetting the folder page of
+start; a second start of the same setup during a quiet run; and /D= presetting the folder page of
 a run with windows."""
 import os
+import random
 import subprocess
 import unittest
 
@@ -259,6 +260,38 @@ class Unattended(InstallTestCase):
                 self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
                 self.assertEqual(sorted(os.listdir(setup.folder)), ["run.log", "setup.exe"], "nothing beside the setup")
         self.assertEqual(os.listdir(read_only.path("Acme")), [])
+
+    # -- a second start ----------------------------------------------------------------------
+
+    def test_a_second_start_during_a_quiet_install_ends_at_once_with_0(self):
+        # One big file, decoded in one long step of the run: noise repeated within bzip2's blocks,
+        # so that it is stored compressed (data bzip2 cannot shrink would be stored as it is).
+        r = random.Random(7)
+        big = b"".join(r.randbytes(128 << 10) * 4 for _ in range(64))
+        setup = self.quiet_build("second-start", files={"big.bin": big, "new.txt": NEW}, entries=[
+            {"source": "new.txt", "destination": "new.txt"},
+            {"source": "big.bin", "destination": "big.bin", "compression": "bzip2"},
+        ])
+        second_log = setup.beside("second.log")
+        s = uiauto.Script()
+        s.start("first", setup.path, "/L=%s\\run.log /Q" % setup.path.rsplit("\\", 1)[0])
+        s.sleep(1500)
+        s.start("second", setup.path, "/L=%s\\second.log /Q" % setup.path.rsplit("\\", 1)[0])
+        second = s.wait_exit("second", no_windows=True)
+        second_done = s.clock("first")
+        first = s.wait_exit("first", timeout=120000, no_windows=True)
+        first_done = s.clock("first")
+        r = self.run_script(s)
+        self.assertEqual(r.exit_code(second), 0)
+        self.assertFalse(os.path.exists(second_log), "the second start ended before reading its command line")
+        # It was answered while the first still decoded, not once the first was done.
+        self.assertGreater(float(r.value(first_done)) - float(r.value(second_done)), 1000,
+                           (r.value(second_done), r.value(first_done)))
+        self.assertEqual(r.exit_code(first), 0)
+        lines = self.read_log(setup.beside("run.log"))
+        self.assertEqual(lines[-1], "exit code: 0")
+        self.assertContent(setup.installed("big.bin"), big)
+        self.assertContent(setup.installed("new.txt"), NEW)
 
     # -- a restart ---------------------------------------------------------------------------
 

@@ -63,6 +63,10 @@ class Script:
     def kill(self, name):
         return self._add("kill", name)
 
+    def clock(self, name):
+        """Value: milliseconds since the program was started."""
+        return self._add("clock", name)
+
     # -- windows -----------------------------------------------------------------------------
     def wait_window(self, name, window_class="TovraClass", timeout=WINDOW_TIMEOUT, title=None):
         """Chooses the program's visible top-level window of that class (and title)."""

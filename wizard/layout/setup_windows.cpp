@@ -339,6 +339,12 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+bool OpenInstanceWindow() {
+    Wizard.backgroundWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kBackgroundClassName, nullptr, WS_POPUP, 0, 0,
+                                              0, 0, nullptr, nullptr, Run.instance, nullptr);
+    return Wizard.backgroundWindow != nullptr;
+}
+
 bool OpenSetupWindows() {
     MessageOwner = MessageOwnerWindow;
     if (!Data.layout || !PagesHaveFrames()) return false;

@@ -161,6 +161,19 @@ void FinishRun() {
     if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
 }
 
+// A quiet run's keep-alive: its invisible window answers the query of a second start of the
+// setup (a sent message) even while a long file is decoded. Posted messages wait for the step's
+// end, as without the hook.
+bool AnswerSentMessages() {
+    DWORD tick = GetTickCount();
+    if (tick - pumpedAt >= kPumpMs) {
+        pumpedAt = tick;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // sent messages are handled inside
+    }
+    return true;
+}
+
 // The whole run without a progress page: only pending messages are dispatched between steps.
 void RunInstallUnattended() {
     if (!PrepareInstallRun()) return;
@@ -190,6 +203,7 @@ void RunInstallUnattended() {
 
 void RunQuietly() {
     if (Data.presetPage != kNoPresetPage) return;  // a preset page alone installs nothing
+    Hooks.keepAlive = AnswerSentMessages;
     int status = CheckFolderUnattended();
     if (status != 0)
         Run.RunError = status;  // as the folder page would, the run never starts
