@@ -15,6 +15,7 @@
 #include "startup/system_libraries.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
+#include "engine/install_run.h"
 #include "engine/programs.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
@@ -78,15 +79,20 @@ void LogOutcome() {
                 result = "failed";
                 break;
             default:
-                if (Run.RunError == 0 && Run.UninstallerPath[0] &&
-                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath))
+                // Written by this run (with or without its log, the run failed or not), or an
+                // existing one the log was appended to.
+                if (entry == WrittenUninstaller || (Run.RunError == 0 && Run.UninstallerPath[0] &&
+                                                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath)))
                     result = "uninstaller";
                 break;
         }
         LogLine("file: %s: %s", result,
                 Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
     }
-    if (Run.RunError != 0) {
+    if (Run.RunError == MsgNoSpace) {
+        // Its message is the question whether to install anyway, which was answered No.
+        LogLine("error %d: not enough free disk space", Run.RunError);
+    } else if (Run.RunError != 0) {
         char reason[kStatusTextSize];
         BuildFailureReason(reason);
         LogLine("error %d: %s", Run.RunError, reason);

@@ -1,7 +1,8 @@
 """Unattended installs under Wine: /Q installs without any window (the process's visible top-level
 windows are watched for the whole run), into the folder of /D= and with the log of /L=, quoted as
 launchers pass them; a folder it cannot use fails the run instead of being replaced; its exit codes
-for success, failure and a pending restart; the safe answer to each question; the programs it starts and does not
+for success, failure and a pending restart; the safe answer to each question; what the log says of
+a cancelled run, a declined question and the uninstaller; the programs it starts and does not
 start; a second start of the same setup during a quiet run; and /D= presetting the folder page of
 a run with windows."""
 import os
@@ -260,6 +261,68 @@ class Unattended(InstallTestCase):
                 self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
                 self.assertEqual(sorted(os.listdir(setup.folder)), ["run.log", "setup.exe"], "nothing beside the setup")
         self.assertEqual(os.listdir(read_only.path("Acme")), [])
+
+    # -- what the log says -------------------------------------------------------------------
+
+    def test_the_log_of_a_cancel_a_declined_question_and_a_replaced_uninstaller(self):
+        low = self.small_drive("s", 1 << 20)
+        image = b"MZ stand-in uninstaller " * 8
+        files = {"new.txt": NEW, "big.bin": random.Random(11).randbytes(2 << 20), "image.exe": image}
+        uninstaller = {"uninstaller": "image.exe", "uninstaller_destination": "uninst.exe"}
+        one_file = [{"source": "new.txt", "destination": "new.txt"}]
+        cancelled = self.quiet_build("log-cancel", files=files, entries=one_file,
+                                     messages={14: "Leave Setup?", 15: "Not completed."})
+        full = self.quiet_build("log-full", files=files, entries=[{"source": "big.bin", "destination": "big.bin"}],
+                                messages={11: "Too little space. Install anyway?"})
+        again = self.quiet_build("log-uninstaller", files=files, setup=uninstaller, entries=one_file)
+        # An uninstaller without a log (AppendToExistingLog found none to append to) is replaced;
+        # a run that fails after the uninstaller has replaced it all the same.
+        unlogged = self.quiet_build("log-unlogged", files=files, setup=uninstaller, entries=one_file,
+                                    language={"flags": ["AppendToExistingLog"]})
+        failing = self.quiet_build("log-failing", files=files, setup=dict(uninstaller, compression="none"),
+                                   entries=one_file + [{"source": "new.txt", "destination": "two.txt"}])
+
+        def cancel_on_the_first_page(setup):
+            s = uiauto.Script()
+            s.start("setup", setup.path, "/L=%s\\run.log" % setup.path.rsplit("\\", 1)[0])
+            s.wait_window("setup")
+            answered = s.close("setup")
+            r = self.run_script(s)
+            return r.exit_code(answered), self.read_log(setup.beside("run.log"))
+
+        def twice(setup, damage=None):
+            self.assertEqual(self.run_quietly(setup, "/Q")[0], 0)
+            if damage:
+                files = self.inspect(setup)["languages"][0]["files"]
+                self.damage_checksum(setup, [f["strings"][0] for f in files].index(damage))
+            return self.run_quietly(setup, "/Q")
+
+        # (case, run, its setup, exit code, lines the log has)
+        cases = [
+            ("the user cancels", cancel_on_the_first_page, cancelled, 0,
+             ["message 14: Leave Setup? [Yes]", "cancelled: by the user"]),
+            ("a quiet run declines the low-space question", lambda setup: self.run_quietly(setup, "/Q /D=S:\\App"),
+             full, 11, ["message 11: Too little space. Install anyway? [No]", "error 11: not enough free disk space",
+                        "file: not installed: S:\\App\\big.bin"]),
+            ("the uninstaller replaced", twice, again, 0,
+             ["file: uninstaller: %s" % again.installed_windows("uninst.exe")]),
+            ("an uninstaller without a log replaced", twice, unlogged, 0,
+             ["file: uninstaller: %s" % unlogged.installed_windows("uninst.exe")]),
+            ("the uninstaller replaced by a run that fails", lambda setup: twice(setup, "two.txt"), failing, 21,
+             ["file: uninstaller: %s" % failing.installed_windows("uninst.exe"),
+              "file: not installed: %s" % failing.installed_windows("two.txt")]),
+        ]
+        for case, run, setup, expected_code, expected in cases:
+            with self.subTest(case):
+                code, lines = run(setup)
+                self.assertEqual(code, expected_code, lines)
+                self.assertEqual(lines[-1], "exit code: %d" % expected_code)
+                for line in expected:
+                    self.assertIn(line, lines)
+                if expected_code == 0:
+                    self.assertFalse([line for line in lines if line.startswith("error")], lines)
+                self.assertFalse([line for line in lines if line.startswith("error") and line.endswith("?")], lines)
+        self.assertEqual(os.listdir(low.path("App")), [], "nothing was written on the full drive")
 
     # -- a second start ----------------------------------------------------------------------
 

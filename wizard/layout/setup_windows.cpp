@@ -5,6 +5,7 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
+#include "startup/run_log.h"
 #include "startup/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/paint/background.h"
@@ -56,6 +57,12 @@ void PlaceSetupWindow(HWND window) {
     }
 }
 
+// The close box of a layout without a button bar: no question to ask.
+void CancelWithoutButtons() {
+    Wizard.PageResult = PageCancel;
+    LogUserCancel();
+}
+
 INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -85,7 +92,7 @@ INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
                     PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
                     return DialogResult(window, 0);
                 }
-                Wizard.PageResult = PageCancel;
+                CancelWithoutButtons();
                 return FALSE;
             }
             return FALSE;
@@ -100,11 +107,13 @@ INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 void CancelAsked() {
     if (Wizard.ButtonMask & ButtonCancelWithoutQuestion) {
         Wizard.PageResult = PageCancel;
+        LogUserCancel();
         return;
     }
     if (AskThenInform(MsgCancelQuestion, MsgNotCompleted)) {
         Wizard.PageResult = PageCancel;
         Run.UserCancelled = true;
+        LogUserCancel();
     }
 }
 
@@ -324,7 +333,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
                     if (Wizard.buttonBar)
                         PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
                     else
-                        Wizard.PageResult = PageCancel;
+                        CancelWithoutButtons();
                     return 0;
             }
             break;

@@ -10,6 +10,7 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
+#include "startup/run_log.h"
 #include "startup/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
@@ -150,6 +151,7 @@ bool AskForDisk(unsigned disk) {
     if (ShowMessage(MsgInsertDisk, text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
     if (!AskThenInform(MsgCancelInstall, 0)) return true;  // "No" to giving up asks again
     Wizard.PageResult = PageCancel;
+    LogUserCancel();
     return false;
 }
 
