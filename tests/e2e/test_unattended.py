@@ -1,10 +1,10 @@
 """Unattended installs under Wine: /Q installs without any window (the process's visible top-level
 windows are watched for the whole run), into the folder of /D= and with the log of /L=, quoted as
-launchers pass them; a folder it cannot use fails the run instead of being replaced; its exit codes
-for success, failure and a pending restart; the safe answer to each question; what the log says of
-a cancelled run, a declined question and the uninstaller; the programs it starts and does not
-start; a second start of the same setup during a quiet run; and /D= presetting the folder page of
-a run with windows."""
+launchers pass them, longer words (/Qfoo, /Lx) ignored; a folder it cannot use fails the run instead
+of being replaced; its exit codes for success, failure and a pending restart; the safe answer to
+each question; what the log says of a cancelled run, a declined question and the uninstaller; the
+programs it starts and does not start; a second start of the same setup during a quiet run; and /D=
+presetting the folder page of a run with windows."""
 import os
 import random
 import subprocess
@@ -231,6 +231,26 @@ class Unattended(InstallTestCase):
                 self.assertEqual(lines[1], "options: " + args)
                 self.assertIn("folder: %s\\" % folder, lines)
                 self.assertEqual(lines[-1], "exit code: 0")
+
+    def test_words_longer_than_q_or_l_are_ignored(self):
+        setup = self.quiet_build("whole-words", entries=[{"source": "new.txt", "destination": "new.txt"}])
+        log_windows = setup.session.c_path("e2e", self.session_name, setup.name, "run.log")
+        # (arguments, whether the run is quiet)
+        cases = [("/Qfoo", False), ("-q=1 /N", False), ('"/Qx"', False),
+                 ("/Lx=%s /Q" % log_windows, True), ("/L%s /Q" % log_windows, True)]
+        for args, quiet in cases:
+            with self.subTest(args):
+                setup.clear_target()
+                s = uiauto.Script()
+                s.start("setup", setup.path, args)
+                if quiet:
+                    code = s.wait_exit("setup", no_windows=True)
+                else:
+                    s.wait_window("setup")
+                    code = s.close("setup")  # Cancel confirmed: nothing installed
+                self.assertEqual(self.run_script(s).exit_code(code), 0)
+                self.assertFalse(os.path.exists(setup.beside("run.log")), "no log")
+                self.assertEqual(os.path.exists(setup.installed("new.txt")), quiet)
 
     def test_a_folder_it_cannot_use_fails_the_run_with_message_5(self):
         blocker = self.session.c_path("e2e", self.session_name, "blocker.txt")
