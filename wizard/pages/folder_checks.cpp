@@ -58,10 +58,13 @@ int CheckFolder() {
 
 namespace {
 
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// X:\... or \\server\share\...
 bool IsFullPath(const char* path) {
-    bool slash0 = path[0] == '\\' || path[0] == '/', slash1 = path[1] == '\\' || path[1] == '/';
-    bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':';
-    return (drive && (path[2] == '\\' || path[2] == '/')) || (slash0 && slash1);
+    if (IsSlash(path[0])) return IsSlash(path[1]);
+    char letter = char(path[0] | 0x20);
+    return letter >= 'a' && letter <= 'z' && path[1] == ':' && IsSlash(path[2]);
 }
 
 // An existing folder can be entered and still refuse new files (read-only media or rights).
