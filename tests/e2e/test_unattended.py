@@ -350,7 +350,7 @@ class Unattended(InstallTestCase):
         # One big file, decoded in one long step of the run: noise repeated within bzip2's blocks,
         # so that it is stored compressed (data bzip2 cannot shrink would be stored as it is).
         r = random.Random(7)
-        big = b"".join(r.randbytes(128 << 10) * 4 for _ in range(64))
+        big = b"".join(r.randbytes(128 << 10) * 4 for _ in range(80))
         setup = self.quiet_build("second-start", files={"big.bin": big, "new.txt": NEW}, entries=[
             {"source": "new.txt", "destination": "new.txt"},
             {"source": "big.bin", "destination": "big.bin", "compression": "bzip2"},
@@ -358,7 +358,7 @@ class Unattended(InstallTestCase):
         second_log = setup.beside("second.log")
         s = uiauto.Script()
         s.start("first", setup.path, "/L=%s\\run.log /Q" % setup.path.rsplit("\\", 1)[0])
-        s.sleep(1500)
+        s.wait_hidden_window("first")  # made before the install data is loaded
         s.start("second", setup.path, "/L=%s\\second.log /Q" % setup.path.rsplit("\\", 1)[0])
         second = s.wait_exit("second", no_windows=True)
         second_done = s.clock("first")
@@ -367,8 +367,9 @@ class Unattended(InstallTestCase):
         r = self.run_script(s)
         self.assertEqual(r.exit_code(second), 0)
         self.assertFalse(os.path.exists(second_log), "the second start ended before reading its command line")
-        # It was answered while the first still decoded, not once the first was done.
-        self.assertGreater(float(r.value(first_done)) - float(r.value(second_done)), 1000,
+        # It was answered while the first still decoded, not once the first was done (without an
+        # answer during the decoding the two end within a millisecond).
+        self.assertGreater(float(r.value(first_done)) - float(r.value(second_done)), 300,
                            (r.value(second_done), r.value(first_done)))
         self.assertEqual(r.exit_code(first), 0)
         lines = self.read_log(setup.beside("run.log"))
