@@ -255,21 +255,28 @@ class Unattended(InstallTestCase):
     def test_a_folder_it_cannot_use_fails_the_run_with_message_5(self):
         blocker = self.session.c_path("e2e", self.session_name, "blocker.txt")
         self.write(self.session.drive_c("e2e", self.session_name, "blocker.txt"), b"a file, not a folder")
-        read_only = self.small_drive("r", 1 << 20)
-        os.makedirs(read_only.path("Acme"), exist_ok=True)
-        remounted = subprocess.run(["mount", "-o", "remount,ro", read_only.mount_point], capture_output=True)
-        self.assertEqual(remounted.returncode, 0, remounted.stderr)
+
+        def read_only_folder():
+            """R:\\Acme on a drive mounted read-only: it exists, but takes no new file."""
+            drive = self.small_drive("r", 1 << 20)
+            if not os.path.isdir(drive.path("Acme")):
+                os.makedirs(drive.path("Acme"))
+                remounted = subprocess.run(["mount", "-o", "remount,ro", drive.mount_point], capture_output=True)
+                self.assertEqual(remounted.returncode, 0, remounted.stderr)
+            return "/D=" + drive.windows("Acme")
+
         # (case, the folder's arguments); every run has /Q and its log
         cases = [
-            ("a file", "/D=" + blocker),
-            ("a name Windows refuses", '"/D=C:\\e2e\\%s\\bad|name"' % self.session_name),
-            ("a relative folder", "/D=Acme Dir"),
-            ("empty", "/D="),
-            ("too long to keep", "/D=C:\\" + "x" * 300),
-            ("a folder that takes no files", "/D=" + read_only.windows("Acme")),
+            ("a file", lambda: "/D=" + blocker),
+            ("a name Windows refuses", lambda: '"/D=C:\\e2e\\%s\\bad|name"' % self.session_name),
+            ("a relative folder", lambda: "/D=Acme Dir"),
+            ("empty", lambda: "/D="),
+            ("too long to keep", lambda: "/D=C:\\" + "x" * 300),
+            ("a folder that takes no files", read_only_folder),
         ]
         for number, (case, folder_args) in enumerate(cases):
             with self.subTest(case):
+                folder_args = folder_args()
                 setup = self.quiet_build("unusable-%d" % number, entries=[{"source": "new.txt", "destination": "new.txt"}],
                                          messages={5: "The folder cannot be used."})
                 code, lines = self.run_quietly(setup, "/Q " + folder_args)
@@ -280,12 +287,12 @@ class Unattended(InstallTestCase):
                 self.assertEqual(set(self.files_logged(lines).values()), {"not installed"})
                 self.assertFalse(os.path.exists(setup.target), "nothing in the default folder")
                 self.assertEqual(sorted(os.listdir(setup.folder)), ["run.log", "setup.exe"], "nothing beside the setup")
-        self.assertEqual(os.listdir(read_only.path("Acme")), [])
+        if "r" in self.drives:
+            self.assertEqual(os.listdir(self.drives["r"].path("Acme")), [])
 
     # -- what the log says -------------------------------------------------------------------
 
     def test_the_log_of_a_cancel_a_declined_question_and_a_replaced_uninstaller(self):
-        low = self.small_drive("s", 1 << 20)
         image = b"MZ stand-in uninstaller " * 8
         files = {"new.txt": NEW, "big.bin": random.Random(11).randbytes(2 << 20), "image.exe": image}
         uninstaller = {"uninstaller": "image.exe", "uninstaller_destination": "uninst.exe"}
@@ -310,6 +317,12 @@ class Unattended(InstallTestCase):
             r = self.run_script(s)
             return r.exit_code(answered), self.read_log(setup.beside("run.log"))
 
+        def declined_low_space(setup):
+            low = self.small_drive("s", 1 << 20)  # less than big.bin
+            result = self.run_quietly(setup, "/Q /D=S:\\App")
+            self.assertEqual(os.listdir(low.path("App")), [], "nothing was written on the full drive")
+            return result
+
         def twice(setup, damage=None):
             self.assertEqual(self.run_quietly(setup, "/Q")[0], 0)
             if damage:
@@ -321,8 +334,7 @@ class Unattended(InstallTestCase):
         cases = [
             ("the user cancels", cancel_on_the_first_page, cancelled, 0,
              ["message 14: Leave Setup? [Yes]", "cancelled: by the user"]),
-            ("a quiet run declines the low-space question", lambda setup: self.run_quietly(setup, "/Q /D=S:\\App"),
-             full, 11, ["message 11: Too little space. Install anyway? [No]", "error 11: not enough free disk space",
+            ("a quiet run declines the low-space question", declined_low_space, full, 11, ["message 11: Too little space. Install anyway? [No]", "error 11: not enough free disk space",
                         "file: not installed: S:\\App\\big.bin"]),
             ("the uninstaller replaced", twice, again, 0,
              ["file: uninstaller: %s" % again.installed_windows("uninst.exe")]),
@@ -342,7 +354,6 @@ class Unattended(InstallTestCase):
                 if expected_code == 0:
                     self.assertFalse([line for line in lines if line.startswith("error")], lines)
                 self.assertFalse([line for line in lines if line.startswith("error") and line.endswith("?")], lines)
-        self.assertEqual(os.listdir(low.path("App")), [], "nothing was written on the full drive")
 
     # -- a second start ----------------------------------------------------------------------
 
