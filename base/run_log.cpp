@@ -36,4 +36,6 @@ void CloseRunLog() {
     logFile = INVALID_HANDLE_VALUE;
 }
 
+void LogUserCancel() { LogLine("cancelled: by the user"); }
+
 bool RunLogOpen() { return logFile != INVALID_HANDLE_VALUE; }

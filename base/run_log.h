@@ -11,5 +11,8 @@ void LogLine(const char* format, ...);
 
 void CloseRunLog();
 
+// The line of a run the user stopped: Cancel confirmed, or a disk request given up.
+void LogUserCancel();
+
 // True while a log is open (so that work done only for the log can be skipped).
 bool RunLogOpen();

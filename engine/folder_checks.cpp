@@ -55,6 +55,63 @@ int CheckFolder() {
     return 0;
 }
 
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// X:\... or \\server\share\...
+bool IsFullPath(const char* path) {
+    if (IsSlash(path[0])) return IsSlash(path[1]);
+    char letter = char(path[0] | 0x20);
+    return letter >= 'a' && letter <= 'z' && path[1] == ':' && IsSlash(path[2]);
+}
+
+// An existing folder can be entered and still refuse new files (read-only media or rights).
+// `folder` ends with a backslash. GetTempFileName is no help: Wine's returns a name even when it
+// could not create the file.
+bool TakesNewFiles(const char* folder) {
+    char probe[kPathSize + 16];
+    for (DWORD n = 0; n < 4; ++n) {
+        wsprintfA(probe, "%s~tvr%lX.tmp", folder, GetCurrentProcessId() + n);
+        HANDLE file =
+            CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            DeleteFileA(probe);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return true;  // names taken by files left there before: the folder did take files
+}
+
+}  // namespace
+
+int CheckFolderUnattended() {
+    // CheckFolder gives 0, 5, or -1 for a creation declined (the quiet answer is Yes).
+    int status = IsFullPath(Run.currentFolder) ? CheckFolder() : int(MsgFolderUnusable);
+    if (status != 0 || (!Data.presetFlag && !TakesNewFiles(Run.currentFolder))) {
+        ShowMessage(MsgFolderUnusable, nullptr, MB_OK | MB_ICONINFORMATION);
+        return MsgFolderUnusable;
+    }
+    if (!CheckRequiredPath()) {
+        ShowMessage(MsgRequiredMissing, nullptr, MB_OK | MB_ICONINFORMATION);
+        return MsgRequiredMissing;
+    }
+    RequiredPathChecked = true;
+    int problems = CheckSpaceAndUse();
+    if ((problems & NotEnoughSpace) && ShowMessage(MsgNoSpace, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return MsgNoSpace;
+    if (problems & FileInUse) {
+        char text[kStatusTextSize];
+        FormatStatusText(text, MsgFileInUse);
+        ShowMessage(MsgFileInUse, text, MB_OK | MB_ICONINFORMATION);
+        return MsgFileInUse;
+    }
+    FolderChecksDone = true;
+    return 0;
+}
+
 uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
     if (clusterKb) *clusterKb = 1;
     if (!path || !path[0]) return kFreeSpaceUnknown;

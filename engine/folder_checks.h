@@ -30,6 +30,12 @@ int CheckFolder();
 // Set by CheckSpaceAndUse: an existing file that the installation would replace is read-only.
 extern bool WriteProtectedFound;
 
+// The folder page's checks on Next for a run without windows (/Q), its messages answered by
+// ShowMessage. The folder must also be a full path (a relative one would depend on the caller's
+// current folder) in which a file can be created. 0 when the run may go on, else the message
+// number the run fails with (5, 10, 11, 35).
+int CheckFolderUnattended();
+
 // SpaceAndUseBits for the current file table and install folder; sets WriteProtectedFound.
 int CheckSpaceAndUse();
 

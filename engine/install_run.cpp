@@ -22,6 +22,7 @@
 
 bool RunActive = false;
 bool CancelLocked = false;
+const uint8_t* WrittenUninstaller = nullptr;
 bool PartFilesPending = false;
 
 namespace {
@@ -258,7 +259,10 @@ bool PrepareUninstallerEntry() {
 void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     FileEntryHeader* h = Header(entry);
     Run.TempPath[0] = 0;
-    if (kind & FileKindUninstaller) h->kind = PlacementNone;
+    if (kind & FileKindUninstaller) {
+        if (h->kind != PlacementUnchanged) WrittenUninstaller = entry;
+        h->kind = PlacementNone;
+    }
     bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated ||
                   h->kind == PlacementUnchanged || h->kind == PlacementRestartPending;
     if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed) CountSharedUse();
@@ -473,6 +477,7 @@ bool PrepareInstallRun() {
     BufferFree(&madeFolder);
     Run.RunError = 0;
     RunCancelled = false;
+    WrittenUninstaller = nullptr;
     if (!CheckRequiredPath()) {
         Run.RunError = MsgRequiredMissing;
         return false;

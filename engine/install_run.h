@@ -9,6 +9,9 @@
 extern bool RunActive;
 extern bool CancelLocked;      // a LockCancel entry was placed: Cancel no longer stops the run
 extern bool PartFilesPending;  // part files must be downloaded before the entries
+// The uninstaller entry when this run wrote its file (its Kind is 0 afterwards, whatever the
+// placement), else null; for the run's log.
+extern const uint8_t* WrittenUninstaller;
 
 // Checks, removes other-language installations, queues part files and opens the data. False
 // (RunError set) when the run cannot start.

@@ -17,6 +17,7 @@
 #include "base/system_libraries.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
+#include "engine/install_run.h"
 #include "engine/programs.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
@@ -80,15 +81,20 @@ void LogOutcome() {
                 result = "failed";
                 break;
             default:
-                if (Run.RunError == 0 && Run.UninstallerPath[0] &&
-                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath))
+                // Written by this run (with or without its log, the run failed or not), or an
+                // existing one the log was appended to.
+                if (entry == WrittenUninstaller || (Run.RunError == 0 && Run.UninstallerPath[0] &&
+                                                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath)))
                     result = "uninstaller";
                 break;
         }
         LogLine("file: %s: %s", result,
                 Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
     }
-    if (Run.RunError != 0) {
+    if (Run.RunError == MsgNoSpace) {
+        // Its message is the question whether to install anyway, which was answered No.
+        LogLine("error %d: not enough free disk space", Run.RunError);
+    } else if (Run.RunError != 0) {
         char reason[kStatusTextSize];
         BuildFailureReason(reason);
         LogLine("error %d: %s", Run.RunError, reason);
@@ -134,7 +140,7 @@ void RunAfterRestart() {
 // Everything between the command line and the shut-down: the run after a restart, or loading,
 // the wizard and the end-of-program actions. Returns false when the run fails with exit code -1.
 // `loaded` tells whether OpenInstallData was run (and so must be freed).
-bool RunPhases(bool* loaded, const char* installFolder) {
+bool RunPhases(bool* loaded, const CommandLineOptions& options) {
     if (Run.restartLanguage != 0 || Run.autoRunCheck) {
         *loaded = true;
         if (!OpenInstallData()) return false;
@@ -144,6 +150,8 @@ bool RunPhases(bool* loaded, const char* installFolder) {
         }
     }
     if (!RegisterBackgroundClass()) return false;
+    // A second start of this setup file must find a quiet run too (without it the run goes on).
+    if (Run.Quiet) OpenInstanceWindow();
     if (Run.autoRunCheck && InstalledKeyExists()) return true;
     // A quiet run goes on from the medium: no disk is asked for, and the caller gets its exit code.
     if (!Run.tempCopy && !Run.Quiet && StartedFromRemovableMedia() &&
@@ -154,10 +162,11 @@ bool RunPhases(bool* loaded, const char* installFolder) {
         if (!OpenInstallData()) return false;
     }
 
-    if (installFolder[0]) {  // /D=: the folder of every language
+    if (options.installFolderGiven) {  // /D=: the folder of every language (empty: none usable)
+        const char* folder = options.installFolder;
         for (int i = 0; i < Data.languageCount; ++i)
-            if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, installFolder, kPathSize);
-        lstrcpynA(Run.currentFolder, installFolder, kPathSize);
+            if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, folder, kPathSize);
+        lstrcpynA(Run.currentFolder, folder, kPathSize);
     }
     if (Run.Quiet) {
         RunQuietly();
@@ -174,8 +183,8 @@ bool RunPhases(bool* loaded, const char* installFolder) {
     if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
     if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
     if (Wizard.backgroundWindow) {
-        DestroyWindow(Wizard.backgroundWindow);
-        if (Run.RestartNeeded != RestartAccepted) {
+        // A window already destroyed (WM_CLOSE from outside) has posted its quit long ago.
+        if (DestroyWindow(Wizard.backgroundWindow) && Run.RestartNeeded != RestartAccepted) {
             // Let the windows finish their destruction; the background window posts the quit.
             MSG msg;
             while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
@@ -198,7 +207,7 @@ int RunSetup() {
     if (Run.tempCopy) ScheduleOwnDeletion();
 
     bool loaded = false;
-    bool ok = RunPhases(&loaded, options.installFolder);
+    bool ok = RunPhases(&loaded, options);
 
     // The end of every path: free, shut down once, restart last.
     if (loaded) CloseInstallData();

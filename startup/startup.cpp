@@ -32,6 +32,9 @@ HWND FindRunningCopy() {
 bool BringRunningCopyForward() {
     HWND other = FindRunningCopy();
     if (!other) return false;  // no setup, or only other setup files: this one runs
+    // A quiet run's window is never shown: there is nothing to bring up, and activating it would
+    // only take the focus from the program in front.
+    if (!IsWindowVisible(other) && GetLastActivePopup(other) == other) return true;
     SetForegroundWindow(other);
     if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
     HWND popup = GetLastActivePopup(other);

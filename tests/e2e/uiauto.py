@@ -63,11 +63,20 @@ class Script:
     def kill(self, name):
         return self._add("kill", name)
 
+    def clock(self, name):
+        """Value: milliseconds since the program was started."""
+        return self._add("clock", name)
+
     # -- windows -----------------------------------------------------------------------------
     def wait_window(self, name, window_class="TovraClass", timeout=WINDOW_TIMEOUT, title=None):
         """Chooses the program's visible top-level window of that class (and title)."""
         words = ["wait-window", name, window_class, timeout] + ([title] if title is not None else [])
         return self._add(*words, wait=timeout)
+
+    def wait_hidden_window(self, name, window_class="TovraClass", timeout=WINDOW_TIMEOUT):
+        """Waits for a top-level window of the class that the program has but does not show (the
+        chosen window stays as it was)."""
+        return self._add("wait-hidden-window", name, window_class, timeout, wait=timeout)
 
     def caption(self, name):
         return self._add("caption", name)

@@ -17,6 +17,7 @@ struct Expected {
     bool sourceGiven = false;
     std::string sourcePath;
     bool quiet = false;
+    bool installFolderGiven = false;
     std::string installFolder;
     std::string logPath;
 };
@@ -57,13 +58,22 @@ Expected Flags(bool tempCopy, bool registerUnchanged, bool acceptChecksumErrors,
     return e;
 }
 
+// A non-empty `folder` is a /D= that was given.
 Expected Unattended(bool quiet, const std::string& folder, const std::string& log,
                     bool launchChecked = true) {
     Expected e;
     e.quiet = quiet;
+    e.installFolderGiven = !folder.empty();
     e.installFolder = folder;
     e.logPath = log;
     e.launchChecked = launchChecked;
+    return e;
+}
+
+Expected FolderGivenEmpty(bool quiet) {
+    Expected e;
+    e.quiet = quiet;
+    e.installFolderGiven = true;
     return e;
 }
 
@@ -136,14 +146,53 @@ std::vector<Case> Cases() {
         {"/D= drops trailing spaces", "/N /D=C:\\x   ", Unattended(false, "C:\\x", "", false)},
         {"/D= in quotes ends at the closing quote", "/D=\"C:\\a b\" /N",
          Unattended(false, "C:\\a b", "", false)},
-        {"/D= empty", "/D=", Unattended(false, "", "")},
-        {"/D= long folder cut to 259 characters", "/D=" + longPath,
+        {"/D= empty", "/D=", FolderGivenEmpty(false)},
+        {"/D= of 259 characters is kept", "/D=" + longPath.substr(0, 259),
+         Unattended(false, longPath.substr(0, 259), "")},
+        {"/D= too long is given but empty, never cut to another folder", "/Q /D=" + longPath,
+         FolderGivenEmpty(true)},
+        {"/D= too long only by trailing spaces is kept", "/D=" + longPath.substr(0, 259) + "    ",
          Unattended(false, longPath.substr(0, 259), "")},
         {"/L= path ends at a space", "/L=C:\\x.log /Q", Unattended(true, "", "C:\\x.log")},
         {"/L= quoted path glued to /Q", "/L=\"C:\\my logs\\x.log\"/Q",
          Unattended(true, "", "C:\\my logs\\x.log")},
         {"/L without = is ignored with its word", "/Lx=C:\\x.log /Q", Unattended(true, "", "")},
         {"/L then a path word stops parsing", "/L C:\\x.log /Q", Unattended(false, "", "")},
+        {"/L= too long gives no log", "/L=" + longPath + " /Q", Unattended(true, "", "")},
+
+        // Whole words: a letter followed by more than its option is an unknown word.
+        {"/Qfoo is an unknown word", "/Qfoo", Unattended(false, "", "")},
+        {"/Qfoo skipped, /N after it counts", "/Qfoo /N", Unattended(false, "", "", false)},
+        {"/Q= is an unknown word", "/Q=1 /A", autoRun},
+        {"/Q before a dash option", "/Q-N", Unattended(true, "", "", false)},
+        {"/Lx is an unknown word", "/Lx /Q", Unattended(true, "", "")},
+        {"/D alone is ignored", "/D /Q", Unattended(true, "", "")},
+
+        // Quoted words, as launchers pass arguments that hold a space.
+        {"whole words quoted", "/Q \"/D=C:\\Acme Dir\" \"/L=C:\\my log.txt\"",
+         Unattended(true, "C:\\Acme Dir", "C:\\my log.txt")},
+        {"quoted /L= before quoted /D=, then /N", "\"/L=C:\\my log.txt\" \"/D=C:\\Acme Dir\" /N",
+         Unattended(false, "C:\\Acme Dir", "C:\\my log.txt", false)},
+        {"values quoted", "/Q /L=\"C:\\my log.txt\" /D=\"C:\\Acme Dir\" /N",
+         Unattended(true, "C:\\Acme Dir", "C:\\my log.txt", false)},
+        {"unquoted /D= still takes a quoted word after it", "/D=C:\\Acme Dir \"/L=C:\\x.log\"",
+         Unattended(false, "C:\\Acme Dir \"/L=C:\\x.log\"", "")},
+        {"quoted value inside a quoted word", "\"/D=\"C:\\Acme Dir\"\" /Q",
+         Unattended(true, "C:\\Acme Dir", "")},
+        {"escaped quotes inside a quoted word", "\"/D=\\\"C:\\Acme Dir\\\"\" /Q",
+         Unattended(true, "C:\\Acme Dir", "")},
+        {"quoted folder ending in a backslash", "\"/D=C:\\Acme Dir\\\" /N",
+         Unattended(false, "C:\\Acme Dir\\", "", false)},
+        {"quoted word without its closing quote", "/N \"/D=C:\\Acme Dir",
+         Unattended(false, "C:\\Acme Dir", "", false)},
+        {"quoted /Q", "\"/Q\"", Unattended(true, "", "")},
+        {"quoted letters written together", "\"-a-n\"", AutoRunNoLaunch()},
+        {"quoted /Qx is an unknown word", "\"/Qx\" /A", autoRun},
+        {"quoted /R", "\"/R\"", Flags(false, false, true)},
+        {"quoted /S path with a space", "\"/SC:\\my dir\\x.exe\" /N", Source("C:\\my dir\\x.exe", false)},
+        {"a quoted word that is no option stops parsing", "\"foo\" /A", Expected()},
+        {"a quote, then a space, is no option", "\" /A\" /N", Expected()},
+        {"parsing stops after a quoted option", "\"/N\" foo /A", noLaunch},
     };
 }
 
@@ -162,6 +211,7 @@ TEST(ParseCommandLine, TableOfCommandLines) {
         EXPECT_EQ(o.sourceGiven, c.expected.sourceGiven);
         EXPECT_EQ(std::string(o.sourcePath), c.expected.sourcePath);
         EXPECT_EQ(o.quiet, c.expected.quiet);
+        EXPECT_EQ(o.installFolderGiven, c.expected.installFolderGiven);
         EXPECT_EQ(std::string(o.installFolder), c.expected.installFolder);
         EXPECT_EQ(std::string(o.logPath), c.expected.logPath);
     }

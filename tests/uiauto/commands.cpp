@@ -178,6 +178,31 @@ CommandResult WaitWindow(const Words& w) {
     return Ok(ClassOf(found), TextOf(found));
 }
 
+// A window that is never shown, such as the one by which a quiet run answers a second start.
+CommandResult WaitHiddenWindow(const Words& w) {
+    CommandResult failure;
+    Target* target = Started(w, &failure);
+    if (!target) return failure;
+    std::string className = Arg(w, 2);
+    bool found = false, ended = false;
+    DWORD exitCode = 0;
+    WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        for (HWND window : TopLevelWindows(*target, false)) {
+            if (!IsWindowVisible(window) && lstrcmpiA(ClassOf(window).c_str(), className.c_str()) == 0) {
+                found = true;
+                return true;
+            }
+        }
+        ended = TargetEnded(*target, &exitCode);
+        return ended;
+    });
+    if (found) return Ok(className);
+    if (ended)
+        return Fail("the program ended with exit code " + std::to_string(int32_t(exitCode)) +
+                    " without a hidden window");
+    return Fail("no hidden window of class " + className + " appeared", DescribeWindows(*target));
+}
+
 CommandResult Caption(const Words& w) {
     CommandResult failure;
     Target* target = WithWindow(w, &failure);
@@ -715,6 +740,8 @@ const struct {
     {"start", Start, "start NAME PATH [ARGS] [FOLDER]      starts a program; value: process id"},
     {"attach", Attach, "attach NAME IMAGE MS                 a running program (by file name) as NAME"},
     {"wait-window", WaitWindow, "wait-window NAME CLASS MS [TITLE]    chooses a visible top-level window"},
+    {"wait-hidden-window", WaitHiddenWindow,
+     "wait-hidden-window NAME CLASS MS     until NAME has a hidden top-level window of CLASS"},
     {"caption", Caption, "caption NAME                         value: the chosen window's title"},
     {"foreground", Foreground,
      "foreground NAME                      value: 1 when NAME owns the foreground window"},

@@ -5,6 +5,7 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
+#include "base/run_log.h"
 #include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/paint/background.h"
@@ -87,6 +88,12 @@ bool FollowActivation(WPARAM wParam) {
     return true;
 }
 
+// The close box of a layout without a button bar: no question to ask.
+void CancelWithoutButtons() {
+    Wizard.PageResult = PageCancel;
+    LogUserCancel();
+}
+
 INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -116,7 +123,7 @@ INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
                     PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
                     return DialogResult(window, 0);
                 }
-                Wizard.PageResult = PageCancel;
+                CancelWithoutButtons();
                 return FALSE;
             }
             return FALSE;
@@ -134,11 +141,13 @@ INT_PTR CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 void CancelAsked() {
     if (Wizard.ButtonMask & ButtonCancelWithoutQuestion) {
         Wizard.PageResult = PageCancel;
+        LogUserCancel();
         return;
     }
     if (AskThenInform(MsgCancelQuestion, MsgNotCompleted)) {
         Wizard.PageResult = PageCancel;
         Run.UserCancelled = true;
+        LogUserCancel();
     }
 }
 
@@ -372,7 +381,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
                     if (Wizard.buttonBar)
                         PostMessageA(Wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
                     else
-                        Wizard.PageResult = PageCancel;
+                        CancelWithoutButtons();
                     return 0;
             }
             break;
@@ -385,6 +394,12 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
             break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool OpenInstanceWindow() {
+    Wizard.backgroundWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kBackgroundClassName, nullptr, WS_POPUP, 0, 0,
+                                              0, 0, nullptr, nullptr, Run.instance, nullptr);
+    return Wizard.backgroundWindow != nullptr;
 }
 
 bool OpenSetupWindows() {

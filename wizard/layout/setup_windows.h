@@ -17,3 +17,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // Creates the background window and the setup window; false when either cannot be created.
 bool OpenSetupWindows();
+
+// A quiet run's background window: never shown, it only answers a second start of the same
+// setup file (message 0x8001). False when it cannot be created.
+bool OpenInstanceWindow();

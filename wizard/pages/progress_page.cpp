@@ -8,6 +8,7 @@
 #include "engine/install_run.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
+#include "base/run_log.h"
 #include "base/run_state.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
@@ -130,6 +131,7 @@ INT_PTR CALLBACK ProgressPage(HWND page, UINT message, WPARAM wParam, LPARAM lPa
                     Wizard.PageResult = PageCancel;
                     RunCancelled = RunActive;  // the page loop aborts the run after the step in progress
                     Run.UserCancelled = true;
+                    LogUserCancel();
                 }
                 return ClaimCommand(page);
             }

@@ -10,9 +10,11 @@
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "resources/resource_ids.h"
+#include "base/run_log.h"
 #include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
+#include "engine/folder_checks.h"
 #include "wizard/pages/pages.h"
 #include "wizard/pages/progress_display.h"
 #include "wizard/wizard_state.h"
@@ -151,6 +153,7 @@ bool AskForDisk(unsigned disk) {
     if (ShowMessage(MsgInsertDisk, text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
     if (!AskThenInform(MsgCancelInstall, 0)) return true;  // "No" to giving up asks again
     Wizard.PageResult = PageCancel;
+    LogUserCancel();
     return false;
 }
 
@@ -160,6 +163,19 @@ void FinishRun() {
     RefreshProgress(true);
     FinishInstallRun();
     if (Data.presetPage == kNoPresetPage) SeekPage(PageFinish);
+}
+
+// A quiet run's keep-alive: its invisible window answers the query of a second start of the
+// setup (a sent message) even while a long file is decoded. Posted messages wait for the step's
+// end, as without the hook.
+bool AnswerSentMessages() {
+    DWORD tick = GetTickCount();
+    if (tick - pumpedAt >= kPumpMs) {
+        pumpedAt = tick;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // sent messages are handled inside
+    }
+    return true;
 }
 
 // The whole run without a progress page: only pending messages are dispatched between steps.
@@ -191,7 +207,12 @@ void RunInstallUnattended() {
 
 void RunQuietly() {
     if (Data.presetPage != kNoPresetPage) return;  // a preset page alone installs nothing
-    RunInstallUnattended();
+    Hooks.keepAlive = AnswerSentMessages;
+    int status = CheckFolderUnattended();
+    if (status != 0)
+        Run.RunError = status;  // as the folder page would, the run never starts
+    else
+        RunInstallUnattended();
     SettleRunOutcome();
     if (Run.RunError == 0) RunStagePrograms(2, StageAllEntries, false);
 }
