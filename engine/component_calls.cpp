@@ -91,10 +91,9 @@ void ChangeFont(const char* path, bool install) {
 
 }  // namespace
 
-void CallRegistrationEntry(const uint8_t* entry, bool registering) {
-    (void)entry;
+void CallRegistrationEntry(const char* path, bool registering) {
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadComponent(Run.TargetPath);
+    HMODULE library = LoadComponent(path);
     if (library) {
         FARPROC function = GetProcAddress(library, registering ? "DllRegisterServer" : "DllUnregisterServer");
         if (function) CallGuarded(function);

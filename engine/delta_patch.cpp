@@ -181,7 +181,7 @@ bool ApplyDelta(const uint8_t* entry, const char* basePath, int from, int to, HA
     BufferFree(&r.copy);
     BufferFree(&r.commands);
     BufferFree(&r.literals);
-    if (ok) ok = (r.count == h->length && r.sum == h->checksum) || ConfirmChecksumMismatch();
+    if (ok) ok = (r.count == h->length && r.sum == h->checksum) || ConfirmChecksumMismatch(Run.TargetPath);
     if (ok) {
         DeleteFileA(basePath);
         ok = MoveFileA(r.path, basePath);

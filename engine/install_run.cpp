@@ -164,7 +164,7 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
     if (DecodeStream(base, *basePart, *output, b->length, &count, &sum) != 0) return false;
     FileClose(basePart);
     FileClose(output);
-    return (count == b->length && sum == b->checksum) || ConfirmChecksumMismatch();
+    return (count == b->length && sum == b->checksum) || ConfirmChecksumMismatch(Run.TargetPath);
 }
 
 // Produces the new content of the entry in TempPath (just created, open as `output`): copied from
@@ -215,17 +215,18 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
             return Stop(&output, &ownPart, &basePart);
         FileClose(&output);
         FileClose(&ownPart);
-        if (count > limit && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
+        if (count > limit && !ConfirmChecksumMismatch(Run.TargetPath))
+            return Stop(&output, &ownPart, &basePart);
         return true;
     }
     if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
         return Stop(&output, &ownPart, &basePart);
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
     bool intact = count == h->length && sum == h->checksum;
-    if (placed && intact) *placed = PlaceOpenFile(output);
+    if (placed && intact) *placed = PlaceOpenFile(output, Run.TargetPath);
     FileClose(&output);
     FileClose(&ownPart);
-    if (!intact && !ConfirmChecksumMismatch()) return Stop(&output, &ownPart, &basePart);
+    if (!intact && !ConfirmChecksumMismatch(Run.TargetPath)) return Stop(&output, &ownPart, &basePart);
     return true;
 }
 
@@ -265,13 +266,14 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     }
     bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated ||
                   h->kind == PlacementUnchanged || h->kind == PlacementRestartPending;
-    if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed) CountSharedUse();
+    if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed)
+        CountSharedUse(Run.TargetPath);
     if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
         InstallFont(Run.TargetPath);
     if ((h->flags & FileSelfRegister) &&
         ((Run.RegisterUnchanged && h->kind == PlacementUnchanged) || h->kind == PlacementReplaced ||
          h->kind == PlacementCreated || h->kind == PlacementRestartPending))
-        RegisterComponent(entry);
+        RegisterComponent(entry, Run.TargetPath, Run.TempPath);
     if (h->flags & FileScreenSaver) Run.ScreenSaverEntry = entry;
     if (h->flags & FileLockCancel) CancelLocked = true;
     Hooks.progress(to);
@@ -310,7 +312,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
         h->kind = PlacementDeferred;
     } else {
         if (!inUse) {
-            CommitFile(entry, Run.TempPath, targetAttributes);
+            CommitFile(entry, Run.TempPath, Run.TargetPath, targetAttributes);
         } else if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
             Run.RestartNeeded = RestartPendingFiles;
             h->kind = PlacementRestartPending;
@@ -518,7 +520,8 @@ bool PrepareInstallRun() {
             uint32_t sum = ExistingSum(h);
             if (sum != 0 && sum == h->checksum) continue;
         }
-        if ((h->flags & (FileCompareVersion | FileCompareLanguage)) && !CheckExistingVersion(entry)) {
+        if ((h->flags & (FileCompareVersion | FileCompareLanguage)) &&
+            !CheckExistingVersion(entry, Run.TargetPath)) {
             h->flags |= FileKeepExisting;
             continue;
         }

@@ -28,9 +28,9 @@ const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Sha
 
 FileEntryHeader* Header(uint8_t* entry) { return reinterpret_cast<FileEntryHeader*>(entry); }
 
-// Asks a question of section 7 about TargetPath with No as the default; true for Yes.
-bool AskAboutTarget(unsigned index, char* buffer) {
-    FormatStringText(buffer, kQuestionSize, GetText(TextsMessages, index), Run.TargetPath);
+// Asks a question of section 7 about `targetPath` with No as the default; true for Yes.
+bool AskAboutTarget(unsigned index, const char* targetPath, char* buffer) {
+    FormatStringText(buffer, kQuestionSize, GetText(TextsMessages, index), targetPath);
     return ShowMessage(index, buffer, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
@@ -72,11 +72,10 @@ bool IsAccessDenied(const char* path) {
 // replace a file in one step the old target goes only when the new one takes its place.
 // Windows 9x renames only onto a free name, so there the target goes first; a target that
 // cannot be deleted (in use) stays, and the caller treats it as locked.
-bool ReplaceTarget(const char* tempPath) {
-    if (Run.isNT) return MoveFileExA(tempPath, Run.TargetPath, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(Run.TargetPath))
-        return false;
-    return MoveFileA(tempPath, Run.TargetPath) != 0;
+bool ReplaceTarget(const char* tempPath, const char* targetPath) {
+    if (Run.isNT) return MoveFileExA(tempPath, targetPath, MOVEFILE_REPLACE_EXISTING) != 0;
+    if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(targetPath)) return false;
+    return MoveFileA(tempPath, targetPath) != 0;
 }
 
 // FILE_RENAME_INFORMATION with room for any target path in its NT form.
@@ -138,16 +137,16 @@ uint32_t FileRotSum(HANDLE file) {
     return sum;
 }
 
-bool CheckExistingVersion(const uint8_t* entry) {
+bool CheckExistingVersion(const uint8_t* entry, const char* targetPath) {
     const FileEntryHeader* h = EntryHeader(entry);
     if (!LoadSystemFunctions(LibVersion)) return true;
     char* text = nullptr;
     if (!BufferAlloc(&text, kQuestionSize)) return true;
     bool result = true;
     DWORD ignored = 0;
-    DWORD size = System.getFileVersionInfoSize(Run.TargetPath, &ignored);
+    DWORD size = System.getFileVersionInfoSize(targetPath, &ignored);
     uint8_t* block = nullptr;
-    if (size && BufferAlloc(&block, size) && System.getFileVersionInfo(Run.TargetPath, 0, size, block)) {
+    if (size && BufferAlloc(&block, size) && System.getFileVersionInfo(targetPath, 0, size, block)) {
         VersionBlock wanted;
         CopyMemory(&wanted, entry + sizeof(FileEntryHeader), sizeof wanted);
         VS_FIXEDFILEINFO* fixed = nullptr;
@@ -159,7 +158,8 @@ bool CheckExistingVersion(const uint8_t* entry) {
                 fixed->dwFileVersionMS > wanted.versionHigh ||
                 (fixed->dwFileVersionMS == wanted.versionHigh && fixed->dwFileVersionLS > wanted.versionLow);
             if (newer)
-                result = GetText(TextsMessages, MsgNewerVersion)[0] && AskAboutTarget(MsgNewerVersion, text);
+                result = GetText(TextsMessages, MsgNewerVersion)[0] &&
+                         AskAboutTarget(MsgNewerVersion, targetPath, text);
         }
         WORD* translation = nullptr;
         if (result && (h->flags & FileCompareLanguage) &&
@@ -167,7 +167,8 @@ bool CheckExistingVersion(const uint8_t* entry) {
                                  &length) &&
             translation && length >= 2 && translation[0] != uint16_t(wanted.languageId)) {
             // An empty question keeps the existing file, like the version question.
-            result = GetText(TextsMessages, MsgOtherLanguage)[0] && AskAboutTarget(MsgOtherLanguage, text);
+            result = GetText(TextsMessages, MsgOtherLanguage)[0] &&
+                     AskAboutTarget(MsgOtherLanguage, targetPath, text);
         }
     }
     BufferFree(&block);
@@ -175,16 +176,16 @@ bool CheckExistingVersion(const uint8_t* entry) {
     return result;
 }
 
-bool ConfirmChecksumMismatch() {
+bool ConfirmChecksumMismatch(const char* targetPath) {
     if (Run.AcceptChecksumErrors) return true;
     char* text = nullptr;
     if (BufferAlloc(&text, kQuestionSize)) {
-        bool yes = AskAboutTarget(MsgDataErrorQuestion, text);
+        bool yes = AskAboutTarget(MsgDataErrorQuestion, targetPath, text);
         BufferFree(&text);
         if (yes) return true;
     }
     Run.RunError = MsgChecksumError;
-    SetErrorDetail(Run.TargetPath);
+    SetErrorDetail(targetPath);
     return false;
 }
 
@@ -205,24 +206,24 @@ bool CopyFromSourceFolder(const char* tempPath, const char* name) {
     return true;
 }
 
-void HandleLockedTarget(uint8_t* entry, const char* tempPath) {
+void HandleLockedTarget(uint8_t* entry, const char* tempPath, const char* targetPath) {
     FileEntryHeader* h = Header(entry);
-    if (SameContent(Run.TargetPath, tempPath, h->length)) {
+    if (SameContent(targetPath, tempPath, h->length)) {
         DeleteFileA(tempPath);
         h->kind = PlacementReplaced;
         return;
     }
-    if (ScheduleAtRestart(Run.TargetPath, tempPath)) {
+    if (ScheduleAtRestart(targetPath, tempPath)) {
         Run.RestartNeeded = RestartPendingFiles;
         h->kind = PlacementRestartPending;
     }
 }
 
-bool PlaceOpenFile(HANDLE file) {
+bool PlaceOpenFile(HANDLE file, const char* targetPath) {
     if (!Run.isNT || !LoadSystemFunctions(LibNt)) return false;
     WCHAR dosPath[kTargetPathSize];
     UNICODE_STRING ntPath;
-    if (!MultiByteToWideChar(CP_ACP, 0, Run.TargetPath, -1, dosPath, kTargetPathSize) ||
+    if (!MultiByteToWideChar(CP_ACP, 0, targetPath, -1, dosPath, kTargetPathSize) ||
         !System.rtlDosPathNameToNtPathName(dosPath, &ntPath, nullptr, nullptr))
         return false;
     // Without replaceIfExists a file already there keeps its name and the caller goes by the
@@ -241,7 +242,7 @@ bool PlaceOpenFile(HANDLE file) {
     return placed;
 }
 
-void CommitFile(uint8_t* entry, const char* tempPath, DWORD attributes) {
+void CommitFile(uint8_t* entry, const char* tempPath, const char* targetPath, DWORD attributes) {
     FileEntryHeader* h = Header(entry);
     h->kind = PlacementNotPlaced;
     bool existed = attributes != INVALID_FILE_ATTRIBUTES;
@@ -250,21 +251,21 @@ void CommitFile(uint8_t* entry, const char* tempPath, DWORD attributes) {
     if (existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
         // A read-only target: replaced, and read-only again afterwards. One that stays locked
         // even without the attribute is handled like a file in use.
-        SetReadOnly(Run.TargetPath, false);
-        if (!ReplaceTarget(tempPath)) {
-            if (GetFileAttributesA(Run.TargetPath) == INVALID_FILE_ATTRIBUTES) return;  // neither there
-            HandleLockedTarget(entry, tempPath);
+        SetReadOnly(targetPath, false);
+        if (!ReplaceTarget(tempPath, targetPath)) {
+            if (GetFileAttributesA(targetPath) == INVALID_FILE_ATTRIBUTES) return;  // neither there
+            HandleLockedTarget(entry, tempPath, targetPath);
             return;
         }
-        SetReadOnly(Run.TargetPath, true);
+        SetReadOnly(targetPath, true);
         h->kind = PlacementReplaced;
         return;
     }
-    if (!ReplaceTarget(tempPath)) {
+    if (!ReplaceTarget(tempPath, targetPath)) {
         // A target that is still there is in use; without one the file cannot be placed at all
         // (NotPlaced), and nothing that was on disk is gone.
-        if (GetFileAttributesA(Run.TargetPath) != INVALID_FILE_ATTRIBUTES)
-            HandleLockedTarget(entry, tempPath);
+        if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES)
+            HandleLockedTarget(entry, tempPath, targetPath);
         return;
     }
     h->kind = existed ? PlacementReplaced : PlacementCreated;
@@ -281,46 +282,47 @@ void CommitPendingFiles() {
             continue;
         }
         ResolveDestination(entry);
-        if (!Run.TargetPath[0]) {
+        const char* target = Run.TargetPath;
+        if (!target[0]) {
             DropPendingPath(i, true);
             continue;
         }
-        DWORD attributes = GetFileAttributesA(Run.TargetPath);
+        DWORD attributes = GetFileAttributesA(target);
         bool exists = attributes != INVALID_FILE_ATTRIBUTES;
         bool plainComponent = (h->flags & FileSelfRegister) &&
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
-        if (exists && IsFileLocked(Run.TargetPath)) {
-            if (!ScheduleAtRestart(Run.TargetPath, pending)) {
+        if (exists && IsFileLocked(target)) {
+            if (!ScheduleAtRestart(target, pending)) {
                 Run.RunError = MsgAccessDenied;
-                SetErrorDetail(Run.TargetPath);
+                SetErrorDetail(target);
                 DropPendingPath(i, true);
                 continue;
             }
             Run.RestartNeeded = RestartPendingFiles;
             h->kind = PlacementRestartPending;
         } else {
-            if (plainComponent) CallRegistrationEntry(entry, false);
-            CommitFile(entry, pending, attributes);
+            if (plainComponent) CallRegistrationEntry(target, false);
+            CommitFile(entry, pending, target, attributes);
             if (h->kind == PlacementNotPlaced) {
                 Run.RunError = MsgAccessDenied;
-                SetErrorDetail(Run.TargetPath);
-                if (plainComponent) CallRegistrationEntry(entry, true);
+                SetErrorDetail(target);
+                if (plainComponent) CallRegistrationEntry(target, true);
                 DropPendingPath(i, true);
                 continue;
             }
         }
         if (h->options & OptionMakeReadOnly)
-            SetReadOnly(h->kind == PlacementRestartPending ? pending : Run.TargetPath, true);
+            SetReadOnly(h->kind == PlacementRestartPending ? pending : target, true);
         if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && CountsAsPlaced(h->kind))
-            CountSharedUse();
+            CountSharedUse(target);
         if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
-            InstallFont(Run.TargetPath);
+            InstallFont(target);
         if ((h->flags & FileSelfRegister) &&
             (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
              h->kind == PlacementRestartPending) &&
-            !RegisterComponent(entry)) {
+            !RegisterComponent(entry, target, Run.TempPath)) {
             Run.RunError = MsgAccessDenied;
-            SetErrorDetail(Run.TargetPath);
+            SetErrorDetail(target);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }
         // A file that waits for the restart keeps its temporary name; only the record goes.
@@ -329,20 +331,20 @@ void CommitPendingFiles() {
     ReleasePendingPaths();
 }
 
-void CountSharedUse() {
+void CountSharedUse(const char* targetPath) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     // The count is a 32-bit number; a longer value of another type keeps its first four bytes.
     uint8_t value[16] = {};
     DWORD size = sizeof value, type = REG_DWORD;
     DWORD count = 1;
-    if (RegQueryValueExA(key, Run.TargetPath, nullptr, &type, value, &size) == ERROR_SUCCESS && size >= 4) {
+    if (RegQueryValueExA(key, targetPath, nullptr, &type, value, &size) == ERROR_SUCCESS && size >= 4) {
         CopyMemory(&count, value, 4);
         count += 1;
         if (size != 4) type = REG_DWORD;
     } else {
         type = REG_DWORD;
     }
-    RegSetValueExA(key, Run.TargetPath, 0, type, reinterpret_cast<const BYTE*>(&count), 4);
+    RegSetValueExA(key, targetPath, 0, type, reinterpret_cast<const BYTE*>(&count), 4);
     RegCloseKey(key);
 }

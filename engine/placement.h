@@ -11,36 +11,37 @@ extern DWORD SystemError;
 // RotSum of a whole open file from its current position (0 when the buffer cannot be had).
 uint32_t FileRotSum(HANDLE file);
 
-// False when the existing TargetPath must stay: a newer version or another language, and the
-// user did not agree to overwrite it.
-bool CheckExistingVersion(const uint8_t* entry);
+// False when the existing file at `targetPath` must stay: a newer version or another language,
+// and the user did not agree to overwrite it.
+bool CheckExistingVersion(const uint8_t* entry, const char* targetPath);
 
 // True when a file whose length or RotSum differs from its entry may still be placed
-// (command-line switch, or the user's answer); otherwise RunError 21.
-bool ConfirmChecksumMismatch();
+// (command-line switch, or the user's answer, asked about `targetPath`); otherwise RunError 21
+// naming it.
+bool ConfirmChecksumMismatch(const char* targetPath);
 
 // Copies `name` from the folder of the setup program to `tempPath`; false with RunError 1000.
 bool CopyFromSourceFolder(const char* tempPath, const char* name);
 
 // The replace step of a new file through the handle that wrote it (opened with DELETE access):
-// `file` takes the name TargetPath when no file has that name. False when one has, when the
+// `file` takes the name `targetPath` when no file has that name. False when one has, when the
 // rename fails, and always on Windows 9x: the caller then goes by CommitFile's rules.
-bool PlaceOpenFile(HANDLE file);
+bool PlaceOpenFile(HANDLE file, const char* targetPath);
 
-// Replaces TargetPath by `tempPath`; sets the entry's Kind (Replaced, Created, RestartPending,
-// NotPlaced). `targetAttributes` are TargetPath's as read before the new content was made
+// Replaces `targetPath` by `tempPath`; sets the entry's Kind (Replaced, Created, RestartPending,
+// NotPlaced). `targetAttributes` are the target's as read before the new content was made
 // (INVALID_FILE_ATTRIBUTES when there was no file); a failed replace reads them again.
-void CommitFile(uint8_t* entry, const char* tempPath, DWORD targetAttributes);
+void CommitFile(uint8_t* entry, const char* tempPath, const char* targetPath, DWORD targetAttributes);
 
 // For a target that cannot be deleted: identical content counts as replaced, else the new file
 // replaces it at the next restart.
-void HandleLockedTarget(uint8_t* entry, const char* tempPath);
+void HandleLockedTarget(uint8_t* entry, const char* tempPath, const char* targetPath);
 
 // Places the deferred entries at the end of a successful run.
 void CommitPendingFiles();
 
-// Raises the SharedDLLs use count of TargetPath.
-void CountSharedUse();
+// Raises the SharedDLLs use count of `targetPath`.
+void CountSharedUse(const char* targetPath);
 
 // Sets or clears the read-only attribute (nothing when the attributes cannot be read).
 void SetReadOnly(const char* path, bool readOnly);

@@ -32,15 +32,15 @@ void RunSystemTool(const char* tool, const char* option, const char* file) {
     }
 }
 
-// Registers the type library in `file` under the name TargetPath, where it lives once placed
+// Registers the type library in `file` under the name `targetPath`, where it lives once placed
 // (the file may still wait for the restart under its temporary name). True on success.
-bool RegisterTypeLibrary(const char* file) {
+bool RegisterTypeLibrary(const char* file, const char* targetPath) {
     WCHAR source[kPathSize], target[kTargetPathSize];
     ITypeLib* library = nullptr;
     bool done = false;
     // REGKIND_NONE: the library is registered below under the path where it will live.
     if (LoadSystemFunctions(LibOleAut) && MultiByteToWideChar(CP_ACP, 0, file, -1, source, kPathSize) &&
-        MultiByteToWideChar(CP_ACP, 0, Run.TargetPath, -1, target, kTargetPathSize) &&
+        MultiByteToWideChar(CP_ACP, 0, targetPath, -1, target, kTargetPathSize) &&
         SUCCEEDED(System.loadTypeLibEx(source, REGKIND_NONE, &library))) {
         done = SUCCEEDED(System.registerTypeLib(library, target, nullptr));
         library->Release();
@@ -48,19 +48,19 @@ bool RegisterTypeLibrary(const char* file) {
     return done;
 }
 
-// Leaves `command` "TargetPath" in a RunOnce value for the next start of Windows. False when no
+// Leaves `command` "targetPath" in a RunOnce value for the next start of Windows. False when no
 // RunOnce key can be had or the value cannot be written; true also when all names are taken.
-bool RegisterAtRestart(const uint8_t* entry, const char* command, bool entryPoints) {
+bool RegisterAtRestart(const char* targetPath, const char* command, bool entryPoints) {
     HKEY key = OpenRunOnceKey();
     if (!key) return false;
     bool result = true;
     char name[16], value[kTargetPathSize + 32];
     if (NextRunOnceName(key, name)) {
-        wsprintfA(value, "%s \"%s\"", command, Run.TargetPath);
+        wsprintfA(value, "%s \"%s\"", command, targetPath);
         result = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                 lstrlenA(value) + 1) == ERROR_SUCCESS;
-        // The old library still at TargetPath goes now; the new one is registered at the restart.
-        if (result && entryPoints) CallRegistrationEntry(entry, false);
+        // The old library still at the target goes now; the new one is registered at the restart.
+        if (result && entryPoints) CallRegistrationEntry(targetPath, false);
     }
     RegCloseKey(key);
     return result;
@@ -76,16 +76,16 @@ const char* PendingPathOfEntry(const uint8_t* entry) {
 
 }  // namespace
 
-bool RegisterComponent(const uint8_t* entry) {
+bool RegisterComponent(const uint8_t* entry, const char* targetPath, const char* tempPath) {
     const FileEntryHeader* h = EntryHeader(entry);
     bool atRestart = h->kind == PlacementRestartPending;
     // A file that waits for the restart is read from its temporary name.
-    const char* file = Run.TargetPath;
+    const char* file = targetPath;
     const char* pending = PendingPathOfEntry(entry);
     if (atRestart && pending && pending[0])
         file = pending;
-    else if (atRestart && Run.TempPath[0])
-        file = Run.TempPath;
+    else if (atRestart && tempPath[0])
+        file = tempPath;
 
     if (h->options & OptionRegisterByImport) {
         RunSystemTool("regedit", "-s", file);
@@ -93,16 +93,16 @@ bool RegisterComponent(const uint8_t* entry) {
     }
     const char* command = "regsvr32 /s";
     if (h->options & OptionRegisterTypeLibrary) {
-        if (RegisterTypeLibrary(file)) return true;
+        if (RegisterTypeLibrary(file, targetPath)) return true;
         if (!atRestart) {
-            RunSystemTool("regtlib", "-q", Run.TargetPath);
+            RunSystemTool("regtlib", "-q", targetPath);
             return true;
         }
         command = "regtlib -q";
     }
-    if (atRestart) return RegisterAtRestart(entry, command, !(h->options & OptionRegisterTypeLibrary));
+    if (atRestart) return RegisterAtRestart(targetPath, command, !(h->options & OptionRegisterTypeLibrary));
     // Unchanged comes here only when registration of unchanged components was asked for (/F).
     if (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementUnchanged)
-        CallRegistrationEntry(entry, true);
+        CallRegistrationEntry(targetPath, true);
     return true;
 }

@@ -6,13 +6,15 @@
 // Registers the component of a placed SelfRegister entry by its Kind and Options: a registry
 // file is imported ("regedit"), a type library registered (LoadTypeLibEx, else "regtlib"), any
 // other library through its own entry points; a file that waits for the restart is registered
-// by a RunOnce value. False only when such a RunOnce value cannot be written.
-bool RegisterComponent(const uint8_t* entry);
+// by a RunOnce value. The entry's file is at `targetPath`; one that waits for the restart is read
+// from its deferred temporary file, else from `tempPath`. False only when such a RunOnce value
+// cannot be written.
+bool RegisterComponent(const uint8_t* entry, const char* targetPath, const char* tempPath);
 
-// Calls "DllRegisterServer" (`registering`) or "DllUnregisterServer" of the library at
-// TargetPath. A library that does not load or lacks the entry point is left alone, and a fault
-// inside the entry point is caught.
-void CallRegistrationEntry(const uint8_t* entry, bool registering);
+// Calls "DllRegisterServer" (`registering`) or "DllUnregisterServer" of the library at `path`.
+// A library that does not load or lacks the entry point is left alone, and a fault inside the
+// entry point is caught.
+void CallRegistrationEntry(const char* path, bool registering);
 
 // Adds (removes) the font resource of `path`, writes (deletes) its value under the Fonts key
 // and tells every top-level window that the fonts changed.

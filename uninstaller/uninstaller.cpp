@@ -214,10 +214,7 @@ void RemoveFile(const char* path, uint8_t attributes) {
     }
     if ((attributes & RecordSharedCount) && StillShared(path)) return;
     if (attributes & RecordFontFile) UninstallFont(path);
-    if (attributes & RecordRegistered) {
-        lstrcpyA(Run.TargetPath, path);
-        CallRegistrationEntry(nullptr, false);
-    }
+    if (attributes & RecordRegistered) CallRegistrationEntry(path, false);
     if (found & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, found & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (!DeleteFileA(path)) ScheduleRemoval(path);
 }
@@ -632,8 +629,6 @@ const char* ArgumentsOf(const char* commandLine) {
 extern "C" void WinMainCRTStartup() {
     RestrictLibrarySearch();
     Run.isNT = !(GetVersion() & 0x80000000);
-    static char target[kTargetPathSize];
-    Run.TargetPath = target;
     int code = Uninstall(ArgumentsOf(GetCommandLineA()));
     BufferFree(&U.file);
     BufferFree(&Pending.data);

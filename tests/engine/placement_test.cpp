@@ -73,13 +73,13 @@ protected:
 TEST_F(Placement, NewFileIsCreatedAndAnOldOneReplaced) {
     auto entry = Entry(3);
     Write(temp_, "new");
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementCreated);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_FALSE(Exists(temp_));
 
     Write(temp_, "newer");
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_EQ(Read(target_), "newer");
 }
@@ -98,14 +98,14 @@ TEST_F(Placement, OpenFileTakesOnlyAFreeName) {
     };
     HANDLE file = writeTemp("new");
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(PlaceOpenFile(file));
+    EXPECT_TRUE(PlaceOpenFile(file, ::Run.TargetPath));
     CloseHandle(file);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_FALSE(Exists(temp_));
 
     file = writeTemp("newer");
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(PlaceOpenFile(file));
+    EXPECT_FALSE(PlaceOpenFile(file, ::Run.TargetPath));
     CloseHandle(file);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_EQ(Read(temp_), "newer");
@@ -115,7 +115,7 @@ TEST_F(Placement, OpenFileTakesOnlyAFreeName) {
     DeleteFileA(temp_.c_str());
     ::Run.isNT = false;
     file = writeTemp("nine");
-    EXPECT_FALSE(PlaceOpenFile(file));
+    EXPECT_FALSE(PlaceOpenFile(file, ::Run.TargetPath));
     CloseHandle(file);
     EXPECT_FALSE(Exists(target_));
     ::Run.isNT = savedNT;
@@ -126,7 +126,7 @@ TEST_F(Placement, ReadOnlyTargetIsReplacedAndReadOnlyAgain) {
     Write(target_, "old");
     SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY);
     Write(temp_, "new");
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_EQ(Read(target_), "new");
     EXPECT_TRUE(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -139,7 +139,7 @@ TEST_F(Placement, LockedTargetWithTheSameContentCountsAsReplaced) {
     HANDLE held =
         CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     CloseHandle(held);
     EXPECT_EQ(KindOf(entry), PlacementReplaced);
     EXPECT_FALSE(Exists(temp_));
@@ -153,7 +153,7 @@ TEST_F(Placement, LockedTargetWithOtherContentWaitsForTheRestart) {
     HANDLE held =
         CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     CloseHandle(held);
     EXPECT_EQ(KindOf(entry), PlacementRestartPending);
     EXPECT_EQ(::Run.RestartNeeded, uint32_t(RestartPendingFiles));
@@ -178,7 +178,7 @@ TEST_F(Placement, TargetInAMissingFolderIsNotPlacedAndNothingIsLost) {
     auto entry = Entry(3);
     Write(temp_, "new");
     lstrcpyA(::Run.TargetPath, ScratchPath("no such folder\\target.dat").c_str());
-    CommitFile(entry.data(), temp_.c_str(), GetFileAttributesA(::Run.TargetPath));
+    CommitFile(entry.data(), temp_.c_str(), ::Run.TargetPath, GetFileAttributesA(::Run.TargetPath));
     EXPECT_EQ(KindOf(entry), PlacementNotPlaced);
     EXPECT_EQ(Read(temp_), "new");
 }
@@ -255,9 +255,9 @@ TEST_F(Placement, SharedUseCountsOneThenTwo) {
         RegQueryValueExA(key, target_.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
         return value;
     };
-    CountSharedUse();
+    CountSharedUse(::Run.TargetPath);
     EXPECT_EQ(count(), 1u);
-    CountSharedUse();
+    CountSharedUse(::Run.TargetPath);
     EXPECT_EQ(count(), 2u);
     RegDeleteValueA(key, target_.c_str());
     RegCloseKey(key);
@@ -265,7 +265,7 @@ TEST_F(Placement, SharedUseCountsOneThenTwo) {
 
 TEST_F(Placement, ChecksumMismatchIsAcceptedWithTheSwitch) {
     ::Run.AcceptChecksumErrors = true;
-    EXPECT_TRUE(ConfirmChecksumMismatch());
+    EXPECT_TRUE(ConfirmChecksumMismatch(::Run.TargetPath));
     ::Run.AcceptChecksumErrors = false;
 }
 
@@ -277,13 +277,13 @@ TEST_F(Placement, VersionComparison) {
     ASSERT_TRUE(CopyFileA(source.c_str(), target_.c_str(), FALSE));
     // Newer than anything on disk: overwritten without a question.
     auto newer = Entry(0, FileCompareVersion, 0xFFFF0000, 0);
-    EXPECT_TRUE(CheckExistingVersion(newer.data()));
+    EXPECT_TRUE(CheckExistingVersion(newer.data(), ::Run.TargetPath));
     // Older, with no question text in the current pack: the newer file on disk stays.
     auto older = Entry(0, FileCompareVersion, 0, 1);
-    EXPECT_FALSE(CheckExistingVersion(older.data()));
+    EXPECT_FALSE(CheckExistingVersion(older.data(), ::Run.TargetPath));
     // A file without version information is always overwritten.
     Write(target_, "plain");
-    EXPECT_TRUE(CheckExistingVersion(older.data()));
+    EXPECT_TRUE(CheckExistingVersion(older.data(), ::Run.TargetPath));
 }
 
 }  // namespace

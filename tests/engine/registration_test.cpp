@@ -146,14 +146,12 @@ TEST(Components, OnlyFullPathsReachTheLoader) {
     const char* refused[] = {"bare.dll", relative.c_str(), ""};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
-        lstrcpyA(::Run.TargetPath, name);
-        CallRegistrationEntry(nullptr, true);
+        CallRegistrationEntry(name, true);
         EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, kComponents, dll));
     }
-    lstrcpyA(::Run.TargetPath, dll.c_str());
-    CallRegistrationEntry(nullptr, true);
+    CallRegistrationEntry(dll.c_str(), true);
     EXPECT_TRUE(HasValue(HKEY_CURRENT_USER, kComponents, dll));
-    CallRegistrationEntry(nullptr, false);
+    CallRegistrationEntry(dll.c_str(), false);
     EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, kComponents, dll));
     SetCurrentDirectoryA("C:\\");
 }
@@ -161,8 +159,7 @@ TEST(Components, OnlyFullPathsReachTheLoader) {
 TEST(Components, NothingIsScheduledWhenAllRunOnceNamesAreTaken) {
     std::string dll = ScratchPath("waiting.dll");
     ASSERT_TRUE(CopyFileA(ComponentDll().c_str(), dll.c_str(), FALSE));
-    lstrcpyA(::Run.TargetPath, dll.c_str());
-    CallRegistrationEntry(nullptr, true);
+    CallRegistrationEntry(dll.c_str(), true);
     HKEY key;
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kRunOnce, &key), ERROR_SUCCESS);
     for (int i = 0; i < 100; ++i) {
@@ -176,8 +173,7 @@ TEST(Components, NothingIsScheduledWhenAllRunOnceNamesAreTaken) {
     entry.recordSize = sizeof entry;
     entry.kind = PlacementRestartPending;
     entry.flags = FileSelfRegister;
-    ::Run.TempPath[0] = 0;
-    EXPECT_TRUE(RegisterComponent(reinterpret_cast<const uint8_t*>(&entry)));
+    EXPECT_TRUE(RegisterComponent(reinterpret_cast<const uint8_t*>(&entry), dll.c_str(), ""));
     // Nothing was written, so the installed library stays registered.
     EXPECT_FALSE(HasValue(HKEY_LOCAL_MACHINE, kRunOnce, "QZLaunch100"));
     std::string data;
