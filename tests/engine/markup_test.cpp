@@ -211,6 +211,113 @@ TEST_F(Markup, TagsFormatTheirRangesInRichText) {
     }
 }
 
+// The text as the control stores it, in the code page (one character per line break).
+std::string StoredText(HWND control) {
+    GETTEXTLENGTHEX how = {GTL_NUMBYTES | GTL_PRECISE, CP_ACP};
+    LRESULT length = SendMessageA(control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0);
+    std::string text(size_t(length) + 1, '\0');
+    GETTEXTEX get = {DWORD(text.size()), GT_DEFAULT, CP_ACP, nullptr, nullptr};
+    LRESULT copied = SendMessageA(control, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
+                                  reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(size_t(copied));
+    return text;
+}
+
+// A licence of about 200 KB (many pieces when streamed into the control): every tenth line starts
+// with a bold number, the last line is an unclosed italic. `bold` gets the bold ranges.
+std::string LongLicence(std::string* plain, std::vector<std::pair<int, int>>* bold) {
+    std::string markup;
+    for (int line = 0; line < 3000; ++line) {
+        std::string number = std::to_string(line);
+        if (line % 10 == 0) {
+            bold->push_back({int(plain->size()), int(plain->size() + number.size())});
+            markup += "<b>" + number + "</b>";
+        } else {
+            markup += number;
+        }
+        std::string terms = " permission is granted to copy and distribute, line " + number + "\r\n";
+        markup += terms;
+        *plain += number + terms.substr(0, terms.size() - 2) + "\n";
+    }
+    markup += "<i>End of the licence.";
+    *plain += "End of the licence.";
+    return markup;
+}
+
+TEST_F(Markup, TextsArriveWholeAsTheWindowTextWouldSetThem) {
+    std::string longPlain;
+    std::vector<std::pair<int, int>> bold;
+    std::string longMarkup = LongLicence(&longPlain, &bold);
+    struct Case {
+        const char* name;
+        std::string markup, plain;
+    };
+    // The reference is the plain text set as the control's window text.
+    const Case cases[] = {
+        {"a long licence", longMarkup, longPlain},
+        {"a short text", "a <b>short</b> text", "a short text"},
+        {"a lone carriage return", "one\rtwo", "one\rtwo"},
+        {"beginning like RTF", "{\\rtf1 in braces}", "{\\rtf1 in braces}"},
+        {"beginning with braces", "{braces} and <b>bold</b>", "{braces} and bold"},
+        {"beginning with the UTF-8 mark", "\xEF\xBB\xBFmarked", "\xEF\xBB\xBFmarked"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = RichText(kDisplayOnly | WS_VSCROLL), reference = RichText(kDisplayOnly | WS_VSCROLL);
+        RenderMarkup(control, c.markup.c_str());
+        SetWindowTextA(reference, c.plain.c_str());
+        EXPECT_EQ(StoredText(control), StoredText(reference));
+        DestroyWindow(control);
+        DestroyWindow(reference);
+    }
+
+    // Positions stay in step with the plain text to its end, and the runs sit where they belong.
+    HWND control = RichText(kDisplayOnly | WS_VSCROLL);
+    RenderMarkup(control, longMarkup.c_str());
+    EXPECT_EQ(StoredText(control).size(), longPlain.size());
+    for (size_t i = 0; i < bold.size(); i += 37) {
+        SCOPED_TRACE(testing::Message() << "bold run " << i);
+        EXPECT_EQ(FormatOf(control, bold[i].first, bold[i].second).bold, Yes);
+        EXPECT_EQ(FormatOf(control, bold[i].second, bold[i].second + 20).bold, No);
+    }
+    int last = int(longPlain.size());
+    EXPECT_EQ(FormatOf(control, last - 19, last).italic, Yes);
+    EXPECT_EQ(FormatOf(control, last - 21, last - 19).italic, No);
+}
+
+// Run with the Japanese code page (see CMakeLists.txt); skipped in any other.
+using DoubleByteMarkup = Markup;
+
+TEST_F(DoubleByteMarkup, LongTextKeepsCharactersThatStraddleStreamPieces) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this is " << GetACP();
+    // After one single-byte character every double-byte one starts at an odd offset, so the
+    // pieces the control reads (a power of two long) end in the middle of one.
+    const char kA[] = "\x82\xA0";  // HIRAGANA LETTER A
+    std::string plain = "x";
+    for (int line = 0; line < 400; ++line) {
+        for (int i = 0; i < 40; ++i) plain += kA;
+        plain += "\n";
+    }
+    std::string markup = "<b>" + plain.substr(0, 1) + "</b>" + plain.substr(1);
+    HWND control = RichText(kDisplayOnly | WS_VSCROLL), reference = RichText(kDisplayOnly | WS_VSCROLL);
+    RenderMarkup(control, markup.c_str());
+    SetWindowTextA(reference, plain.c_str());
+    std::string stored = StoredText(control);
+    EXPECT_EQ(stored.size(), plain.size());
+    EXPECT_TRUE(stored == StoredText(reference)) << "the texts differ";
+    EXPECT_EQ(FormatOf(control, 0, 1).bold, Yes);
+    EXPECT_EQ(FormatOf(control, 1, 2).bold, No);
+}
+
+TEST_F(Markup, FormattingLeavesTheControlShownOrHiddenAsItWas) {
+    HWND shown = RichText(), hidden = RichText(kDisplayOnly & ~WS_VISIBLE);
+    for (HWND control : {shown, hidden}) RenderMarkup(control, "<b>bold</b> <red>red</red>");
+    EXPECT_TRUE(GetWindowLongA(shown, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(GetWindowLongA(hidden, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(FormatOf(hidden, 0, 4).bold, Yes);
+}
+
 TEST_F(Markup, LinkTargetsAreFoundByTheirStart) {
     HWND first = RichText(), second = RichText();
     RenderMarkup(first, "<link=C:\\docs\\guide.txt>guide</link> and <link=readme.htm>read me</link>");

@@ -41,10 +41,49 @@ LinkList* MakeLinkList(const ParsedMarkup& parsed, uint32_t targetBytes) {
     return list;
 }
 
-bool IsRichText(HWND control) {
+enum TextControlKind { PlainControl, RichText10, RichText20 };
+
+TextControlKind KindOf(HWND control) {
     char className[32];
-    if (!GetClassNameA(control, className, sizeof className)) return false;
-    return lstrcmpiA(className, "RichEdit20A") == 0 || lstrcmpiA(className, "RICHEDIT") == 0;
+    if (!GetClassNameA(control, className, sizeof className)) return PlainControl;
+    if (lstrcmpiA(className, "RichEdit20A") == 0) return RichText20;
+    return lstrcmpiA(className, "RICHEDIT") == 0 ? RichText10 : PlainControl;
+}
+
+// The rest of a text being streamed into a control.
+struct TextStream {
+    const char* next;
+    const char* end;
+};
+
+// Hands the control the next piece of the text in whole characters: Wine's control converts every
+// piece to Unicode on its own, so a double-byte character cut in two would be garbled.
+DWORD CALLBACK ReadTextPiece(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
+    TextStream* stream = reinterpret_cast<TextStream*>(cookie);
+    LONG left = LONG(stream->end - stream->next), count = 0;
+    while (count < left) {
+        LONG step = (IsDBCSLeadByte(BYTE(stream->next[count])) && count + 1 < left) ? 2 : 1;
+        if (count + step > size && count > 0) break;
+        count += step;
+    }
+    CopyMemory(buffer, stream->next, count);
+    stream->next += count;
+    *read = count;
+    return 0;
+}
+
+// Puts the plain text into the control. Wine's RichEdit20A takes a long text through WM_SETTEXT
+// several times longer than streamed in (1 MB: 9 s of processor time against 2 s), so that
+// control gets it streamed. A text that begins like RTF ("{\rtf", which WM_SETTEXT reads as RTF)
+// or with the UTF-8 mark (which the stream reads as UTF-8) keeps WM_SETTEXT, and so its looks.
+void SetPlainText(HWND control, TextControlKind kind, const char* text, int length) {
+    if (kind != RichText20 || text[0] == '{' || BYTE(text[0]) == 0xEF) {
+        SetWindowTextA(control, text);
+        return;
+    }
+    TextStream stream = {text, text + length};
+    EDITSTREAM editStream = {reinterpret_cast<DWORD_PTR>(&stream), 0, ReadTextPiece};
+    SendMessageA(control, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&editStream));
 }
 
 // The text colour of the control's panel, or kDefaultColour.
@@ -77,6 +116,12 @@ void ApplyFormats(HWND control, const ParsedMarkup& parsed) {
     LPARAM eventMask = SendMessageA(control, EM_GETEVENTMASK, 0, 0);
     bool quiet = (eventMask & ENM_SELCHANGE) != 0;
     if (quiet) SendMessageA(control, EM_SETEVENTMASK, 0, eventMask & ~LPARAM(ENM_SELCHANGE));
+    // While it may draw, Wine's rich edit control repaints for every selection change, so each run
+    // costs time in proportion to the whole text (200 KB with 2,000 runs: about 4 s, 0.5 s with
+    // drawing off). It is drawn once at the end instead. A hidden control is left alone:
+    // WM_SETREDRAW TRUE would show it.
+    bool drawing = (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (drawing) SendMessageA(control, WM_SETREDRAW, FALSE, 0);
     if (base != kDefaultColour) ApplyCharFormat(control, 0, 0x7FFFFFFF, CFM_COLOR, 0, base, 0);
     for (int i = 0; i < parsed.runCount; ++i) {
         const FormatRun& run = parsed.runs[i];
@@ -90,6 +135,10 @@ void ApplyFormats(HWND control, const ParsedMarkup& parsed) {
     }
     if (quiet) SendMessageA(control, EM_SETEVENTMASK, 0, eventMask);
     SendMessageA(control, EM_SETSEL, WPARAM(-1), 0);
+    if (drawing) {
+        SendMessageA(control, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
 }
 
 // A read-only rich text without scrolling and without links is decoration: it takes no input.
@@ -116,8 +165,9 @@ void RenderMarkup(HWND control, const char* text) {
               BufferAlloc(&parsed.targets, capacity.targetBytes);
     if (ok) {
         ParseMarkup(text, &parsed);
-        SetWindowTextA(control, parsed.text);
-        if (IsRichText(control)) {
+        TextControlKind kind = KindOf(control);
+        SetPlainText(control, kind, parsed.text, parsed.textLength);
+        if (kind != PlainControl) {
             ApplyFormats(control, parsed);
             LinkList* list = parsed.linkCount ? MakeLinkList(parsed, capacity.targetBytes) : nullptr;
             if (list) RegisterLinks(control, list);
