@@ -376,7 +376,8 @@ class Uninstaller(InstallTestCase):
                 setup = self.build_product("unlogged-" + name.replace(" ", "-"), "E2E One", **kw)
                 setup.clear_target()
                 self.assertEqual(self.install(setup).exit_code, install_code)
-                self.assertIsNone(self.query(UNINSTALL + r"\E2E One", "UninstallString"))
+                # Not even a part of the Uninstall key: nothing registered, and no value of the builder's.
+                self.assertIsNone(self.query(UNINSTALL + r"\E2E One"))
                 uninstaller = setup.installed("uninstall.exe")
                 with open(uninstaller, "rb") as f:
                     unlogged = f.read()
