@@ -152,7 +152,10 @@ const char* const kUninstaller[] = {
     "{title} was removed. Some files will be removed when Windows restarts.",
     "{title} was removed, but some items could not be removed. You can remove them yourself.",
     "The uninstall log of {title} is damaged. Nothing was removed.",
+    "No installation was completed with this uninstaller, so there is nothing to remove.",
 };
+static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCount,
+              "one text for every index the uninstaller knows");
 
 }  // namespace
 

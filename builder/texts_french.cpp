@@ -157,7 +157,11 @@ const char* const kUninstaller[] = {
     "{title} a été supprimé, mais certains éléments n'ont pas pu être supprimés. Vous pouvez les supprimer "
     "vous-même.",
     "Le journal de désinstallation de {title} est endommagé. Rien n'a été supprimé.",
+    "Aucune installation n'a été menée à terme avec ce programme de désinstallation, il n'y a donc rien à "
+    "supprimer.",
 };
+static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCount,
+              "one text for every index the uninstaller knows");
 
 }  // namespace
 

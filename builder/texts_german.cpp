@@ -153,7 +153,11 @@ const char* const kUninstaller[] = {
     "{title} wurde entfernt, aber einige Elemente konnten nicht entfernt werden. Sie können sie selbst "
     "entfernen.",
     "Das Deinstallationsprotokoll von {title} ist beschädigt. Es wurde nichts entfernt.",
+    "Mit diesem Deinstallationsprogramm wurde keine Installation abgeschlossen, daher gibt es nichts zu "
+    "entfernen.",
 };
+static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCount,
+              "one text for every index the uninstaller knows");
 
 }  // namespace
 

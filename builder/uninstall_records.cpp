@@ -114,7 +114,11 @@ std::vector<ProjectListEntry> UninstallKeyValues(const Project& project, size_t 
     // The engine names the key after the title and registers nothing when the path would not fit
     // its 520-character buffer.
     static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-    if (!setup.hasUninstaller || !(language.packFlags & RegisterUninstall) || language.title.empty() ||
+    // An add-on joining another installation's uninstaller leaves that key to the product's own
+    // setup: its version, size and icon would replace the product's, and a first installation
+    // with the flag registers nothing, so the values would make a key without a program.
+    if (!setup.hasUninstaller || !(language.packFlags & RegisterUninstall) ||
+        (language.packFlags & AppendToExistingLog) || language.title.empty() ||
         language.title.size() >= 520 - sizeof kUninstallKey)
         return {};
     std::string key = kUninstallKey + language.title;

@@ -19,7 +19,7 @@ std::vector<uint8_t> RemovalRecords(const Project& project, size_t lang, std::ve
 // writes), as registry-list entries of language `lang`: DisplayIcon, DisplayVersion, Publisher,
 // InstallLocation, QuietUninstallString, EstimatedSize (`installedBytes` in KiB), NoModify and
 // NoRepair, under HKEY_LOCAL_MACHINE where the engine registers the uninstaller. None without an
-// uninstaller, without RegisterUninstall or without a title. They are kept by the value-removal
-// records: the uninstaller removes the whole key.
+// uninstaller, without RegisterUninstall, with AppendToExistingLog or without a title. They are
+// kept by the value-removal records: the uninstaller removes the whole key.
 std::vector<ProjectListEntry> UninstallKeyValues(const Project& project, size_t lang,
                                                  uint64_t installedBytes);

@@ -53,6 +53,12 @@ TEST(DefaultTextsTest, EveryLanguageMatchesEnglishTextForText) {
                 EXPECT_TRUE(Utf8ToAnsi(text, &ansi, nullptr)) << at << ": not in Windows-1252";
             }
         }
+        // The uninstaller shows its texts without formatting; an empty one falls back to English.
+        for (size_t i = 0; i < set->uninstaller.count; ++i) {
+            std::string text = set->uninstaller.texts[i], ansi;
+            EXPECT_FALSE(text.empty()) << set->language << " uninstaller text " << i;
+            EXPECT_TRUE(Utf8ToAnsi(text, &ansi, nullptr)) << set->language << " uninstaller text " << i;
+        }
     }
 }
 

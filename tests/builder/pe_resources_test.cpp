@@ -491,13 +491,21 @@ TEST_F(SetupIdentityTest, IconVersionAndUninstallKeyValues) {
                                         "NoModify=1 (number)", "NoRepair=1 (number)"}));
 }
 
-TEST_F(SetupIdentityTest, NoValuesWithoutAnUninstallerOrItsRegistration) {
-    for (const char* keys : {"uninstaller = false\n", ""}) {
-        SCOPED_TRACE(keys);
-        bool registered = *keys != 0;  // the second has an uninstaller but no RegisterUninstall
-        CommandResult result = Build(
-            std::string("[setup]\nversion = \"1\"\n") + keys + "[[language]]\ntitle = \"Demo\"\n" +
-            (registered ? "flags = [\"RegisterUninstall\"]\n" : "") + "[[file]]\nsource = \"files/a.txt\"\n");
+TEST_F(SetupIdentityTest, NoValuesUnlessTheLanguageRegistersAnUninstallerOfItsOwn) {
+    struct Case {
+        const char* setupKeys;
+        const char* flags;
+    } cases[] = {
+        {"uninstaller = false\n", "\"RegisterUninstall\""},
+        {"", ""},
+        // An add-on: the product's own setup writes the key; a first installation registers nothing.
+        {"", "\"RegisterUninstall\", \"AppendToExistingLog\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setupKeys) + c.flags);
+        CommandResult result = Build(std::string("[setup]\nversion = \"1\"\n") + c.setupKeys +
+                                     "[[language]]\ntitle = \"Demo\"\nflags = [" + c.flags + "]\n" +
+                                     "[[file]]\nsource = \"files/a.txt\"\n");
         ASSERT_EQ(result.code, 0) << result.err;
         SetupContents setup;
         ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));

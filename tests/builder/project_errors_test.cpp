@@ -138,6 +138,8 @@ const ErrorCase kErrorCases[] = {
      "folder"},
     {"UninstallerTrue", "[setup]\nuninstaller = true\n[[language]]\n", 2,
      "'uninstaller' is a path, or false for none"},
+    {"UninstallerTextPastTheLast", "[[language]]\nuninstaller_texts = { 7 = \"x\", 8 = \"y\" }\n", 2,
+     "uninstaller text index '8' must be a number from 0 to 7"},
     {"UninstallerDestinationAFolder",
      "[setup]\nuninstaller = \"a.txt\"\nuninstaller_destination = \"bin/\"\n[[language]]\n", 3,
      "uninstaller_destination 'bin\\' must name a file"},

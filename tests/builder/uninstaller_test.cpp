@@ -21,10 +21,11 @@ protected:
     }
 
     void BuildAndRead(const std::string& setupKeys) {
-        CommandResult result = Build("[setup]\nuninstaller = \"tools/uninstall.exe\"\n" + setupKeys +
-                                     "[[language]]\nuninstaller_texts = { 6 = \"{title}: damaged.\" }\n"
-                                     "[[language]]\nname = \"Deutsch\"\n"
-                                     "[[file]]\nsource = \"files/a.txt\"\n");
+        CommandResult result = Build(
+            "[setup]\nuninstaller = \"tools/uninstall.exe\"\n" + setupKeys +
+            "[[language]]\nuninstaller_texts = { 6 = \"{title}: damaged.\", 7 = \"{title}: nothing.\" }\n"
+            "[[language]]\nname = \"Deutsch\"\n"
+            "[[file]]\nsource = \"files/a.txt\"\n");
         ASSERT_EQ(result.code, 0) << result.err;
         ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup_));
         ASSERT_TRUE(setup_.problems.empty()) << setup_.problems[0];
@@ -89,6 +90,14 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
         EXPECT_EQ(InstallFolderDepth(&view), 1);
         ASSERT_TRUE(UninstallerTextAt(&view, UninstallDamaged, &text));  // the project's own in English
         if (k == 0) EXPECT_EQ(std::string(text.text, text.length), "project: damaged.");
+        // Every text the uninstaller knows, the last one too.
+        const char* kNothing[] = {
+            "project: nothing.",
+            "Mit diesem Deinstallationsprogramm wurde keine Installation abgeschlossen, "
+            "daher gibt es nichts zu entfernen."};
+        ASSERT_TRUE(UninstallerTextAt(&view, UninstallNothing, &text));
+        EXPECT_EQ(std::string(text.text, text.length), kNothing[k]);
+        EXPECT_FALSE(UninstallerTextAt(&view, kUninstallerTextCount, &text));
 
         // The project's files follow, their indexes counting the uninstaller.
         EXPECT_EQ(files[1].strings[FileStringPath], "a.txt");
@@ -310,9 +319,11 @@ value = "x"
     CommandResult text = Run({"inspect", Path("setup.exe"), "--verify"});
     EXPECT_EQ(text.code, 0) << text.err;
     for (const char* line : {
-             "  uninstaller (entry 0): 7 texts, the install folder 1 folder up\n",
+             "  uninstaller (entry 0): 8 texts, the install folder 1 folder up\n",
              "    text 0: Demo\n",
              "    text 1: Do you want to remove Demo and all of its components?\n",
+             "    text 7: No installation was completed with this uninstaller, so there is nothing to "
+             "remove.\n",
              "    4700: passed over by the uninstaller, 3 bytes\n",
              "    4670 registry value: HKCU Software\\Demo\\Settings, value \"Language\"\n",
              "    4672 INI entry: C:\\Demo\\demo.ini [S] K\n",

@@ -19,7 +19,7 @@ SHARED = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 PRODUCT_KEY = r"HKCU\Software\E2E Uninstaller"
 KEPT_KEY = r"HKCU\Software\E2E Uninstaller Kept"
 INI = r"C:\e2e\uninstaller.ini"
-FILE_SECTION, LOG_END = 4661, 32639
+TEXTS, FILE_SECTION, LOG_END = 4660, 4661, 32639
 COMPONENTS = r"HKCU\Software\Tovra Tests\Components"
 FONTS = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
 SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -29,10 +29,12 @@ BUILDERS_OWN = {"uninstaller": None}  # the builder's default uninstaller
 FILES = {"a.txt": b"a file\n", "b.txt": b"another file\n", "lib.dll": b"not really a library\n"}
 
 
-def product(title, folder_value="Folder", extra_entries=(), flags=()):
+def product(title, folder_value="Folder", extra_entries=(), flags=(), uninstaller_texts=None):
     """Language values, entries and tables of a product that leaves a bit of everything."""
     language = {"title": title, "flags": ["RegisterUninstall", "SaveFolderToRegistry"] + list(flags),
                 "folder_registry": {"root": "HKCU", "key": PRODUCT_KEY[5:], "value": folder_value}}
+    if uninstaller_texts:
+        language["uninstaller_texts"] = uninstaller_texts
     entries = [
         {"source": "a.txt", "destination": "a.txt", "shortcut_folders": title + ";#Startup#",
          "shortcut_name": title + ".lnk", "desktop_name": title + ".lnk"},
@@ -47,6 +49,23 @@ def product(title, folder_value="Folder", extra_entries=(), flags=()):
         "ini": [{"file": INI, "section": title, "key": "Folder", "value": "#InstallDir#"}],
     }
     return language, entries, tables
+
+
+def without_last_text(unlogged):
+    """An unlogged uninstaller file whose texts record (4660, just before the closing record) lacks
+    its last text, as a builder that knew one text fewer wrote it."""
+    end = len(unlogged) - 8
+    start = next(at for at in range(end - 11, -1, -1)
+                 if struct.unpack_from("<HHI", unlogged, at) == (TEXTS, 0, end - at - 8))
+    depth, count = struct.unpack_from("<BH", unlogged, start + 8)
+    at, texts = start + 11, []
+    for _ in range(count):
+        (length,) = struct.unpack_from("<H", unlogged, at)
+        texts.append(unlogged[at:at + 2 + length])
+        at += 2 + length
+    assert at == end, "the texts fill their record"
+    payload = struct.pack("<BH", depth, count - 1) + b"".join(texts[:-1])
+    return unlogged[:start] + struct.pack("<HHI", TEXTS, 0, len(payload)) + payload + unlogged[end:]
 
 
 class Uninstaller(InstallTestCase):
@@ -343,27 +362,33 @@ class Uninstaller(InstallTestCase):
     def test_an_uninstaller_without_a_completed_log_has_nothing_to_remove(self):
         # The uninstaller is written before the files; a failed run never logs into it, nor does
         # the first run with AppendToExistingLog (it joins an uninstaller that is not there yet).
-        # Such a file is sound: it says so (exit 4) and removes nothing, itself included. The same
-        # file cut short is damaged (exit 3).
-        cases = [  # name, product, the install's exit code
-            ("failed", dict(extra_entries=[{"destination": "missing.txt", "flags": ["CopyFromSource"]}]), 1000),
-            ("first to append", dict(flags=["AppendToExistingLog"]), 0),
+        # Such a file is sound: it says so (exit 4, the project's text when it has one) and removes
+        # nothing, itself included. An older record without that text gets the built-in one. The
+        # same file cut short is damaged (exit 3).
+        cases = [  # name, product, the install's exit code, the text shown
+            ("failed", dict(extra_entries=[{"destination": "missing.txt", "flags": ["CopyFromSource"]}]), 1000,
+             NOTHING),
+            ("first to append", dict(flags=["AppendToExistingLog"], uninstaller_texts={"7": "{title}: not here."}),
+             0, "E2E One: not here."),
         ]
-        for name, kw, install_code in cases:
+        for name, kw, install_code, text in cases:
             with self.subTest(name):
                 setup = self.build_product("unlogged-" + name.replace(" ", "-"), "E2E One", **kw)
                 setup.clear_target()
                 self.assertEqual(self.install(setup).exit_code, install_code)
-                self.assertIsNone(self.query(UNINSTALL + r"\E2E One", "UninstallString"))
+                # Not even a part of the Uninstall key: nothing registered, and no value of the builder's.
+                self.assertIsNone(self.query(UNINSTALL + r"\E2E One"))
                 uninstaller = setup.installed("uninstall.exe")
                 with open(uninstaller, "rb") as f:
                     unlogged = f.read()
                 self.assertEqual(struct.unpack_from("<HHI", unlogged, len(unlogged) - 8), (LOG_END, 0, 0))
                 self.assertEqual(self.uninstall(setup), (4, []))
-                self.assertEqual(self.uninstall(setup, args="", answers=["ok"]), (4, [("E2E One", NOTHING)]))
+                self.assertEqual(self.uninstall(setup, args="", answers=["ok"]), (4, [("E2E One", text)]))
                 time.sleep(0.5)
                 self.assertContent(uninstaller, unlogged)
                 self.assertTrue(os.path.isfile(setup.installed(r"data\maps\m.map")))
+                self.write(uninstaller, without_last_text(unlogged))
+                self.assertEqual(self.uninstall(setup, args="", answers=["ok"]), (4, [("E2E One", NOTHING)]))
                 self.write(uninstaller, unlogged[:-1])
                 self.assertEqual(self.uninstall(setup)[0], 3)
 
