@@ -1,6 +1,7 @@
 """Walking the wizard with Back and Next: the first page without Back, the agreement's accept and
 decline, the information page's Next caption, the confirmation's folder, and the language page
 switching every text at once while the banner waits for the next page."""
+import json
 import unittest
 
 from wizard_support import (ACCEPT, BACK, BANNER_SUBTITLE, BANNER_TITLE, CANCEL, DECLINE, FIRST_LANGUAGE,
@@ -67,6 +68,20 @@ language = { 0 = "%s", 2 = "%s" }
 ])
 
 
+# A licence much longer than its box, with formats down to its last line.
+LICENCE = "\n".join("<b>%d.</b> The licensee may copy and distribute line %d." % (n, n) for n in range(300))
+LICENCE += "\nSee the <link=notices.htm>notices</link>."
+LONG_LICENCE = '''
+[setup]
+name = "Licence"
+
+[[language]]
+pages = ["agreement", "finish"]
+[language.texts]
+agreement = { 2 = "Agreement page", 3 = %s }
+''' % json.dumps(LICENCE)
+
+
 class WizardPages(WizardTestCase):
     session_name = "e2e-wizard-pages"
 
@@ -75,6 +90,7 @@ class WizardPages(WizardTestCase):
         super().setUpClass()
         cls.walk = cls.build("walk", WALK)
         cls.three = cls.build("three", THREE)
+        cls.long_licence = cls.build("licence", LONG_LICENCE)
 
     def buttons(self, s):
         """Handles of the states and captions of Back, Next and Cancel."""
@@ -141,6 +157,14 @@ class WizardPages(WizardTestCase):
         self.assertEqual(self.read(r, on_confirmation),
                          [(True, "< Back"), (True, "Install"), (True, "Cancel")])
         self.assertEqual(self.read(r, on_language), [(True, "< Back"), (True, "Next >"), (True, "Cancel")])
+        self.assertEqual(r.exit_code(code), 0)
+
+    def test_a_long_licence_opens_at_its_start(self):
+        s = self.started(self.long_licence, first_page="Agreement page")
+        view = s.view("setup", TEXT1)
+        code = s.close("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.value(view), "0,0,0", "first visible line 0, nothing selected, caret at the start")
         self.assertEqual(r.exit_code(code), 0)
 
     def test_language_page_switches_every_text_at_once(self):

@@ -181,6 +181,11 @@ class Script:
         """Value: the control's window style as "0x%08X"."""
         return self._add("style", name, control_id)
 
+    def view(self, name, control_id):
+        """Value: "first visible line,selection start,selection end" of an edit or rich text
+        control (positions up to 65,535)."""
+        return self._add("view", name, control_id)
+
     # -- files -------------------------------------------------------------------------------
     def hold_file(self, path, share=None):
         """Keeps the file open until release_file or the end of the script, as a program that

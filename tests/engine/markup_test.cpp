@@ -318,6 +318,63 @@ TEST_F(Markup, FormattingLeavesTheControlShownOrHiddenAsItWas) {
     EXPECT_EQ(FormatOf(hidden, 0, 4).bold, Yes);
 }
 
+// Selecting run after run moves the caret and scrolls the view along; a long text must still open
+// at its first line, with nothing selected and the caret at its start.
+TEST_F(Markup, LongFormattedTextOpensAtItsStart) {
+    std::string licence, lines;
+    std::vector<std::pair<int, int>> bold;
+    std::string boldToTheEnd = LongLicence(&licence, &bold);
+    for (int line = 0; line < 400; ++line) lines += "a line of the notices\n";
+    std::string wideLast = lines + std::string(300, 'x') + "<b>last</b>";
+    struct Case {
+        const char* name;
+        std::string markup;
+        DWORD style;
+        bool pageColour;
+    };
+    const DWORD scrolling = kDisplayOnly | WS_VSCROLL;
+    const Case cases[] = {
+        {"runs down to the last line", boldToTheEnd, scrolling, false},
+        {"a link in the last line", lines + "<link=notices.htm>notices</link>", scrolling, false},
+        {"a single run over all of it", "<b>" + lines, scrolling, false},
+        {"the panel's colour and no tags", lines, scrolling, true},
+        {"a hidden control", lines + "<b>last</b>", scrolling & ~WS_VISIBLE, false},
+        {"scrolling sideways, without wrapping", wideLast, scrolling | WS_HSCROLL | ES_AUTOHSCROLL, false},
+    };
+    PageFrameRecord frame;
+    ZeroMemory(&frame, sizeof frame);
+    frame.pageTextColour = 0x00123456;
+    frame.bannerTextColour = kDefaultColour;
+    Wizard.pageDialog = page_;
+    Wizard.currentPageType = PageWelcome;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Data.pageFrames[PageWelcome] = c.pageColour ? &frame : nullptr;
+        HWND control = RichText(c.style);
+        ASSERT_NE(control, nullptr);
+        const LPARAM mask = ENM_SELCHANGE | ENM_LINK;
+        SendMessageA(control, EM_SETEVENTMASK, 0, mask);
+        RenderMarkup(control, c.markup.c_str());
+        if (!(c.style & WS_VISIBLE)) ShowWindow(control, SW_SHOWNA);
+
+        EXPECT_EQ(SendMessageA(control, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        POINT scrolled = {-1, -1};
+        SendMessageA(control, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+        EXPECT_EQ(scrolled.x, 0);
+        EXPECT_EQ(scrolled.y, 0);
+        CHARRANGE selection = {-1, -1};
+        SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        EXPECT_EQ(selection.cpMin, 0);
+        EXPECT_EQ(selection.cpMax, 0);
+        EXPECT_EQ(SendMessageA(control, EM_GETEVENTMASK, 0, 0), mask);
+        // The formats are there, and the control does scroll: the checks above could fail.
+        if (c.pageColour) EXPECT_TRUE(HasColour(control, 0, 10, frame.pageTextColour));
+        SendMessageA(control, EM_SETSEL, WPARAM(-1), -1);
+        EXPECT_GT(SendMessageA(control, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        DestroyWindow(control);
+    }
+}
+
 TEST_F(Markup, LinkTargetsAreFoundByTheirStart) {
     HWND first = RichText(), second = RichText();
     RenderMarkup(first, "<link=C:\\docs\\guide.txt>guide</link> and <link=readme.htm>read me</link>");

@@ -607,6 +607,21 @@ CommandResult Style(const Words& w) {
     return Ok(text);
 }
 
+// Where an edit or rich text control shows its text from, and what is selected. Both messages carry
+// no pointers, so they work across processes; EM_GETSEL packs positions up to 65,535.
+CommandResult View(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    DWORD_PTR line = 0, selection = 0;
+    if (!SendMessageTimeoutA(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &line) ||
+        !SendMessageTimeoutA(control, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection))
+        return Fail("the control did not answer");
+    return Ok(std::to_string(line) + "," + std::to_string(LOWORD(selection)) + "," +
+              std::to_string(HIWORD(selection)));
+}
+
 // The virtual key of a key name: a letter or digit, or one of the names below.
 WORD VirtualKey(const std::string& name) {
     static const struct {
@@ -784,6 +799,7 @@ const struct {
      "value: the longest answer in ms"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
+    {"view", View, "view NAME ID                         value: first visible line,selection start,end"},
     {"keys", Keys,
      "keys CHORD...                        types keys (enter, esc, tab, shift+tab, alt+n, ...)"},
     {"focus", Focus,

@@ -133,6 +133,10 @@ void ApplyFormats(HWND control, const ParsedMarkup& parsed) {
         else
             ApplyCharFormat(control, run.start, run.end, tag.mask, tag.mask, 0, 0);
     }
+    // Every selection above scrolled the view to its end, and removing the selection leaves the
+    // caret there: a licence would open at its last run. An empty selection at the start brings
+    // both back to the top, still without notifications and before anything is drawn.
+    SendMessageA(control, EM_SETSEL, 0, 0);
     if (quiet) SendMessageA(control, EM_SETEVENTMASK, 0, eventMask);
     SendMessageA(control, EM_SETSEL, WPARAM(-1), 0);
     if (drawing) {
