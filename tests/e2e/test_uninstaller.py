@@ -119,8 +119,9 @@ class Uninstaller(InstallTestCase):
         r = self.run_script(s)
         return r.exit_code(code), [(r.value(b), r.detail(b)) for b in boxes]
 
-    def wait_gone(self, path, seconds=15):
-        """The uninstaller's temporary copy removes the install folder after the uninstaller ended."""
+    def wait_gone(self, path, seconds=60):
+        """The uninstaller's temporary copy removes the install folder after the uninstaller ended
+        (a loaded machine may take a while to start it)."""
         end = time.time() + seconds
         while os.path.exists(path) and time.time() < end:
             time.sleep(0.2)
