@@ -16,7 +16,7 @@ packages=(
     g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools
     wine wine32:i386 xvfb xauth imagemagick
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
-    python3 dpkg-dev fonts-dejavu-core
+    python3 dpkg-dev fonts-dejavu-core locales
     clang libclang-rt-14-dev clang-format git
     nsis  # makensis and its stubs: the peer the benchmarks compare against
 )
@@ -50,5 +50,19 @@ if [ ${#missing[@]} -gt 0 ] || [ ! -f "$src_list" ]; then
         echo "install-deps: installing ${missing[*]}"
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
+fi
+# Locales whose ANSI code pages the tests run Wine under (932 Japanese, 1251 Russian).
+for wanted in ja_JP.UTF-8 ru_RU.UTF-8; do
+    short=$(echo "$wanted" | sed 's/UTF-8/utf8/')
+    if ! locale -a 2>/dev/null | grep -qx "$short"; then
+        need_root
+        sed -i "s/^# *\($wanted UTF-8\)/\1/" /etc/locale.gen
+        grep -qx "$wanted UTF-8" /etc/locale.gen || echo "$wanted UTF-8" >> /etc/locale.gen
+        generate=1
+    fi
+done
+if [ -n "${generate:-}" ]; then
+    echo "install-deps: generating locales"
+    locale-gen > /dev/null
 fi
 echo "install-deps: all packages present"
