@@ -99,13 +99,16 @@ int CheckFolderUnattended() {
         return MsgRequiredMissing;
     }
     RequiredPathChecked = true;
-    int problems = CheckSpaceAndUse();
+    return ReportSpaceAndUse(CheckSpaceAndUse());
+}
+
+int ReportSpaceAndUse(int problems) {
     if ((problems & NotEnoughSpace) && ShowMessage(MsgNoSpace, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return MsgNoSpace;
     if (problems & FileInUse) {
         char text[kStatusTextSize];
         FormatStatusText(text, MsgFileInUse);
-        ShowMessage(MsgFileInUse, text, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(MsgFileInUse, text, MB_OK | MB_ICONQUESTION);
         return MsgFileInUse;
     }
     FolderChecksDone = true;

@@ -39,6 +39,11 @@ int CheckFolderUnattended();
 // SpaceAndUseBits for the current file table and install folder; sets WriteProtectedFound.
 int CheckSpaceAndUse();
 
+// Tells the user what CheckSpaceAndUse found: asks whether to install although the space looks
+// too small (Yes goes on), shows the file in use. 0 when the run may go on (and FolderChecksDone
+// is set), else the message number: MsgNoSpace or MsgFileInUse.
+int ReportSpaceAndUse(int problems);
+
 // Free kilobytes on the volume of `path` (kFreeSpaceUnknown, kFreeSpaceHuge); `clusterKb`
 // (optional) receives the cluster size in kilobytes.
 uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb);

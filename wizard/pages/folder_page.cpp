@@ -115,16 +115,7 @@ bool CheckOnNext(HWND page) {
     int problems = CheckSpaceAndUse();
     for (int n = 1; n <= 3; ++n)
         RenderMarkup(GetDlgItem(page, IdPageText0 + n), GetText(TextsFolder, unsigned(2 + n)));
-    if ((problems & NotEnoughSpace) && ShowMessage(MsgNoSpace, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-    if (problems & FileInUse) {
-        char text[kStatusTextSize];
-        FormatStatusText(text, MsgFileInUse);
-        ShowMessage(MsgFileInUse, text, MB_OK | MB_ICONQUESTION);
-        return false;
-    }
-    FolderChecksDone = true;
-    return true;
+    return ReportSpaceAndUse(problems) == 0;
 }
 
 }  // namespace
