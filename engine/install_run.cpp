@@ -17,6 +17,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "base/restart_schedule.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "engine/folder_checks.h"
 
@@ -107,7 +108,7 @@ bool DownloadStep(bool* continueWithEntries) {
         FileClose(&part);
         return true;
     }
-    Run.RunError = 0;
+    ClearRunError();
     PartFilesPending = false;
     Hooks.partFilesFetched();
     Hooks.progress(0);
@@ -122,7 +123,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     if (part == INVALID_HANDLE_VALUE) {
         int status = SeekData(h->dataOffset);
         if (status != 0) {
-            Run.RunError = status;
+            Fail(status);
             return -1;
         }
     }
@@ -131,7 +132,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     if (result != StreamOk) {
         if (!RunCancelled) {
             const char* name = EntryString(entry, FileStringPath);
-            Run.RunError = StreamStatus(result, name, name);
+            Fail(StreamStatus(result, name, name));
         }
         return -1;
     }
@@ -144,8 +145,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
 bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* from, int to) {
     uint8_t* base = DeltaBase(Header(entry));
     if (!base) {
-        Run.RunError = 31;
-        SetErrorDetail(EntryString(entry, FileStringPath));
+        Fail(MsgInvalidData, EntryString(entry, FileStringPath));
         return false;
     }
     const FileEntryHeader* b = Header(base);
@@ -202,8 +202,7 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
         if (image) {
             int written = FileWriteExact(output, Data.uninstallerImage, image);
             if (written != FileOk) {
-                Run.RunError = written == FileShortWrite ? MsgDiskFull : MsgCannotWrite;
-                SetErrorDetail(Run.TempPath);
+                Fail(written == FileShortWrite ? MsgDiskFull : MsgCannotWrite, Run.TempPath);
                 return Stop(&output, &ownPart, &basePart);
             }
         }
@@ -283,8 +282,7 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
 // NotPlaced, MsgAccessDenied naming the target, and the temporary file, if any, deleted. False.
 bool RefusePlacement(FileEntryHeader* h) {
     h->kind = PlacementNotPlaced;
-    Run.RunError = MsgAccessDenied;
-    SetErrorDetail(Run.TargetPath);
+    Fail(MsgAccessDenied, Run.TargetPath);
     if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
     Run.TempPath[0] = 0;
     return false;
@@ -304,7 +302,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
     }
     if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
         if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
-            Run.RunError = MsgNoMemory;
+            Fail(MsgNoMemory);
             DeleteFileA(Run.TempPath);
             Run.TempPath[0] = 0;
             return false;
@@ -323,7 +321,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
         if (h->options & OptionMakeReadOnly)
             SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
     }
-    if (Run.RunError != 0) {
+    if (Failure.RunError != 0) {
         DeleteFileA(Run.TempPath);
         Run.TempPath[0] = 0;
         return false;
@@ -366,7 +364,7 @@ bool EntryStep() {
             write = ExistingSum(h) != h->checksum;
         else
             write = true;
-        Run.RunError = 0;
+        ClearRunError();
         if (!write) {
             h->kind = PlacementUnchanged;
             AfterPlacement(entry, kind, to);
@@ -380,14 +378,12 @@ bool EntryStep() {
         MakeTargetFolder();
         HANDLE output;
         if (!MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath, &output)) {
-            Run.RunError = MsgCannotCreate;
-            SetErrorDetail(Run.TargetPath);
+            Fail(MsgCannotCreate, Run.TargetPath);
             Run.TempPath[0] = 0;
             return false;
         }
         if (output == INVALID_HANDLE_VALUE) {
-            Run.RunError = MsgCannotCreate;
-            SetErrorDetail(Run.TempPath);
+            Fail(MsgCannotCreate, Run.TempPath);
             Run.TempPath[0] = 0;
             return false;
         }
@@ -477,27 +473,27 @@ bool PrepareInstallRun() {
     cursorEntry = CurrentFiles.firstEntry;
     cursorIndex = -1;
     BufferFree(&madeFolder);
-    Run.RunError = 0;
+    ClearRunError();
     RunCancelled = false;
     WrittenUninstaller = nullptr;
     if (!CheckRequiredPath()) {
-        Run.RunError = MsgRequiredMissing;
+        Fail(MsgRequiredMissing);
         return false;
     }
     RequiredPathChecked = true;
     if (!FolderChecksDone) {
         int status = CheckFolder();
         if (status != 0) {
-            Run.RunError = status;
+            Fail(status);
             return false;
         }
         int problems = CheckSpaceAndUse();
         if (problems & NotEnoughSpace) {
-            Run.RunError = MsgNoSpace;
+            Fail(MsgNoSpace);
             return false;
         }
         if (problems & FileInUse) {
-            Run.RunError = MsgFileInUse;
+            Fail(MsgFileInUse);
             return false;
         }
         FolderChecksDone = true;

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/restart_schedule.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 #include "engine/destinations.h"
@@ -12,8 +13,6 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-
-DWORD SystemError = 0;
 
 namespace {
 
@@ -184,8 +183,7 @@ bool ConfirmChecksumMismatch(const char* targetPath) {
         BufferFree(&text);
         if (yes) return true;
     }
-    Run.RunError = MsgChecksumError;
-    SetErrorDetail(targetPath);
+    Fail(MsgChecksumError, targetPath);
     return false;
 }
 
@@ -197,9 +195,7 @@ bool CopyFromSourceFolder(const char* tempPath, const char* name) {
         if (source[i] == '\\') cut = i + 1;
     lstrcpynA(source + cut, name, kTargetPathSize - cut);
     if (!CopyFileA(source, tempPath, FALSE)) {
-        SystemError = GetLastError();
-        Run.RunError = kRunErrorSystem;
-        SetErrorDetail(name);
+        Fail(kRunErrorSystem, name);
         return false;
     }
     if (IsAccessDenied(tempPath)) SetReadOnly(tempPath, false);
@@ -277,7 +273,7 @@ void CommitPendingFiles() {
         char* pending = PendingPathOf(i);
         if (!pending) continue;
         FileEntryHeader* h = Header(entry);
-        if (Run.RunError != 0) {
+        if (Failure.RunError != 0) {  // the first failure stops the placing; the rest are discarded
             DropPendingPath(i, true);
             continue;
         }
@@ -293,8 +289,7 @@ void CommitPendingFiles() {
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(target)) {
             if (!ScheduleAtRestart(target, pending)) {
-                Run.RunError = MsgAccessDenied;
-                SetErrorDetail(target);
+                Fail(MsgAccessDenied, target);
                 DropPendingPath(i, true);
                 continue;
             }
@@ -304,8 +299,7 @@ void CommitPendingFiles() {
             if (plainComponent) CallRegistrationEntry(target, false);
             CommitFile(entry, pending, target, attributes);
             if (h->kind == PlacementNotPlaced) {
-                Run.RunError = MsgAccessDenied;
-                SetErrorDetail(target);
+                Fail(MsgAccessDenied, target);
                 if (plainComponent) CallRegistrationEntry(target, true);
                 DropPendingPath(i, true);
                 continue;
@@ -321,8 +315,7 @@ void CommitPendingFiles() {
             (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
              h->kind == PlacementRestartPending) &&
             !RegisterComponent(entry, target, Run.TempPath)) {
-            Run.RunError = MsgAccessDenied;
-            SetErrorDetail(target);
+            Fail(MsgAccessDenied, target);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }
         // A file that waits for the restart keeps its temporary name; only the record goes.

@@ -10,6 +10,7 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "format/install_data.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
@@ -59,7 +60,7 @@ protected:
         DeleteFileA(temp_.c_str());
         lstrcpyA(::Run.TargetPath, target_.c_str());
         ::Run.RestartNeeded = RestartNone;
-        ::Run.RunError = 0;
+        ClearRunError();
     }
     void TearDown() override {
         SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -206,7 +207,7 @@ TEST_F(Placement, StoredPendingPathIsNeverRead) {
     DiscardPendingFiles();
     CommitPendingFiles();
     EXPECT_EQ(Read(victim), "stays");
-    EXPECT_EQ(::Run.RunError, 0);
+    EXPECT_EQ(Failure.RunError, 0);
     EXPECT_FALSE(Exists(ScratchPath("file.dat")));
     EXPECT_EQ(EntryHeader(CurrentFiles.firstEntry)->kind, PlacementNone);
 
