@@ -41,6 +41,10 @@ uint64_t fetchedBytes = 0;
 char* madeFolder = nullptr;
 
 const char kTempSuffix[] = ".$$A";
+// What an entry for another Windows never is: checked for use, a screen saver, registered or run.
+const uint32_t kNotOnThisWindows = FileCheckInUse | FileScreenSaver | FileSelfRegister | FileRunStageMask |
+                                   FileOpenAsDocument | FileWaitForExit | FileDeleteAfterRun |
+                                   FileAskBeforeRun | FileRunAfterRestart;
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const DWORD kUninstallerWaitMs = 3000;
 
@@ -506,7 +510,7 @@ bool PrepareInstallRun() {
         FileEntryHeader* h = Header(entry);
         if ((h->flags & (FileSourceReference | FileFolderOnly)) || (h->kind & FileKindUninstaller)) continue;
         if (!AppliesToThisWindows(h)) {
-            h->flags &= 0xFFE7FE;  // never checked for use, never a screen saver, registered or run
+            h->flags &= ~kNotOnThisWindows;
             continue;
         }
         bool inUse = ResolveDestination(entry);
