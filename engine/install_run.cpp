@@ -87,15 +87,19 @@ void MakeTargetFolder() {
         lstrcpynA(madeFolder, Run.TargetPath, length + 1);
 }
 
-// What every stop does: close the open handles and delete the entry's temporary file.
-bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
-    FileClose(output);
-    FileClose(ownPart);
-    FileClose(basePart);
+// Deletes the entry's temporary file, if it has one, and forgets its name.
+void DiscardTempFile() {
     if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
     Run.TempPath[0] = 0;
-    return false;
 }
+
+// Discards the entry's temporary file when it goes out of scope, unless the content was kept.
+struct TempFileGuard {
+    bool kept;
+    ~TempFileGuard() {
+        if (!kept) DiscardTempFile();
+    }
+};
 
 // The download phase: one part file per step.
 bool DownloadStep(bool* continueWithEntries) {
@@ -177,60 +181,57 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
 // through its handle when no file has that name (true in *placed, and TempPath is gone).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE output, bool* placed) {
     FileEntryHeader* h = Header(entry);
-    HANDLE ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
+    // Every stop deletes the temporary file; its guard comes first, so that it runs after the
+    // file guards have closed the handles.
+    TempFileGuard temp = {false};
+    ScopedFile out = {output}, ownPart = {INVALID_HANDLE_VALUE}, basePart = {INVALID_HANDLE_VALUE};
 
     if (h->flags & FileCopyFromSource) {
-        FileClose(&output);
-        if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
-            return Stop(&output, &ownPart, &basePart);
-        return true;
+        FileClose(&out.handle);
+        temp.kept = CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath));
+        return temp.kept;
     }
     if (h->flags & FileInPartFile) {
         int mid = from + (to - from) / 2;
-        ownPart = DownloadPart(entry, from, mid);
-        if (ownPart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
+        ownPart.handle = DownloadPart(entry, from, mid);
+        if (ownPart.handle == INVALID_HANDLE_VALUE) return false;
         from = mid;
     }
 
     if (kind & FileKindDelta) {
         // The base's content first, then the delta turns it into this entry's file.
-        if (!ProduceDeltaBase(entry, &output, &basePart, &from, to) ||
-            !ApplyDelta(entry, Run.TempPath, from, to, ownPart))
-            return Stop(&output, &ownPart, &basePart);
-        FileClose(&ownPart);
-        return true;
+        temp.kept = ProduceDeltaBase(entry, &out.handle, &basePart.handle, &from, to) &&
+                    ApplyDelta(entry, Run.TempPath, from, to, ownPart.handle);
+        return temp.kept;
     }
     uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
         uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
         if (image) {
-            int written = FileWriteExact(output, Data.uninstallerImage, image);
+            int written = FileWriteExact(out.handle, Data.uninstallerImage, image);
             if (written != FileOk) {
                 Fail(written == FileShortWrite ? MsgDiskFull : MsgCannotWrite, Run.TempPath);
-                return Stop(&output, &ownPart, &basePart);
+                return false;
             }
         }
         // The records are not verified. Length may count the whole file or the records alone
         // (both readings of the entry occur), so the records are held to Length itself: either
         // reading passes, and a runaway stream still stops there and is asked about.
         uint32_t limit = h->length;
-        if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
-            return Stop(&output, &ownPart, &basePart);
-        FileClose(&output);
-        FileClose(&ownPart);
-        if (count > limit && !ConfirmChecksumMismatch(Run.TargetPath))
-            return Stop(&output, &ownPart, &basePart);
-        return true;
+        if (DecodeStream(entry, ownPart.handle, out.handle, limit, &count, nullptr) != 0) return false;
+        FileClose(&out.handle);
+        FileClose(&ownPart.handle);
+        temp.kept = count <= limit || ConfirmChecksumMismatch(Run.TargetPath);
+        return temp.kept;
     }
-    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
-        return Stop(&output, &ownPart, &basePart);
-    if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
+    if (DecodeStream(entry, ownPart.handle, out.handle, h->length, &count, &sum) != 0) return false;
+    if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(out.handle, entry);
     bool intact = count == h->length && sum == h->checksum;
-    if (placed && intact) *placed = PlaceOpenFile(output, Run.TargetPath);
-    FileClose(&output);
-    FileClose(&ownPart);
-    if (!intact && !ConfirmChecksumMismatch(Run.TargetPath)) return Stop(&output, &ownPart, &basePart);
-    return true;
+    if (placed && intact) *placed = PlaceOpenFile(out.handle, Run.TargetPath);
+    FileClose(&out.handle);
+    FileClose(&ownPart.handle);
+    temp.kept = intact || ConfirmChecksumMismatch(Run.TargetPath);
+    return temp.kept;
 }
 
 // Notes where the uninstaller entry goes. False when an existing uninstaller with a finished log
@@ -287,8 +288,7 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
 bool RefusePlacement(FileEntryHeader* h) {
     h->kind = PlacementNotPlaced;
     Fail(MsgAccessDenied, Run.TargetPath);
-    if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
-    Run.TempPath[0] = 0;
+    DiscardTempFile();
     return false;
 }
 
@@ -307,8 +307,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
     if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
         if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
             Fail(MsgNoMemory);
-            DeleteFileA(Run.TempPath);
-            Run.TempPath[0] = 0;
+            DiscardTempFile();
             return false;
         }
         h->kind = PlacementDeferred;
@@ -326,8 +325,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
             SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
     }
     if (Failure.RunError != 0) {
-        DeleteFileA(Run.TempPath);
-        Run.TempPath[0] = 0;
+        DiscardTempFile();
         return false;
     }
     return true;

@@ -34,27 +34,20 @@ bool AskAboutTarget(unsigned index, const char* targetPath, char* buffer) {
 }
 
 bool SameContent(const char* targetPath, const char* tempPath, uint32_t length) {
-    HANDLE target = FileOpenRead(targetPath);
-    if (target == INVALID_HANDLE_VALUE) return false;
-    bool same = false;
-    if (FileSize(target) == length) {
-        HANDLE temp = FileOpenRead(tempPath);
-        uint8_t* buffer = nullptr;
-        if (temp != INVALID_HANDLE_VALUE && BufferAlloc(&buffer, 2 * kCompareSlice)) {
-            same = true;
-            for (uint32_t left = length; left > 0 && same;) {
-                uint32_t slice = left < kCompareSlice ? left : kCompareSlice;
-                same = FileReadExact(target, buffer, slice) == FileOk &&
-                       FileReadExact(temp, buffer + kCompareSlice, slice) == FileOk &&
-                       memcmp(buffer, buffer + kCompareSlice, slice) == 0;
-                left -= slice;
-            }
-        }
-        BufferFree(&buffer);
-        FileClose(&temp);
+    ScopedFile target = {FileOpenRead(targetPath)};
+    if (target.handle == INVALID_HANDLE_VALUE || FileSize(target.handle) != length) return false;
+    ScopedFile temp = {FileOpenRead(tempPath)};
+    ScopedBuffer<uint8_t> buffer = {nullptr};
+    if (temp.handle == INVALID_HANDLE_VALUE || !BufferAlloc(&buffer.data, 2 * kCompareSlice)) return false;
+    for (uint32_t left = length; left > 0;) {
+        uint32_t slice = left < kCompareSlice ? left : kCompareSlice;
+        if (FileReadExact(target.handle, buffer.data, slice) != FileOk ||
+            FileReadExact(temp.handle, buffer.data + kCompareSlice, slice) != FileOk ||
+            memcmp(buffer.data, buffer.data + kCompareSlice, slice) != 0)
+            return false;
+        left -= slice;
     }
-    FileClose(&target);
-    return same;
+    return true;
 }
 
 bool IsAccessDenied(const char* path) {
