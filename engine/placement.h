@@ -12,8 +12,8 @@ uint32_t FileRotSum(HANDLE file);
 bool CheckExistingVersion(const uint8_t* entry, const char* targetPath);
 
 // True when a file whose length or RotSum differs from its entry may still be placed
-// (command-line switch, or the user's answer, asked about `targetPath`); otherwise RunError 21
-// naming it.
+// (command-line switch, or the user's answer, asked about `targetPath`); otherwise RunError
+// MsgChecksumError naming it.
 bool ConfirmChecksumMismatch(const char* targetPath);
 
 // Copies `name` from the folder of the setup program to `tempPath`; false with RunError
