@@ -21,7 +21,7 @@ struct RunState {
     char* currentFolder;  // install folder of the current language
     char* TargetPath;     // destination of the file being handled (520 bytes)
     char* TempPath;       // temporary file; also the previous-folder lookup's work buffer
-    // ErrorDetail, the run's seventh buffer, belongs to its failure record (base/run_failure.h).
+    // ErrorDetail, allocated with these, is a field of the failure record (base/run_failure.h).
     char* UninstallerPath;
     char* UninstallerFolder;
 
