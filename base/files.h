@@ -48,3 +48,20 @@ void BufferFree(T** buffer) {
     BufferFree(&raw);
     *buffer = nullptr;
 }
+
+// Scope guards for functions with several exits: the handle is closed, the buffer freed, when the
+// guard goes out of scope (without exceptions the destructor costs no more than the calls it
+// saves). Closing or freeing earlier through the member is fine.
+struct ScopedFile {
+    HANDLE handle;
+    ~ScopedFile() { FileClose(&handle); }
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+};
+template <typename T>
+struct ScopedBuffer {
+    T* data;
+    ~ScopedBuffer() { BufferFree(&data); }
+    ScopedBuffer(const ScopedBuffer&) = delete;
+    ScopedBuffer& operator=(const ScopedBuffer&) = delete;
+};

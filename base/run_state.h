@@ -21,7 +21,7 @@ struct RunState {
     char* currentFolder;  // install folder of the current language
     char* TargetPath;     // destination of the file being handled (520 bytes)
     char* TempPath;       // temporary file; also the previous-folder lookup's work buffer
-    char* ErrorDetail;    // path named by the message of RunError
+    // ErrorDetail, allocated with these, is a field of the failure record (base/run_failure.h).
     char* UninstallerPath;
     char* UninstallerFolder;
 
@@ -45,7 +45,6 @@ struct RunState {
     bool Quiet;                 // /Q: no window, no question (ShowMessage answers)
 
     uint32_t RestartNeeded;  // RestartState
-    int32_t RunError;        // 0 or the failure code (a message index of section 7)
     bool UserCancelled;
     const uint8_t* ScreenSaverEntry;  // FileEntry of an installed screen saver, or null
     uint32_t RunOnceCounter;  // next RunOnce value number to try (0 .. 99); every number tried is used up

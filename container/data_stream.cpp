@@ -6,6 +6,7 @@
 #include "container/streams.h"
 #include "format/install_data.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 
 DataStreamState DataStream = {INVALID_HANDLE_VALUE, 0, 0, 0, 0};
@@ -70,7 +71,7 @@ HANDLE OpenNextVolume() {
         // A temporary copy started from removable media asks for the disk. When the user gives
         // up, the run ends as cancelled once the read in progress has returned.
         if (!Hooks.askForDisk(DataStream.volumeNumber + 1)) {
-            Run.RunError = MsgNotCompleted;
+            Fail(MsgNotCompleted);
             Run.UserCancelled = true;
             RunCancelled = true;
             return INVALID_HANDLE_VALUE;
@@ -83,8 +84,7 @@ bool OpenDataStream() {
     FileClose(&DataStream.handle);
     DataStream.handle = FileOpenRead(Run.dataPath);
     if (DataStream.handle == INVALID_HANDLE_VALUE) {
-        Run.RunError = MsgCannotOpen;
-        SetErrorDetail(Run.dataPath);
+        Fail(MsgCannotOpen, Run.dataPath);
         return false;
     }
     InitDataStream(Data.areaSize);

@@ -24,20 +24,22 @@ bool MakeVolumeName(char* path, uint32_t number);
 
 // Closes the current volume and opens the next one (dataPath is renamed in place). A temporary
 // copy asks for the disk that holds it. Returns the new handle, or INVALID_HANDLE_VALUE when it
-// cannot be opened (or the user gave up: RunError 15).
+// cannot be opened (or the user gave up: RunError MsgNotCompleted).
 HANDLE OpenNextVolume();
 
-// Opens the setup file as the data stream at the start of the FileDataArea. False (RunError 16,
-// ErrorDetail = dataPath) when it cannot be opened.
+// Opens the setup file as the data stream at the start of the FileDataArea. False (RunError
+// MsgCannotOpen, ErrorDetail = dataPath) when it cannot be opened.
 bool OpenDataStream();
 
 // Closes the data stream.
 void CloseDataStream();
 
 // Positions the data stream at a FileDataArea offset, opening later volumes as needed.
-// 0, 15 (the user gave up the disk request) or 18 (a volume is missing, ErrorDetail = its path).
+// 0, MsgNotCompleted (the user gave up the disk request) or MsgCannotRead (a volume is missing,
+// ErrorDetail = its path).
 int SeekData(uint32_t offset);
 
-// Turns a stream result into a RunError value and sets ErrorDetail: 2 -> 12 (subject),
-// 3 -> 18 (subject), 4 -> 19 (writeSubject), anything else -> 31 (subject).
+// Turns a stream result into a RunError value and sets ErrorDetail: StreamNoMemory -> MsgNoMemory
+// (subject), StreamReadFailed -> MsgCannotRead (subject), StreamWriteFailed -> MsgCannotWrite
+// (writeSubject), anything else -> MsgInvalidData (subject).
 int StreamStatus(int result, const char* subject, const char* writeSubject);

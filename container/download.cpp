@@ -6,6 +6,7 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 
@@ -47,7 +48,7 @@ bool CopyFileLocation(const char* local, const char* remote) {
 // Makes the download folder "qztmp<n>" in the temporary folder; false with RunError set.
 bool MakeDownloadFolder() {
     if (!BufferAllocZeroed(&downloadFolder, kPathSize)) {
-        Run.RunError = MsgNoMemory;
+        Fail(MsgNoMemory);
         return false;
     }
     char temp[kPathSize];
@@ -59,8 +60,7 @@ bool MakeDownloadFolder() {
         if (CreateDirectoryA(downloadFolder, nullptr)) return true;
         break;
     }
-    Run.RunError = MsgCannotCreate;
-    SetErrorDetail(downloadFolder);
+    Fail(MsgCannotCreate, downloadFolder);
     BufferFree(&downloadFolder);
     return false;
 }
@@ -80,14 +80,12 @@ HANDLE DownloadPart(const uint8_t* entry, int from, int to) {
         const char* base = Data.layout ? LayoutString(Data.layout->downloadBase) : nullptr;
         wsprintfA(remote, "%.480s%u.bin", base ? base : "", h->dataOffset);
         if (!FetchUrl(local, remote, h->packedLength, from, to)) {
-            Run.RunError = MsgCannotOpen;
-            SetErrorDetail(remote);
+            Fail(MsgCannotOpen, remote);
             return INVALID_HANDLE_VALUE;
         }
         part = FileOpenRead(local);
         if (part == INVALID_HANDLE_VALUE) {
-            Run.RunError = MsgCannotOpen;
-            SetErrorDetail(local);
+            Fail(MsgCannotOpen, local);
             return INVALID_HANDLE_VALUE;
         }
     }

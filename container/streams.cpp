@@ -5,10 +5,9 @@
 
 #include "container/data_stream.h"
 #include "base/files.h"
+#include "base/run_failure.h"
 #include "container/hooks.h"
 #include "format/install_data.h"
-
-uint32_t lastStreamError = 0;
 
 namespace {
 
@@ -22,7 +21,7 @@ const uint32_t kMemoryStartRoom = 65536;  // memory output starts with this much
 int pumpCountdown = 0;
 
 void RecordLibraryError(int operation, int code) {
-    lastStreamError = (uint32_t(operation) << 8) | uint8_t(code);
+    Failure.lastStreamError = (uint32_t(operation) << 8) | uint8_t(code);
 }
 
 int MapZlibResult(int code) {

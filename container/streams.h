@@ -13,7 +13,8 @@ enum StreamResult {
     StreamWriteFailed = 4,  // output cannot be written
 };
 
-// Operation codes of lastStreamError: (operation << 8) | (library result as an unsigned byte).
+// Operation codes of lastStreamError (base/run_failure.h): (operation << 8) | (library result as
+// an unsigned byte).
 enum StreamOperation {
     OpZlibInitToFile = 0x10,
     OpZlibToFile = 0x11,
@@ -27,9 +28,6 @@ enum StreamOperation {
 
 static const uint32_t kStreamInputBufferSize = 8192;
 static const uint32_t kStreamOutputBufferSize = 32768;
-
-// Last failure inside a decompression library, 0 until one happens.
-extern uint32_t lastStreamError;
 
 // Decodes the stream at the input's position into `output`. `storedLength` counts the method
 // byte; 0 means "unknown: up to the size of the input file". At most `limit` bytes are written: a

@@ -9,6 +9,7 @@
 #include "engine/placement.h"
 #include "format/delta_codec.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 
 namespace {
@@ -18,10 +19,8 @@ const uint32_t kCopyBufferSize = 65536;
 const char kDeltaSuffix[] = ".$AA";
 
 // A failure of the rebuild; a Cancel confirmed meanwhile stops the entry without one.
-void Fail(int error, const char* detail) {
-    if (Hooks.cancelled()) return;
-    Run.RunError = error;
-    if (detail) SetErrorDetail(detail);
+void FailUnlessCancelled(int message, const char* detail = nullptr) {
+    if (!Hooks.cancelled()) Fail(message, detail);
 }
 
 struct DeltaRun {
@@ -30,7 +29,7 @@ struct DeltaRun {
     uint32_t used, count, sum;
     int from, to, shown;
     uint32_t scale;
-    int writeError;
+    int writeError;        // MsgDiskFull or MsgCannotWrite
     char path[kPathSize];  // the output file
 };
 
@@ -47,7 +46,7 @@ bool Flush(DeltaRun* r) {
     int written = FileWriteExact(r->file, r->buffer, r->used);
     r->used = 0;
     if (written != FileOk) {
-        r->writeError = written == FileShortWrite ? 20 : 19;
+        r->writeError = written == FileShortWrite ? MsgDiskFull : MsgCannotWrite;
         return false;
     }
     if (r->from != r->to) {
@@ -76,35 +75,35 @@ bool Rebuild(DeltaRun* r, const FileEntryHeader* h, const char* basePath, HANDLE
     if (input == INVALID_HANDLE_VALUE) {
         int status = SeekData(h->dataOffset);
         if (status) {
-            Fail(status, nullptr);
+            FailUnlessCancelled(status);
             return false;
         }
         input = DataStream.handle;
     }
     r->base = FileOpenRead(basePath);
     if (r->base == INVALID_HANDLE_VALUE) {
-        Fail(16, basePath);
+        FailUnlessCancelled(MsgCannotOpen, basePath);
         return false;
     }
     if (!MakeTemporaryName(basePath, kDeltaSuffix, r->path, &r->file) || r->file == INVALID_HANDLE_VALUE) {
-        Fail(17, r->path);
+        FailUnlessCancelled(MsgCannotCreate, r->path);
         r->path[0] = 0;
         return false;
     }
     if (!BufferAlloc(&r->buffer, kOutputBufferSize)) {
-        Fail(12, nullptr);
+        FailUnlessCancelled(MsgNoMemory);
         return false;
     }
     uint32_t commandLength, literalLength;
     int status = ReadDeltaSection(&input, h->packedLength, &r->commands, &commandLength);
     if (!status) status = ReadDeltaSection(&input, h->packedLength, &r->literals, &literalLength);
     if (status) {
-        if (status > 0) Fail(status, nullptr);
+        if (status > 0) FailUnlessCancelled(status);
         return false;
     }
     r->scale = (h->length + 10000) / 10000;
     if (!BufferAlloc(&r->copy, kCopyBufferSize)) {
-        Fail(12, nullptr);
+        FailUnlessCancelled(MsgNoMemory);
         return false;
     }
     DeltaIo io = {r, ReadBase, Write, r->copy, kCopyBufferSize};
@@ -119,16 +118,16 @@ bool Rebuild(DeltaRun* r, const FileEntryHeader* h, const char* basePath, HANDLE
         case DeltaTooLong:
             return true;
         case DeltaTruncated:
-            Fail(31, Run.dataPath);
+            FailUnlessCancelled(MsgInvalidData, Run.dataPath);
             break;
         case DeltaNoLiterals:
-            Fail(19, r->path);
+            FailUnlessCancelled(MsgCannotWrite, r->path);
             break;
         case DeltaWriteFailed:
-            Fail(r->writeError, r->writeError == 19 ? r->path : nullptr);
+            FailUnlessCancelled(r->writeError, r->writeError == MsgCannotWrite ? r->path : nullptr);
             break;
         default:
-            Fail(18, Run.TargetPath);
+            FailUnlessCancelled(MsgCannotRead, Run.TargetPath);
             break;  // outside the base, or it cannot be read
     }
     return false;
@@ -163,7 +162,7 @@ int ReadDeltaSection(HANDLE* input, uint32_t storedLimit, uint8_t** out, uint32_
     }
     BufferFree(out);
     if (Hooks.cancelled()) return -1;
-    return StreamStatus(result, Run.dataPath, Run.dataPath);  // 12, 18 or 31
+    return StreamStatus(result, Run.dataPath, Run.dataPath);  // MsgNoMemory, MsgCannotRead, MsgInvalidData
 }
 
 bool ApplyDelta(const uint8_t* entry, const char* basePath, int from, int to, HANDLE part) {
@@ -185,7 +184,7 @@ bool ApplyDelta(const uint8_t* entry, const char* basePath, int from, int to, HA
     if (ok) {
         DeleteFileA(basePath);
         ok = MoveFileA(r.path, basePath);
-        if (!ok) Fail(19, r.path);
+        if (!ok) FailUnlessCancelled(MsgCannotWrite, r.path);
     }
     if (!ok && r.path[0]) DeleteFileA(r.path);
     return ok;

@@ -8,7 +8,7 @@
 // Reads one DeltaSection at the input's position into a buffer of its own (null for an empty
 // section; the caller releases it). `storedLimit` bounds a plain section: it cannot hold more
 // bytes than the entry stores. 0 on success, -1 when the user cancelled meanwhile, otherwise the
-// RunError value (12, 18 or 31, with ErrorDetail = dataPath).
+// RunError value (MsgNoMemory, MsgCannotRead or MsgInvalidData, with ErrorDetail = dataPath).
 int ReadDeltaSection(HANDLE* input, uint32_t storedLimit, uint8_t** out, uint32_t* length);
 
 // Rebuilds the entry's file from `basePath`, which holds the base content, and the delta read from

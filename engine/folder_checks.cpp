@@ -6,6 +6,7 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 

@@ -17,6 +17,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "base/restart_schedule.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "engine/folder_checks.h"
 
@@ -40,6 +41,10 @@ uint64_t fetchedBytes = 0;
 char* madeFolder = nullptr;
 
 const char kTempSuffix[] = ".$$A";
+// What an entry for another Windows never is: checked for use, a screen saver, registered or run.
+const uint32_t kNotOnThisWindows = FileCheckInUse | FileScreenSaver | FileSelfRegister | FileRunStageMask |
+                                   FileOpenAsDocument | FileWaitForExit | FileDeleteAfterRun |
+                                   FileAskBeforeRun | FileRunAfterRestart;
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const DWORD kUninstallerWaitMs = 3000;
 
@@ -82,15 +87,19 @@ void MakeTargetFolder() {
         lstrcpynA(madeFolder, Run.TargetPath, length + 1);
 }
 
-// What every stop does: close the open handles and delete the entry's temporary file.
-bool Stop(HANDLE* output, HANDLE* ownPart, HANDLE* basePart) {
-    FileClose(output);
-    FileClose(ownPart);
-    FileClose(basePart);
+// Deletes the entry's temporary file, if it has one, and forgets its name.
+void DiscardTempFile() {
     if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
     Run.TempPath[0] = 0;
-    return false;
 }
+
+// Discards the entry's temporary file when it goes out of scope, unless the content was kept.
+struct TempFileGuard {
+    bool kept;
+    ~TempFileGuard() {
+        if (!kept) DiscardTempFile();
+    }
+};
 
 // The download phase: one part file per step.
 bool DownloadStep(bool* continueWithEntries) {
@@ -107,7 +116,7 @@ bool DownloadStep(bool* continueWithEntries) {
         FileClose(&part);
         return true;
     }
-    Run.RunError = 0;
+    ClearRunError();
     PartFilesPending = false;
     Hooks.partFilesFetched();
     Hooks.progress(0);
@@ -122,7 +131,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     if (part == INVALID_HANDLE_VALUE) {
         int status = SeekData(h->dataOffset);
         if (status != 0) {
-            Run.RunError = status;
+            Fail(status);
             return -1;
         }
     }
@@ -131,7 +140,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
     if (result != StreamOk) {
         if (!RunCancelled) {
             const char* name = EntryString(entry, FileStringPath);
-            Run.RunError = StreamStatus(result, name, name);
+            Fail(StreamStatus(result, name, name));
         }
         return -1;
     }
@@ -144,8 +153,7 @@ int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uin
 bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* from, int to) {
     uint8_t* base = DeltaBase(Header(entry));
     if (!base) {
-        Run.RunError = 31;
-        SetErrorDetail(EntryString(entry, FileStringPath));
+        Fail(MsgInvalidData, EntryString(entry, FileStringPath));
         return false;
     }
     const FileEntryHeader* b = Header(base);
@@ -173,61 +181,57 @@ bool ProduceDeltaBase(uint8_t* entry, HANDLE* output, HANDLE* basePart, int* fro
 // through its handle when no file has that name (true in *placed, and TempPath is gone).
 bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE output, bool* placed) {
     FileEntryHeader* h = Header(entry);
-    HANDLE ownPart = INVALID_HANDLE_VALUE, basePart = INVALID_HANDLE_VALUE;
+    // Every stop deletes the temporary file; its guard comes first, so that it runs after the
+    // file guards have closed the handles.
+    TempFileGuard temp = {false};
+    ScopedFile out = {output}, ownPart = {INVALID_HANDLE_VALUE}, basePart = {INVALID_HANDLE_VALUE};
 
     if (h->flags & FileCopyFromSource) {
-        FileClose(&output);
-        if (!CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath)))
-            return Stop(&output, &ownPart, &basePart);
-        return true;
+        FileClose(&out.handle);
+        temp.kept = CopyFromSourceFolder(Run.TempPath, EntryString(entry, FileStringPath));
+        return temp.kept;
     }
     if (h->flags & FileInPartFile) {
         int mid = from + (to - from) / 2;
-        ownPart = DownloadPart(entry, from, mid);
-        if (ownPart == INVALID_HANDLE_VALUE) return Stop(&output, &ownPart, &basePart);
+        ownPart.handle = DownloadPart(entry, from, mid);
+        if (ownPart.handle == INVALID_HANDLE_VALUE) return false;
         from = mid;
     }
 
     if (kind & FileKindDelta) {
         // The base's content first, then the delta turns it into this entry's file.
-        if (!ProduceDeltaBase(entry, &output, &basePart, &from, to) ||
-            !ApplyDelta(entry, Run.TempPath, from, to, ownPart))
-            return Stop(&output, &ownPart, &basePart);
-        FileClose(&ownPart);
-        return true;
+        temp.kept = ProduceDeltaBase(entry, &out.handle, &basePart.handle, &from, to) &&
+                    ApplyDelta(entry, Run.TempPath, from, to, ownPart.handle);
+        return temp.kept;
     }
     uint32_t count = 0, sum = 0;
     if (kind & FileKindUninstaller) {
         uint32_t image = Data.uninstallerImage ? Data.uninstallerImageSize : 0;
         if (image) {
-            int written = FileWriteExact(output, Data.uninstallerImage, image);
+            int written = FileWriteExact(out.handle, Data.uninstallerImage, image);
             if (written != FileOk) {
-                Run.RunError = written == FileShortWrite ? MsgDiskFull : MsgCannotWrite;
-                SetErrorDetail(Run.TempPath);
-                return Stop(&output, &ownPart, &basePart);
+                Fail(written == FileShortWrite ? MsgDiskFull : MsgCannotWrite, Run.TempPath);
+                return false;
             }
         }
         // The records are not verified. Length may count the whole file or the records alone
         // (both readings of the entry occur), so the records are held to Length itself: either
         // reading passes, and a runaway stream still stops there and is asked about.
         uint32_t limit = h->length;
-        if (DecodeStream(entry, ownPart, output, limit, &count, nullptr) != 0)
-            return Stop(&output, &ownPart, &basePart);
-        FileClose(&output);
-        FileClose(&ownPart);
-        if (count > limit && !ConfirmChecksumMismatch(Run.TargetPath))
-            return Stop(&output, &ownPart, &basePart);
-        return true;
+        if (DecodeStream(entry, ownPart.handle, out.handle, limit, &count, nullptr) != 0) return false;
+        FileClose(&out.handle);
+        FileClose(&ownPart.handle);
+        temp.kept = count <= limit || ConfirmChecksumMismatch(Run.TargetPath);
+        return temp.kept;
     }
-    if (DecodeStream(entry, ownPart, output, h->length, &count, &sum) != 0)
-        return Stop(&output, &ownPart, &basePart);
-    if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(output, entry);
+    if (DecodeStream(entry, ownPart.handle, out.handle, h->length, &count, &sum) != 0) return false;
+    if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(out.handle, entry);
     bool intact = count == h->length && sum == h->checksum;
-    if (placed && intact) *placed = PlaceOpenFile(output, Run.TargetPath);
-    FileClose(&output);
-    FileClose(&ownPart);
-    if (!intact && !ConfirmChecksumMismatch(Run.TargetPath)) return Stop(&output, &ownPart, &basePart);
-    return true;
+    if (placed && intact) *placed = PlaceOpenFile(out.handle, Run.TargetPath);
+    FileClose(&out.handle);
+    FileClose(&ownPart.handle);
+    temp.kept = intact || ConfirmChecksumMismatch(Run.TargetPath);
+    return temp.kept;
 }
 
 // Notes where the uninstaller entry goes. False when an existing uninstaller with a finished log
@@ -283,10 +287,8 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
 // NotPlaced, MsgAccessDenied naming the target, and the temporary file, if any, deleted. False.
 bool RefusePlacement(FileEntryHeader* h) {
     h->kind = PlacementNotPlaced;
-    Run.RunError = MsgAccessDenied;
-    SetErrorDetail(Run.TargetPath);
-    if (Run.TempPath[0]) DeleteFileA(Run.TempPath);
-    Run.TempPath[0] = 0;
+    Fail(MsgAccessDenied, Run.TargetPath);
+    DiscardTempFile();
     return false;
 }
 
@@ -304,9 +306,8 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
     }
     if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
         if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
-            Run.RunError = MsgNoMemory;
-            DeleteFileA(Run.TempPath);
-            Run.TempPath[0] = 0;
+            Fail(MsgNoMemory);
+            DiscardTempFile();
             return false;
         }
         h->kind = PlacementDeferred;
@@ -323,9 +324,8 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
         if (h->options & OptionMakeReadOnly)
             SetReadOnly(h->kind == PlacementRestartPending ? Run.TempPath : Run.TargetPath, true);
     }
-    if (Run.RunError != 0) {
-        DeleteFileA(Run.TempPath);
-        Run.TempPath[0] = 0;
+    if (Failure.RunError != 0) {
+        DiscardTempFile();
         return false;
     }
     return true;
@@ -366,7 +366,7 @@ bool EntryStep() {
             write = ExistingSum(h) != h->checksum;
         else
             write = true;
-        Run.RunError = 0;
+        ClearRunError();
         if (!write) {
             h->kind = PlacementUnchanged;
             AfterPlacement(entry, kind, to);
@@ -380,14 +380,12 @@ bool EntryStep() {
         MakeTargetFolder();
         HANDLE output;
         if (!MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath, &output)) {
-            Run.RunError = MsgCannotCreate;
-            SetErrorDetail(Run.TargetPath);
+            Fail(MsgCannotCreate, Run.TargetPath);
             Run.TempPath[0] = 0;
             return false;
         }
         if (output == INVALID_HANDLE_VALUE) {
-            Run.RunError = MsgCannotCreate;
-            SetErrorDetail(Run.TempPath);
+            Fail(MsgCannotCreate, Run.TempPath);
             Run.TempPath[0] = 0;
             return false;
         }
@@ -477,27 +475,27 @@ bool PrepareInstallRun() {
     cursorEntry = CurrentFiles.firstEntry;
     cursorIndex = -1;
     BufferFree(&madeFolder);
-    Run.RunError = 0;
+    ClearRunError();
     RunCancelled = false;
     WrittenUninstaller = nullptr;
     if (!CheckRequiredPath()) {
-        Run.RunError = MsgRequiredMissing;
+        Fail(MsgRequiredMissing);
         return false;
     }
     RequiredPathChecked = true;
     if (!FolderChecksDone) {
         int status = CheckFolder();
         if (status != 0) {
-            Run.RunError = status;
+            Fail(status);
             return false;
         }
         int problems = CheckSpaceAndUse();
         if (problems & NotEnoughSpace) {
-            Run.RunError = MsgNoSpace;
+            Fail(MsgNoSpace);
             return false;
         }
         if (problems & FileInUse) {
-            Run.RunError = MsgFileInUse;
+            Fail(MsgFileInUse);
             return false;
         }
         FolderChecksDone = true;
@@ -510,7 +508,7 @@ bool PrepareInstallRun() {
         FileEntryHeader* h = Header(entry);
         if ((h->flags & (FileSourceReference | FileFolderOnly)) || (h->kind & FileKindUninstaller)) continue;
         if (!AppliesToThisWindows(h)) {
-            h->flags &= 0xFFE7FE;  // never checked for use, never a screen saver, registered or run
+            h->flags &= ~kNotOnThisWindows;
             continue;
         }
         bool inUse = ResolveDestination(entry);

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/restart_schedule.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 #include "engine/destinations.h"
@@ -12,8 +13,6 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
-
-DWORD SystemError = 0;
 
 namespace {
 
@@ -35,27 +34,20 @@ bool AskAboutTarget(unsigned index, const char* targetPath, char* buffer) {
 }
 
 bool SameContent(const char* targetPath, const char* tempPath, uint32_t length) {
-    HANDLE target = FileOpenRead(targetPath);
-    if (target == INVALID_HANDLE_VALUE) return false;
-    bool same = false;
-    if (FileSize(target) == length) {
-        HANDLE temp = FileOpenRead(tempPath);
-        uint8_t* buffer = nullptr;
-        if (temp != INVALID_HANDLE_VALUE && BufferAlloc(&buffer, 2 * kCompareSlice)) {
-            same = true;
-            for (uint32_t left = length; left > 0 && same;) {
-                uint32_t slice = left < kCompareSlice ? left : kCompareSlice;
-                same = FileReadExact(target, buffer, slice) == FileOk &&
-                       FileReadExact(temp, buffer + kCompareSlice, slice) == FileOk &&
-                       memcmp(buffer, buffer + kCompareSlice, slice) == 0;
-                left -= slice;
-            }
-        }
-        BufferFree(&buffer);
-        FileClose(&temp);
+    ScopedFile target = {FileOpenRead(targetPath)};
+    if (target.handle == INVALID_HANDLE_VALUE || FileSize(target.handle) != length) return false;
+    ScopedFile temp = {FileOpenRead(tempPath)};
+    ScopedBuffer<uint8_t> buffer = {nullptr};
+    if (temp.handle == INVALID_HANDLE_VALUE || !BufferAlloc(&buffer.data, 2 * kCompareSlice)) return false;
+    for (uint32_t left = length; left > 0;) {
+        uint32_t slice = left < kCompareSlice ? left : kCompareSlice;
+        if (FileReadExact(target.handle, buffer.data, slice) != FileOk ||
+            FileReadExact(temp.handle, buffer.data + kCompareSlice, slice) != FileOk ||
+            memcmp(buffer.data, buffer.data + kCompareSlice, slice) != 0)
+            return false;
+        left -= slice;
     }
-    FileClose(&target);
-    return same;
+    return true;
 }
 
 bool IsAccessDenied(const char* path) {
@@ -184,8 +176,7 @@ bool ConfirmChecksumMismatch(const char* targetPath) {
         BufferFree(&text);
         if (yes) return true;
     }
-    Run.RunError = MsgChecksumError;
-    SetErrorDetail(targetPath);
+    Fail(MsgChecksumError, targetPath);
     return false;
 }
 
@@ -197,9 +188,7 @@ bool CopyFromSourceFolder(const char* tempPath, const char* name) {
         if (source[i] == '\\') cut = i + 1;
     lstrcpynA(source + cut, name, kTargetPathSize - cut);
     if (!CopyFileA(source, tempPath, FALSE)) {
-        SystemError = GetLastError();
-        Run.RunError = kRunErrorSystem;
-        SetErrorDetail(name);
+        Fail(kRunErrorSystem, name);
         return false;
     }
     if (IsAccessDenied(tempPath)) SetReadOnly(tempPath, false);
@@ -277,7 +266,7 @@ void CommitPendingFiles() {
         char* pending = PendingPathOf(i);
         if (!pending) continue;
         FileEntryHeader* h = Header(entry);
-        if (Run.RunError != 0) {
+        if (Failure.RunError != 0) {  // the first failure stops the placing; the rest are discarded
             DropPendingPath(i, true);
             continue;
         }
@@ -293,8 +282,7 @@ void CommitPendingFiles() {
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(target)) {
             if (!ScheduleAtRestart(target, pending)) {
-                Run.RunError = MsgAccessDenied;
-                SetErrorDetail(target);
+                Fail(MsgAccessDenied, target);
                 DropPendingPath(i, true);
                 continue;
             }
@@ -304,8 +292,7 @@ void CommitPendingFiles() {
             if (plainComponent) CallRegistrationEntry(target, false);
             CommitFile(entry, pending, target, attributes);
             if (h->kind == PlacementNotPlaced) {
-                Run.RunError = MsgAccessDenied;
-                SetErrorDetail(target);
+                Fail(MsgAccessDenied, target);
                 if (plainComponent) CallRegistrationEntry(target, true);
                 DropPendingPath(i, true);
                 continue;
@@ -321,8 +308,7 @@ void CommitPendingFiles() {
             (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
              h->kind == PlacementRestartPending) &&
             !RegisterComponent(entry, target, Run.TempPath)) {
-            Run.RunError = MsgAccessDenied;
-            SetErrorDetail(target);
+            Fail(MsgAccessDenied, target);
             if (GetFileAttributesA(pending) != INVALID_FILE_ATTRIBUTES) DeleteFileA(pending);
         }
         // A file that waits for the restart keeps its temporary name; only the record goes.

@@ -4,10 +4,6 @@
 #include <windows.h>
 #include <stdint.h>
 
-// RunError for a Windows error; SystemError holds the code.
-static const int kRunErrorSystem = 1000;
-extern DWORD SystemError;
-
 // RotSum of a whole open file from its current position (0 when the buffer cannot be had).
 uint32_t FileRotSum(HANDLE file);
 
@@ -16,11 +12,12 @@ uint32_t FileRotSum(HANDLE file);
 bool CheckExistingVersion(const uint8_t* entry, const char* targetPath);
 
 // True when a file whose length or RotSum differs from its entry may still be placed
-// (command-line switch, or the user's answer, asked about `targetPath`); otherwise RunError 21
-// naming it.
+// (command-line switch, or the user's answer, asked about `targetPath`); otherwise RunError
+// MsgChecksumError naming it.
 bool ConfirmChecksumMismatch(const char* targetPath);
 
-// Copies `name` from the folder of the setup program to `tempPath`; false with RunError 1000.
+// Copies `name` from the folder of the setup program to `tempPath`; false with RunError
+// kRunErrorSystem.
 bool CopyFromSourceFolder(const char* tempPath, const char* name);
 
 // The replace step of a new file through the handle that wrote it (opened with DELETE access):

@@ -15,6 +15,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "base/run_log.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 
 namespace {
@@ -62,14 +63,14 @@ void RememberInstallFolder() {
 }  // namespace
 
 void FinishInstallRun() {
-    if (Run.RunError != 0 || !RunActive)
+    if (Failure.RunError != 0 || !RunActive)
         DiscardPendingFiles();
     else
         CommitPendingFiles();
     CloseDataStream();
     CloseDownloadConnection();
     // A run that was aborted (RunActive cleared) records nothing, like one that failed.
-    if (Run.RunError == 0 && RunActive) {
+    if (Failure.RunError == 0 && RunActive) {
         if (Run.UninstallerPath[0])
             WriteUninstallLog();
         else

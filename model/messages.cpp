@@ -2,6 +2,7 @@
 
 #include "format/install_data.h"
 #include "model/language_pack.h"
+#include "base/run_failure.h"
 #include "base/run_log.h"
 #include "base/run_state.h"
 
@@ -37,10 +38,6 @@ bool AskThenInform(unsigned askIndex, unsigned infoIndex) {
     return true;
 }
 
-void SetErrorDetail(const char* path) {
-    if (Run.ErrorDetail) lstrcpynA(Run.ErrorDetail, path ? path : "", kPathSize);
-}
-
 void FormatStringText(char* destination, int size, const char* format, const char* argument) {
     int at = 0;
     bool used = false;
@@ -67,7 +64,7 @@ void FormatStatusText(char* destination, unsigned code) {
         lstrcpynA(destination, text, kStatusTextSize);  // copied byte for byte
         return;
     }
-    FormatStringText(destination, kStatusTextSize, text, Run.ErrorDetail ? Run.ErrorDetail : "");
+    FormatStringText(destination, kStatusTextSize, text, Failure.ErrorDetail ? Failure.ErrorDetail : "");
 }
 
 HKEY RootKeyFromIndex(uint32_t index) {

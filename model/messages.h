@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 // The messages of section 7. A failure of the installation is recorded in RunError as the index
-// of its message, so the failure codes are these values too (1000, a Windows error, is not one).
+// of its message (base/run_failure.h), so the failure codes are these values too.
 enum MessageText {
     MsgSetupTitle = 0,  // caption of every message box and of the windows
     MsgBrowseTitle = 1,
@@ -53,9 +53,6 @@ int ShowMessage(unsigned index, const char* text, UINT style);
 // Asks text 7/askIndex as a Yes/No question (skipped when empty); on Yes, or without a question,
 // shows text 7/infoIndex (when infoIndex is not 0 and the text is not empty). True = go on.
 bool AskThenInform(unsigned askIndex, unsigned infoIndex);
-
-// Copies a path into ErrorDetail (cut to 259 characters).
-void SetErrorDetail(const char* path);
 
 // Writes the status message of `code` (text 7/code, "%s" = ErrorDetail) into `destination`,
 // which holds at least kStatusTextSize characters.

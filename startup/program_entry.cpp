@@ -11,6 +11,7 @@
 #include "base/restart_schedule.h"
 #include "startup/install_data_start.h"
 #include "startup/restart.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "startup/startup.h"
 #include "engine/language_selection.h"
@@ -83,7 +84,7 @@ void LogOutcome() {
             default:
                 // Written by this run (with or without its log, the run failed or not), or an
                 // existing one the log was appended to.
-                if (entry == WrittenUninstaller || (Run.RunError == 0 && Run.UninstallerPath[0] &&
+                if (entry == WrittenUninstaller || (Failure.RunError == 0 && Run.UninstallerPath[0] &&
                                                     !lstrcmpiA(Run.TargetPath, Run.UninstallerPath)))
                     result = "uninstaller";
                 break;
@@ -91,13 +92,13 @@ void LogOutcome() {
         LogLine("file: %s: %s", result,
                 Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
     }
-    if (Run.RunError == MsgNoSpace) {
+    if (Failure.RunError == MsgNoSpace) {
         // Its message is the question whether to install anyway, which was answered No.
-        LogLine("error %d: not enough free disk space", Run.RunError);
-    } else if (Run.RunError != 0) {
+        LogLine("error %d: not enough free disk space", Failure.RunError);
+    } else if (Failure.RunError != 0) {
         char reason[kStatusTextSize];
         BuildFailureReason(reason);
-        LogLine("error %d: %s", Run.RunError, reason);
+        LogLine("error %d: %s", Failure.RunError, reason);
     }
 }
 
@@ -179,9 +180,9 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
     }
 
     // The screen saver's settings would open a window: a quiet run leaves that to the user.
-    if (!Data.presetFlag && Run.RunError == 0 && Run.ScreenSaverEntry && !Run.Quiet) InstallScreenSaver();
+    if (!Data.presetFlag && Failure.RunError == 0 && Run.ScreenSaverEntry && !Run.Quiet) InstallScreenSaver();
     if (Wizard.backgroundWindow) ShowWindow(Wizard.backgroundWindow, SW_HIDE);
-    if (Run.RestartNeeded != RestartNone && Run.RunError == 0) DecideRestart();
+    if (Run.RestartNeeded != RestartNone && Failure.RunError == 0) DecideRestart();
     if (Wizard.backgroundWindow) {
         // A window already destroyed (WM_CLOSE from outside) has posted its quit long ago.
         if (DestroyWindow(Wizard.backgroundWindow) && Run.RestartNeeded != RestartAccepted) {
@@ -191,7 +192,7 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
         }
         Wizard = WizardState();
     }
-    if (!Data.presetFlag && Run.RestartNeeded == RestartNone && !Run.UserCancelled && Run.RunError == 0) {
+    if (!Data.presetFlag && Run.RestartNeeded == RestartNone && !Run.UserCancelled && Failure.RunError == 0) {
         RunStagePrograms(3, StageAllEntries, false);
         if (Run.LaunchChecked) RunStagePrograms(4, StageProgramsOnly, false);
     }
@@ -212,7 +213,7 @@ int RunSetup() {
     // The end of every path: free, shut down once, restart last.
     if (loaded) CloseInstallData();
     ShutDown();
-    int code = Run.RestartNeeded != RestartNone ? kExitRestart : ok ? Run.RunError : kExitFailure;
+    int code = Run.RestartNeeded != RestartNone ? kExitRestart : ok ? Failure.RunError : kExitFailure;
     LogLine("exit code: %d", code);
     CloseRunLog();
     if (Run.RestartNeeded == RestartAccepted) RestartWindows();

@@ -9,6 +9,7 @@
 #include "engine/install_run.h"
 #include "format/install_data.h"
 #include "base/os_version.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 #include "wizard/layout/setup_windows.h"
@@ -62,8 +63,8 @@ void LoadUserInterfaceLibraries() {
     if (!Run.richEditLibrary) Run.richEditLibrary = LoadSystemLibrary("RICHED32.DLL");
 }
 
-char** const kRunBuffers[] = {&Run.dataPath,    &Run.currentFolder,   &Run.TempPath,
-                              &Run.ErrorDetail, &Run.UninstallerPath, &Run.UninstallerFolder};
+char** const kRunBuffers[] = {&Run.dataPath,        &Run.currentFolder,   &Run.TempPath,
+                              &Failure.ErrorDetail, &Run.UninstallerPath, &Run.UninstallerFolder};
 
 }  // namespace
 

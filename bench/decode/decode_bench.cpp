@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "base/files.h"
+#include "base/run_failure.h"
 #include "container/streams.h"
 
 int main(int argc, char** argv) {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
         if (result != 0) {
             fprintf(stderr, "%s: DecompressToFile returned %d (last stream error 0x%lx)\n", method, result,
-                    static_cast<unsigned long>(lastStreamError));
+                    static_cast<unsigned long>(Failure.lastStreamError));
             status = 1;
         }
         printf("RESULT %s %lu %.3f %.1f %08lx\n", method, static_cast<unsigned long>(count), seconds,

@@ -10,6 +10,8 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "format/install_data.h"
+#include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "tests/engine/test_support.h"
 
@@ -59,7 +61,7 @@ protected:
         DeleteFileA(temp_.c_str());
         lstrcpyA(::Run.TargetPath, target_.c_str());
         ::Run.RestartNeeded = RestartNone;
-        ::Run.RunError = 0;
+        ClearRunError();
     }
     void TearDown() override {
         SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -206,7 +208,7 @@ TEST_F(Placement, StoredPendingPathIsNeverRead) {
     DiscardPendingFiles();
     CommitPendingFiles();
     EXPECT_EQ(Read(victim), "stays");
-    EXPECT_EQ(::Run.RunError, 0);
+    EXPECT_EQ(Failure.RunError, 0);
     EXPECT_FALSE(Exists(ScratchPath("file.dat")));
     EXPECT_EQ(EntryHeader(CurrentFiles.firstEntry)->kind, PlacementNone);
 
@@ -267,6 +269,24 @@ TEST_F(Placement, ChecksumMismatchIsAcceptedWithTheSwitch) {
     ::Run.AcceptChecksumErrors = true;
     EXPECT_TRUE(ConfirmChecksumMismatch(::Run.TargetPath));
     ::Run.AcceptChecksumErrors = false;
+}
+
+// The failure that stops the run is the one reported: a later one records nothing over it.
+TEST_F(Placement, TheFirstFailureIsTheOneReported) {
+    const char kMissing[] = "no-such-file.dat";
+    EXPECT_FALSE(CopyFromSourceFolder(temp_.c_str(), kMissing));
+    ::Run.Quiet = true;  // the checksum question is answered No
+    EXPECT_FALSE(ConfirmChecksumMismatch(::Run.TargetPath));
+    EXPECT_EQ(Failure.RunError, kRunErrorSystem);
+    EXPECT_EQ(Failure.SystemError, DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_STREQ(Failure.ErrorDetail, kMissing);
+
+    // A run that starts afresh records its own.
+    ClearRunError();
+    EXPECT_FALSE(ConfirmChecksumMismatch(::Run.TargetPath));
+    ::Run.Quiet = false;
+    EXPECT_EQ(Failure.RunError, MsgChecksumError);
+    EXPECT_STREQ(Failure.ErrorDetail, target_.c_str());
 }
 
 TEST_F(Placement, VersionComparison) {

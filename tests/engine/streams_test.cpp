@@ -9,13 +9,14 @@
 #include "base/files.h"
 #include "container/hooks.h"
 #include "format/install_data.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "wizard/sequencer/sequencer.h"
 #include "tests/engine/test_support.h"
 
 namespace {
 
-const uint32_t kUnchanged = 0x5EED;  // lastStreamError before each decoding
+const uint32_t kUnchanged = 0x5EED;  // Failure.lastStreamError before each decoding
 
 struct FileOutcome {
     int result;
@@ -38,7 +39,7 @@ std::string NextName(const char* stem) {
 
 class Streams : public testing::Test {
 protected:
-    void SetUp() override { lastStreamError = kUnchanged; }
+    void SetUp() override { Failure.lastStreamError = kUnchanged; }
 
     // Decodes `input` (written to a file, the stream at its start) into a new file.
     static FileOutcome ToFile(const Bytes& input, uint32_t storedLength, uint32_t limit = 0xFFFFFFFFu) {
@@ -112,7 +113,7 @@ TEST_F(Streams, EmptyStreamWritesNothing) {
         EXPECT_EQ(o.count, 0u);
         EXPECT_EQ(o.checksum, 0u);
         EXPECT_TRUE(o.output.empty());
-        EXPECT_EQ(lastStreamError, kUnchanged);
+        EXPECT_EQ(Failure.lastStreamError, kUnchanged);
     }
 }
 
@@ -124,7 +125,7 @@ TEST_F(Streams, FileDecodingResults) {
         Bytes input;
         uint32_t storedLength;
         int result;
-        uint32_t error;  // lastStreamError afterwards
+        uint32_t error;  // Failure.lastStreamError afterwards
     };
     const Case cases[] = {
         {"zlib", zlib, Len(zlib), StreamOk, kUnchanged},
@@ -149,10 +150,10 @@ TEST_F(Streams, FileDecodingResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lastStreamError = kUnchanged;
+        Failure.lastStreamError = kUnchanged;
         FileOutcome o = ToFile(c.input, c.storedLength);
         EXPECT_EQ(o.result, c.result);
-        EXPECT_EQ(lastStreamError, c.error) << std::hex << lastStreamError;
+        EXPECT_EQ(Failure.lastStreamError, c.error) << std::hex << Failure.lastStreamError;
         if (c.result == StreamOk) EXPECT_EQ(o.output, data);
         // Whatever was written is counted.
         EXPECT_EQ(o.count, o.output.size());
@@ -240,7 +241,7 @@ TEST_F(Streams, InputThatCannotBeRead) {
     uint32_t produced = 0;
     EXPECT_EQ(DecompressToMemory(&buffer, &in, 100, Len(stream), &produced), StreamInvalid);
     EXPECT_EQ(buffer, nullptr);
-    EXPECT_EQ(lastStreamError, kUnchanged);
+    EXPECT_EQ(Failure.lastStreamError, kUnchanged);
     FileClose(&in);
     FileClose(&out);
 }
@@ -257,7 +258,7 @@ TEST_F(Streams, MemoryDecodingResults) {
         uint32_t limit;
         uint32_t storedLength;
         int result;
-        uint32_t errorOperation;  // high byte of lastStreamError, 0 = unchanged
+        uint32_t errorOperation;  // high byte of Failure.lastStreamError, 0 = unchanged
         const Bytes* expected;    // the buffer's content on success
     };
     const Case cases[] = {
@@ -287,13 +288,13 @@ TEST_F(Streams, MemoryDecodingResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lastStreamError = kUnchanged;
+        Failure.lastStreamError = kUnchanged;
         MemoryOutcome o = ToMemory(c.input, c.limit, c.storedLength);
         EXPECT_EQ(o.result, c.result);
         if (c.errorOperation)
-            EXPECT_EQ(lastStreamError >> 8, c.errorOperation) << std::hex << lastStreamError;
+            EXPECT_EQ(Failure.lastStreamError >> 8, c.errorOperation) << std::hex << Failure.lastStreamError;
         else
-            EXPECT_EQ(lastStreamError, kUnchanged) << std::hex << lastStreamError;
+            EXPECT_EQ(Failure.lastStreamError, kUnchanged) << std::hex << Failure.lastStreamError;
         if (c.expected) EXPECT_TRUE(o.buffer == *c.expected);
     }
 }
@@ -302,7 +303,7 @@ TEST_F(Streams, TruncatedZlibInMemoryRecordsBufError) {
     Bytes zlib = ZlibStream(MixedData(3000, 7));
     MemoryOutcome o = ToMemory(Cut(zlib, 100), 3000, 100);
     EXPECT_EQ(o.result, StreamInvalid);
-    EXPECT_EQ(lastStreamError, 0x31FBu);
+    EXPECT_EQ(Failure.lastStreamError, 0x31FBu);
 }
 
 // --- ReadData's message pump ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "model/language_pack.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "tests/engine/test_support.h"
 #include "tests/host/pack_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(Texts, StatusTextsTakeTheErrorDetail) {
 
 TEST_F(Texts, LongStatusTextStaysInsideItsBuffer) {
     SetErrorDetail(std::string(300, 'd').c_str());
-    EXPECT_EQ(std::string(::Run.ErrorDetail), std::string(259, 'd'));  // cut to 259 characters
+    EXPECT_EQ(std::string(Failure.ErrorDetail), std::string(259, 'd'));  // cut to 259 characters
     std::string text = Status(19);
     EXPECT_EQ(text.size(), size_t(kStatusTextSize - 1));
     EXPECT_EQ(text, std::string(1000, 'm') + std::string(kStatusTextSize - 1 - 1000, 'd'));

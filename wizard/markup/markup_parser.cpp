@@ -3,17 +3,17 @@
 #include <string.h>
 
 const MarkupTagInfo kMarkupTags[kMarkupTagCount] = {
-    {"<b>", "</b>", 0x00000001, 0},
-    {"<i>", "</i>", 0x00000002, 0},
-    {"<u>", "</u>", 0x00000004, 0},
-    {"<s>", "</s>", 0x00000008, 0},
-    {"<link=", "</link>", 0x00000020, 0},
-    {"<fontsize=", "</font>", 0x80000000, 0},
-    {"<black>", "</black>", 0x40000000, 0x000000},
-    {"<white>", "</white>", 0x40000000, 0xFFFFFF},
-    {"<red>", "</red>", 0x40000000, 0x0000FF},
-    {"<green>", "</green>", 0x40000000, 0x00FF00},
-    {"<blue>", "</blue>", 0x40000000, 0xFF0000},
+    {"<b>", "</b>", FormatBold, 0},
+    {"<i>", "</i>", FormatItalic, 0},
+    {"<u>", "</u>", FormatUnderline, 0},
+    {"<s>", "</s>", FormatStrikeOut, 0},
+    {"<link=", "</link>", FormatLink, 0},
+    {"<fontsize=", "</font>", FormatSize, 0},
+    {"<black>", "</black>", FormatColour, 0x000000},
+    {"<white>", "</white>", FormatColour, 0xFFFFFF},
+    {"<red>", "</red>", FormatColour, 0x0000FF},
+    {"<green>", "</green>", FormatColour, 0x00FF00},
+    {"<blue>", "</blue>", FormatColour, 0xFF0000},
 };
 
 namespace {

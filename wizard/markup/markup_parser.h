@@ -19,6 +19,19 @@ enum MarkupTag {
     kMarkupTagCount = 11,
 };
 
+// Character-format mask bits as the rich text control numbers them (CFM_BOLD .. CFM_SIZE; the
+// effect bits of the first five are the same). Named here so that the parser needs no Windows
+// header; render_markup.cpp checks them against it.
+enum MarkupFormatBits : uint32_t {
+    FormatBold = 0x1,
+    FormatItalic = 0x2,
+    FormatUnderline = 0x4,
+    FormatStrikeOut = 0x8,
+    FormatLink = 0x20,
+    FormatColour = 0x40000000,
+    FormatSize = 0x80000000,
+};
+
 struct MarkupTagInfo {
     const char* open;
     const char* close;

@@ -6,6 +6,14 @@
 #include "wizard/markup/markup_parser.h"
 #include "wizard/wizard_state.h"
 
+static_assert(FormatBold == CFM_BOLD && FormatItalic == CFM_ITALIC && FormatUnderline == CFM_UNDERLINE &&
+                  FormatStrikeOut == CFM_STRIKEOUT && FormatLink == CFM_LINK && FormatColour == CFM_COLOR &&
+                  FormatSize == CFM_SIZE,
+              "the parser's format bits are the rich text control's");
+static_assert(FormatBold == CFE_BOLD && FormatItalic == CFE_ITALIC && FormatUnderline == CFE_UNDERLINE &&
+                  FormatStrikeOut == CFE_STRIKEOUT && FormatLink == CFE_LINK,
+              "the effect bits of the first five tags are their mask bits");
+
 // One allocation: the entries, then the targets they point into.
 struct LinkList {
     int count;

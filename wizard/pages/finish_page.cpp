@@ -1,12 +1,11 @@
 // The finish page: success or the failure of the run, view and launch offers.
 #include "container/block_loader.h"
 #include "base/files.h"
-#include "container/streams.h"
 #include "engine/file_table.h"
-#include "engine/placement.h"
 #include "engine/programs.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "wizard/markup/render_markup.h"
 #include "wizard/pages/pages.h"
@@ -45,27 +44,28 @@ void Append(char* buffer, const char* text) {
 
 void BuildFailureReason(char* reason) {
     reason[0] = 0;
-    if (Run.RunError == kRunErrorSystem) {
-        Append(reason, Run.ErrorDetail);
+    if (Failure.RunError == kRunErrorSystem) {
+        Append(reason, Failure.ErrorDetail);
         Append(reason, ": ");
         char system[kSystemTextSize];
         system[0] = 0;
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, SystemError,
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), system, kSystemTextSize, nullptr);
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       Failure.SystemError, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), system,
+                       kSystemTextSize, nullptr);
         Append(reason, system);
         return;
     }
     char status[kStatusTextSize];
-    FormatStatusText(status, unsigned(Run.RunError));
-    if (Run.RunError == MsgInvalidData) {
-        if (Run.ErrorDetail[0]) {
-            Append(reason, Run.ErrorDetail);
+    FormatStatusText(status, unsigned(Failure.RunError));
+    if (Failure.RunError == MsgInvalidData) {
+        if (Failure.ErrorDetail[0]) {
+            Append(reason, Failure.ErrorDetail);
             Append(reason, ": ");
         }
         Append(reason, status);
-        if (lastStreamError != 0) {
+        if (Failure.lastStreamError != 0) {
             char code[32];
-            wsprintfA(code, " (error %4.4X)", lastStreamError);
+            wsprintfA(code, " (error %4.4X)", Failure.lastStreamError);
             Append(reason, code);
         }
         return;
@@ -75,8 +75,8 @@ void BuildFailureReason(char* reason) {
 
 void SettleRunOutcome() {
     if (GetText(TextsFinish, 9)[0]) Run.RestartNeeded = RestartPendingFiles;
-    if (Run.RunError != 0) Run.RestartNeeded = RestartNone;
-    if (Run.RunError == 0 && AnyEntryNotPlaced()) Run.RunError = MsgAccessDenied;
+    if (Failure.RunError != 0) Run.RestartNeeded = RestartNone;
+    if (Failure.RunError == 0 && AnyEntryNotPlaced()) Fail(MsgAccessDenied);
 }
 
 namespace {
@@ -90,7 +90,7 @@ void ShowFailure(HWND page) {
         SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top,
                      SWP_NOMOVE | SWP_NOZORDER);
     Run.UserCancelled = true;
-    if (Run.RunError == MsgNotCompleted) {
+    if (Failure.RunError == MsgNotCompleted) {
         RenderMarkup(report, GetText(TextsMessages, MsgNotCompleted));
         return;
     }
@@ -140,7 +140,7 @@ INT_PTR CALLBACK FinishPage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
             ShowWindow(GetDlgItem(page, kViewButton), SW_HIDE);
             CheckDlgButton(page, kLaunchCheck, Run.LaunchChecked ? BST_CHECKED : BST_UNCHECKED);
             ShowWindow(GetDlgItem(page, kLaunchCheck), SW_HIDE);
-            if (Run.RunError == 0)
+            if (Failure.RunError == 0)
                 ShowSuccess(page);
             else
                 ShowFailure(page);

@@ -11,6 +11,7 @@
 #include "model/messages.h"
 #include "resources/resource_ids.h"
 #include "base/run_log.h"
+#include "base/run_failure.h"
 #include "base/run_state.h"
 #include "wizard/layout/controls.h"
 #include "wizard/markup/render_markup.h"
@@ -198,7 +199,8 @@ void RunInstallUnattended() {
     // has ended the step early, and so the loop, just the same.
     if (RunCancelled || (Wizard.PageResult == PageCancel && !CancelLocked)) {
         AbortInstallRun();
-        Run.RunError = MsgNotCompleted;
+        ClearRunError();  // a stopped run reports the stop, whatever its last step recorded
+        Fail(MsgNotCompleted);
     }
     FinishRun();
 }
@@ -210,11 +212,11 @@ void RunQuietly() {
     Hooks.keepAlive = AnswerSentMessages;
     int status = CheckFolderUnattended();
     if (status != 0)
-        Run.RunError = status;  // as the folder page would, the run never starts
+        Fail(status);  // as the folder page would, the run never starts
     else
         RunInstallUnattended();
     SettleRunOutcome();
-    if (Run.RunError == 0) RunStagePrograms(2, StageAllEntries, false);
+    if (Failure.RunError == 0) RunStagePrograms(2, StageAllEntries, false);
 }
 
 void PumpMessages(bool wait) {
@@ -299,7 +301,7 @@ void RunWizard() {
                     return;
                 }
                 if (next == PageFinish && previous != PageProgress &&
-                    (CurrentPack->PackFlags2 & InstallBeforeFinish) && Run.RunError == 0) {
+                    (CurrentPack->PackFlags2 & InstallBeforeFinish) && Failure.RunError == 0) {
                     Wizard.PageResult = PageWaiting;
                     RunInstallUnattended();
                     // The end of the run leaves the sequence just before the finish page with Next
