@@ -28,17 +28,26 @@ bool PartFilesPending = false;
 
 namespace {
 
-// Run state: the cursor over the current table, and the part-file queue.
-uint8_t* cursorEntry = nullptr;
-int64_t cursorIndex = -1;
-uint8_t** partQueue = nullptr;
-uint32_t partQueueLength = 0;
-uint32_t partQueueCursor = 0;
-uint64_t queuedBytes = 0;
-uint64_t fetchedBytes = 0;
-// The folder (up to its last backslash) of the last file written: the files after it in the same
-// folder need no folder created, and walking the path costs several system calls per file.
-char* madeFolder = nullptr;
+// The part files to download before the entries, in order; null-terminated once the run starts.
+struct PartFileQueue {
+    uint8_t** entries;
+    uint32_t length;
+    uint32_t next;          // the entry the next download step takes
+    uint64_t queuedBytes;   // packed bytes of all of them, for the progress
+    uint64_t fetchedBytes;  // of those fetched so far
+};
+
+// What one install run carries from step to step.
+struct InstallRunState {
+    uint8_t* nextEntry;  // the cursor over the current table
+    int64_t index;       // of the entry taken last, -1 before the first
+    PartFileQueue parts;
+    // The folder (up to its last backslash) of the last file written: the files after it in the
+    // same folder need no folder created, and walking the path costs several system calls per file.
+    char* madeFolder;
+};
+
+InstallRunState Current = {nullptr, -1, {}, nullptr};
 
 const char kTempSuffix[] = ".$$A";
 // What an entry for another Windows never is: checked for use, a screen saver, registered or run.
@@ -77,14 +86,15 @@ bool EndsLikeFolder(const char* path) {
 // The base entry of a delta: DataEntry of the table of DataLanguage.
 uint8_t* DeltaBase(const FileEntryHeader* h) { return EntryOfLanguage(h->dataLanguage, h->dataEntry); }
 
-// Creates the folders of TargetPath unless the previous file went into the same folder.
-void MakeTargetFolder() {
-    int length = int(NamePart(Run.TargetPath) - Run.TargetPath);
-    if (madeFolder && length == lstrlenA(madeFolder) && memcmp(madeFolder, Run.TargetPath, length) == 0)
+// Creates the folders of `targetPath` unless the previous file went into the same folder
+// (`*madeFolder`, which it updates).
+void MakeTargetFolder(char** madeFolder, const char* targetPath) {
+    int length = int(NamePart(targetPath) - targetPath);
+    if (*madeFolder && length == lstrlenA(*madeFolder) && memcmp(*madeFolder, targetPath, length) == 0)
         return;
-    CreateFolderPath(Run.TargetPath);
-    if (madeFolder || BufferAlloc(&madeFolder, kTargetPathSize))
-        lstrcpynA(madeFolder, Run.TargetPath, length + 1);
+    CreateFolderPath(targetPath);
+    if (*madeFolder || BufferAlloc(madeFolder, kTargetPathSize))
+        lstrcpynA(*madeFolder, targetPath, length + 1);
 }
 
 // Deletes the entry's temporary file, if it has one, and forgets its name.
@@ -102,15 +112,16 @@ struct TempFileGuard {
 };
 
 // The download phase: one part file per step.
-bool DownloadStep(bool* continueWithEntries) {
+bool DownloadStep(PartFileQueue* parts, bool* continueWithEntries) {
     *continueWithEntries = false;
-    uint8_t* entry = partQueue ? partQueue[partQueueCursor] : nullptr;
+    uint8_t* entry = parts->entries ? parts->entries[parts->next] : nullptr;
     if (entry) {
-        ++partQueueCursor;
+        ++parts->next;
         if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(EntryString(entry, FileStringPath));
-        int from = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 0;
-        fetchedBytes += Header(entry)->packedLength;
-        int to = queuedBytes ? int(double(fetchedBytes) * 100.0 / double(queuedBytes)) : 100;
+        uint64_t queued = parts->queuedBytes;
+        int from = queued ? int(double(parts->fetchedBytes) * 100.0 / double(queued)) : 0;
+        parts->fetchedBytes += Header(entry)->packedLength;
+        int to = queued ? int(double(parts->fetchedBytes) * 100.0 / double(queued)) : 100;
         HANDLE part = DownloadPart(entry, from, to);
         if (part == INVALID_HANDLE_VALUE) return false;
         FileClose(&part);
@@ -294,7 +305,7 @@ bool RefusePlacement(FileEntryHeader* h) {
 
 // Places TempPath by the placement rules: deferred to the end of the run, replaced at the restart
 // when in use, or committed now. False = stop (RunError set, TempPath deleted).
-bool PlaceTempFile(uint8_t* entry, bool inUse) {
+bool PlaceTempFile(uint8_t* entry, uint32_t index, bool inUse) {
     FileEntryHeader* h = Header(entry);
     DWORD targetAttributes = GetFileAttributesA(Run.TargetPath);
     // A folder of the target's name is never taken for a file in use to be replaced at the restart.
@@ -305,7 +316,7 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
         inUse = IsFileLocked(Run.TargetPath);
     }
     if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
-        if (!SetPendingPath(uint32_t(cursorIndex), Run.TempPath)) {
+        if (!SetPendingPath(index, Run.TempPath)) {
             Fail(MsgNoMemory);
             DiscardTempFile();
             return false;
@@ -332,15 +343,15 @@ bool PlaceTempFile(uint8_t* entry, bool inUse) {
 }
 
 // The entry phase: one entry per step.
-bool EntryStep() {
+bool EntryStep(InstallRunState* run) {
     Run.TempPath[0] = 0;
     uint32_t count = CurrentFiles.count;
     for (;;) {
-        uint32_t from = count ? uint32_t((cursorIndex + 1) * 100 / count) : 0;
-        cursorIndex++;
-        if (cursorIndex >= int64_t(count)) return false;
-        uint8_t* entry = cursorEntry;
-        cursorEntry = NextEntry(cursorEntry);
+        uint32_t from = count ? uint32_t((run->index + 1) * 100 / count) : 0;
+        run->index++;
+        if (run->index >= int64_t(count)) return false;
+        uint8_t* entry = run->nextEntry;
+        run->nextEntry = NextEntry(run->nextEntry);
         FileEntryHeader* h = Header(entry);
         uint16_t kind = h->kind;
         h->kind = PlacementNone;
@@ -348,7 +359,7 @@ bool EntryStep() {
         bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
         if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry()) continue;
-        int to = int((cursorIndex * 100 + 100) / count);
+        int to = int((run->index * 100 + 100) / count);
 
         if ((h->flags & FileSourceReference) || !AppliesToThisWindows(h)) {
             Hooks.progress(to);
@@ -377,7 +388,7 @@ bool EntryStep() {
         // here; an existing folder of the name is found before anything is placed.
         if (EndsLikeFolder(Run.TargetPath)) return RefusePlacement(h);
         if (GetText(TextsProgress, 2)[0]) Hooks.currentFile(Run.TargetPath);
-        MakeTargetFolder();
+        MakeTargetFolder(&run->madeFolder, Run.TargetPath);
         HANDLE output;
         if (!MakeTemporaryName(Run.TargetPath, kTempSuffix, Run.TempPath, &output)) {
             Fail(MsgCannotCreate, Run.TargetPath);
@@ -400,7 +411,7 @@ bool EntryStep() {
         if (placed) {
             h->kind = PlacementCreated;
             if (h->options & OptionMakeReadOnly) SetReadOnly(Run.TargetPath, true);
-        } else if (!PlaceTempFile(entry, inUse)) {
+        } else if (!PlaceTempFile(entry, uint32_t(run->index), inUse)) {
             return false;
         }
         AfterPlacement(entry, kind, to);
@@ -453,28 +464,29 @@ void SetFileTimesFromEntry(HANDLE file, const uint8_t* entry) {
 }
 
 void QueuePartFile(uint8_t* entry) {
-    if (!partQueue) {
+    PartFileQueue& parts = Current.parts;
+    if (!parts.entries) {
         uint32_t room = CurrentFiles.count * 2 + 2;
-        if (!BufferAllocZeroed(&partQueue, room * sizeof(uint8_t*))) return;
-        partQueueLength = 0;
-        queuedBytes = 0;
+        if (!BufferAllocZeroed(&parts.entries, room * sizeof(uint8_t*))) return;
+        parts.length = 0;
+        parts.queuedBytes = 0;
     }
-    for (uint32_t i = 0; i < partQueueLength; ++i)
-        if (partQueue[i] == entry) return;
-    if (partQueueLength + 1 >= CurrentFiles.count * 2 + 2) return;
-    partQueue[partQueueLength++] = entry;
-    queuedBytes += Header(entry)->packedLength;
+    for (uint32_t i = 0; i < parts.length; ++i)
+        if (parts.entries[i] == entry) return;
+    if (parts.length + 1 >= CurrentFiles.count * 2 + 2) return;
+    parts.entries[parts.length++] = entry;
+    parts.queuedBytes += Header(entry)->packedLength;
 }
 
 void ReleasePartFileQueue() {
-    BufferFree(&partQueue);
-    partQueueLength = partQueueCursor = 0;
+    BufferFree(&Current.parts.entries);
+    Current.parts.length = Current.parts.next = 0;
 }
 
 bool PrepareInstallRun() {
-    cursorEntry = CurrentFiles.firstEntry;
-    cursorIndex = -1;
-    BufferFree(&madeFolder);
+    Current.nextEntry = CurrentFiles.firstEntry;
+    Current.index = -1;
+    BufferFree(&Current.madeFolder);
     ClearRunError();
     RunCancelled = false;
     WrittenUninstaller = nullptr;
@@ -533,10 +545,11 @@ bool PrepareInstallRun() {
         }
     }
     if (PartFilesPending) {
-        if (partQueue) {
-            partQueue[partQueueLength] = nullptr;
-            partQueueCursor = 0;
-            fetchedBytes = 0;
+        PartFileQueue& parts = Current.parts;
+        if (parts.entries) {
+            parts.entries[parts.length] = nullptr;
+            parts.next = 0;
+            parts.fetchedBytes = 0;
         } else {
             PartFilesPending = false;
         }
@@ -549,10 +562,10 @@ bool PrepareInstallRun() {
 bool InstallRunStep() {
     if (PartFilesPending) {
         bool continueWithEntries = false;
-        bool more = DownloadStep(&continueWithEntries);
+        bool more = DownloadStep(&Current.parts, &continueWithEntries);
         if (!continueWithEntries) return more;
     }
-    return EntryStep();
+    return EntryStep(&Current);
 }
 
 void AbortInstallRun() {
