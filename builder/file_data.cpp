@@ -56,8 +56,8 @@ std::vector<uint8_t> UninstallerRecords(const ProjectSetup& setup, const Project
 
 // The first entry of every language's table when the setup carries an uninstaller. Its file is
 // the image followed by its records, and Length and Checksum describe that whole file.
-PlannedEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8_t>& records) {
-    PlannedEntry entry;
+FileTableEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8_t>& records) {
+    FileTableEntry entry;
     FileEntryHeader& h = entry.header;
     h.kind = FileKindUninstaller;
     h.flags = FileOsMaskBits;  // every system, or the run would pass it by
@@ -242,7 +242,7 @@ void PlanUninstallerStreams(const Project& project, FilePlan* plan) {
 // identical content unless the entry must be stored apart. `*storedIndex` is its content in
 // `plan->stored`, or -1 when it stores none.
 bool PlanEntry(const ProjectFile& file, size_t lang, uint32_t index, const EntriesStoredApart& storedApart,
-               FilePlan* plan, PlannedEntry* entry, int* storedIndex, std::string* error) {
+               FilePlan* plan, FileTableEntry* entry, int* storedIndex, std::string* error) {
     std::vector<StoredContent>& stored = plan->stored;
     FileEntryHeader& h = entry->header;
     h.kind = file.kind;
@@ -308,9 +308,9 @@ bool PlanTables(const Project& project, const EntriesStoredApart& storedApart, F
                 std::string* error) {
     plan->storedOf.assign(project.languages.size(), {});
     for (size_t lang = 0; lang < project.languages.size(); ++lang) {
-        std::vector<PlannedEntry>& table = data->tables[lang];
+        std::vector<FileTableEntry>& table = data->tables[lang];
         if (project.setup.hasUninstaller) {
-            PlannedEntry entry = UninstallerEntry(project.setup, plan->uninstallerRecords[lang]);
+            FileTableEntry entry = UninstallerEntry(project.setup, plan->uninstallerRecords[lang]);
             const StoredContent& shared = plan->stored[plan->uninstallerStream[lang]];
             entry.header.dataEntry = shared.entry;
             entry.header.dataLanguage = uint16_t(shared.language);
@@ -321,7 +321,7 @@ bool PlanTables(const Project& project, const EntriesStoredApart& storedApart, F
             bool listed = false;
             for (int k : file.languages) listed = listed || size_t(k) == lang;
             if (!listed) continue;
-            PlannedEntry entry;
+            FileTableEntry entry;
             int storedIndex;
             if (!PlanEntry(file, lang, uint32_t(table.size()), storedApart, plan, &entry, &storedIndex,
                            error))
@@ -450,10 +450,10 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
     return true;
 }
 
-std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries) {
+std::vector<uint8_t> WriteFileTable(const std::vector<FileTableEntry>& entries) {
     ByteWriter table;
     table.U32(uint32_t(entries.size()));
-    for (const PlannedEntry& entry : entries) {
+    for (const FileTableEntry& entry : entries) {
         uint32_t start = table.Size();
         FileEntryHeader header = entry.header;
         table.Put(header);

@@ -22,7 +22,7 @@ void JsonText(JsonWriter& json, const std::string& key, const std::string& ansi)
     json.Value(Utf8(ansi));
 }
 
-void JsonFileEntry(JsonWriter& json, size_t index, const ReadFileEntry& entry) {
+void JsonFileEntry(JsonWriter& json, size_t index, const FileTableEntry& entry) {
     const FileEntryHeader& h = entry.header;
     json.BeginObject();
     json.Member("index", uint64_t(index));

@@ -80,7 +80,7 @@ std::string Quoted(const std::string& ansi) {
     return text + "\"";
 }
 
-void PrintFileEntry(FILE* out, size_t index, const ReadFileEntry& entry) {
+void PrintFileEntry(FILE* out, size_t index, const FileTableEntry& entry) {
     const FileEntryHeader& h = entry.header;
     const char* folder = NameOf(kFolderKindNames, h.folderKind);
     fprintf(out, "    %zu: %s  [%s]\n", index, Utf8(entry.strings[FileStringPath]).c_str(),

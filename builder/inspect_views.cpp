@@ -143,7 +143,7 @@ const NameTable& ListFlagNames(SystemList kind) {
 std::vector<ShortcutView> ShortcutsOf(const ReadLanguage& language) {
     std::vector<ShortcutView> list;
     for (size_t i = 0; i < language.files.size(); ++i) {
-        const ReadFileEntry& entry = language.files[i];
+        const FileTableEntry& entry = language.files[i];
         const FileEntryHeader& h = entry.header;
         bool logged = !(h.flags & FileNoUninstall);
         if (!entry.strings[FileStringShortcutName].empty()) {

@@ -88,7 +88,7 @@ bool ParseLanguagePack(const std::vector<uint8_t>& value, ReadLanguage* language
     return true;
 }
 
-bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry>* entries,
+bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<FileTableEntry>* entries,
                     std::string* error) {
     if (value.size() < 4) {
         *error = "has no entry count";
@@ -104,7 +104,7 @@ bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry
             *error = which + " runs past the end of the table";
             return false;
         }
-        ReadFileEntry entry;
+        FileTableEntry entry;
         entry.offset = at;
         memcpy(&entry.header, value.data() + at, sizeof entry.header);
         const FileEntryHeader& h = entry.header;
