@@ -95,20 +95,19 @@ void CheckShortcutKeys(Context& ctx, const toml::table& table, const char* nameK
     if (allUsersFlag)
         Error(ctx, Find(table, "flags")->source(), std::string(flagName) + " needs '" + nameKey + "'");
 }
-}  // namespace
+// Where a [[file]]'s content comes from and where it goes, as the table gives them.
+struct FileTarget {
+    std::string destination;  // backslashes for slashes
+    const toml::node* destinationNode;
+    bool hasDestination;
+    std::string source;  // as written
+    const toml::node* sourceNode;
+    bool hasSource;
+};
 
-void ReadFile(Context& ctx, const toml::table& table, const Project& project,
-              std::vector<ProjectFile>* files) {
-    CheckKeys(ctx, table, {"source",        "destination",   "folder",        "flags",
-                           "options",       "languages",     "compression",   "times",
-                           "systems",       "run_stage",     "icon_index",    "shortcut_folders",
-                           "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
-                           "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
-                           "run_args",      "custom_folder", "version",       "version_language",
-                           "download",      "delta"},
-              "[[file]]");
-    ProjectFile file;
-    file.at = Location(table.source());
+// The entry's flags, options, compression, download, folder kind and delta mode.
+void ReadFileSettings(Context& ctx, const toml::table& table, const Project& project, ProjectFile* entry) {
+    ProjectFile& file = *entry;
     file.compression = project.setup.compression;
     GetCompression(ctx, table, &file.compression);
     GetFlags(ctx, table, "flags", kFileFlagNames, "file flag", &file.flags);
@@ -150,7 +149,11 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         else if (delta != "auto")
             Error(ctx, Find(table, "delta")->source(), "delta must be \"auto\", \"always\" or \"never\"");
     }
+}
 
+// The shortcut, run and custom folder strings, and the keys that need each other.
+void ReadFileStrings(Context& ctx, const toml::table& table, ProjectFile* entry) {
+    ProjectFile& file = *entry;
     const char* stringKeys[] = {nullptr,         "shortcut_folders", "shortcut_name", "shortcut_args",
                                 "shortcut_icon", "desktop_name",     "desktop_args",  "desktop_icon",
                                 "run_args",      "custom_folder"};
@@ -164,7 +167,11 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         Error(ctx, table.source(), "folder \"custom\" needs a 'custom_folder'");
     if (file.folderKind != FolderFromString9 && Find(table, "custom_folder"))
         Error(ctx, Find(table, "custom_folder")->source(), "'custom_folder' needs folder = \"custom\"");
+}
 
+// The version the setup compares with the installed file's, when the project gives it.
+void ReadFileVersion(Context& ctx, const toml::table& table, ProjectFile* entry) {
+    ProjectFile& file = *entry;
     std::string versionText;
     if (GetString(ctx, table, "version", &versionText)) {
         if (ParseVersion(versionText, &file.version))
@@ -172,51 +179,49 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         else
             Error(ctx, Find(table, "version")->source(), "version must look like 1.2.3.4");
     }
+    int64_t value;
     if (GetInteger(ctx, table, "version_language", 0, 0xFFFF, &value)) {
         file.version.languageId = uint32_t(value);
         file.hasVersion = true;
     }
+}
 
-    GetLanguages(ctx, table, project, &file.languages);
-
-    std::string destination;
-    const toml::node* destinationNode = Find(table, "destination");
-    bool hasDestination = GetText(ctx, table, "destination", &destination);
-    destination = Backslashes(destination);
-    std::string source;
-    const toml::node* sourceNode = Find(table, "source");
-    bool hasSource = GetString(ctx, table, "source", &source);
-    file.projectPath = source;
-    if (hasDestination || hasSource)
-        file.targetAt = Location((hasDestination ? destinationNode : sourceNode)->source());
-
-    if (!FileHasContent(file)) {
-        // Folders, files beside the setup and files copied from beside it store no content; a
-        // source (one file) only gives the length and checksum.
-        if (!hasDestination) {
-            Error(ctx, table.source(), "this entry needs a 'destination'");
-            return;
-        }
-        std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly);
-        if (!problem.empty()) {
-            Error(ctx, destinationNode->source(), problem);
-            return;
-        }
-        file.strings[0] = destination;
-        file.label = hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination) + "'";
-        if (hasSource) {
-            file.source = Resolve(ctx, source);
-            std::string why = NotARegularFile(file.source);
-            if (!why.empty()) {
-                Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
-                return;
-            }
-        }
-        files->push_back(file);
+// Folders, files beside the setup and files copied from beside it store no content; a source
+// (one file) only gives the length and checksum.
+void AddEntryWithoutContent(Context& ctx, const toml::table& table, const FileTarget& target,
+                            ProjectFile file, std::vector<ProjectFile>* files) {
+    const std::string& destination = target.destination;
+    const std::string& source = target.source;
+    if (!target.hasDestination) {
+        Error(ctx, table.source(), "this entry needs a 'destination'");
         return;
     }
-    if (!hasSource) {
-        if (!sourceNode) Error(ctx, table.source(), "[[file]] needs a 'source'");
+    std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly);
+    if (!problem.empty()) {
+        Error(ctx, target.destinationNode->source(), problem);
+        return;
+    }
+    file.strings[0] = destination;
+    file.label = target.hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination) + "'";
+    if (target.hasSource) {
+        file.source = Resolve(ctx, source);
+        std::string why = NotARegularFile(file.source);
+        if (!why.empty()) {
+            Error(ctx, target.sourceNode->source(), "source '" + source + "': " + why);
+            return;
+        }
+    }
+    files->push_back(file);
+}
+
+// One entry per file the source names: the file itself, or each match of a folder or pattern,
+// its destination below the table's destination.
+void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& target,
+                      const ProjectFile& file, std::vector<ProjectFile>* files) {
+    const std::string& destination = target.destination;
+    const std::string& source = target.source;
+    if (!target.hasSource) {
+        if (!target.sourceNode) Error(ctx, table.source(), "[[file]] needs a 'source'");
         return;
     }
     SourceKind kind;
@@ -224,17 +229,17 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     std::vector<SourceSkip> skipped;
     std::string why;
     if (!ExpandSource(Resolve(ctx, source), &kind, &matches, &skipped, &why)) {
-        Error(ctx, sourceNode->source(), "source '" + source + "': " + why);
+        Error(ctx, target.sourceNode->source(), "source '" + source + "': " + why);
         return;
     }
     for (const SourceSkip& skip : skipped)
-        Warning(ctx, sourceNode->source(),
+        Warning(ctx, target.sourceNode->source(),
                 "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
     // For a folder or pattern the destination is the folder the matches go into.
-    if (hasDestination) {
+    if (target.hasDestination) {
         std::string problem = FileDestinationProblem(destination, kind != SourceKind::File);
         if (!problem.empty()) {
-            Error(ctx, destinationNode->source(), problem);
+            Error(ctx, target.destinationNode->source(), problem);
             return;
         }
     }
@@ -243,7 +248,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         one.source = match.path;
         std::string relative, bad;
         if (!Utf8ToAnsi(Backslashes(match.relative), &relative, &bad)) {
-            Error(ctx, sourceNode->source(),
+            Error(ctx, target.sourceNode->source(),
                   "source '" + source + "': the name '" + match.relative + "' " +
                       (bad == "invalid UTF-8" ? "is not valid UTF-8"
                                               : "has a character '" + bad + "' with no Windows-1252 code"));
@@ -252,7 +257,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         one.label = kind == SourceKind::File ? "'" + source + "'"
                                              : "'" + match.relative + "' of source '" + source + "'";
         if (kind == SourceKind::File)
-            one.strings[0] = hasDestination ? destination : relative;
+            one.strings[0] = target.hasDestination ? destination : relative;
         else
             one.strings[0] = destination.empty()          ? relative
                              : destination.back() == '\\' ? destination + relative
@@ -261,11 +266,48 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
             "source '" + source + "': the name '" + match.relative + "' gives the destination",
             one.strings[0], false);
         if (!problem.empty()) {
-            Error(ctx, sourceNode->source(), problem);
+            Error(ctx, target.sourceNode->source(), problem);
             continue;
         }
         files->push_back(one);
     }
+}
+
+}  // namespace
+
+void ReadFile(Context& ctx, const toml::table& table, const Project& project,
+              std::vector<ProjectFile>* files) {
+    CheckKeys(ctx, table, {"source",        "destination",   "folder",        "flags",
+                           "options",       "languages",     "compression",   "times",
+                           "systems",       "run_stage",     "icon_index",    "shortcut_folders",
+                           "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
+                           "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
+                           "run_args",      "custom_folder", "version",       "version_language",
+                           "download",      "delta"},
+              "[[file]]");
+    ProjectFile file;
+    file.at = Location(table.source());
+    ReadFileSettings(ctx, table, project, &file);
+    ReadFileStrings(ctx, table, &file);
+    ReadFileVersion(ctx, table, &file);
+
+    GetLanguages(ctx, table, project, &file.languages);
+
+    FileTarget target;
+    target.destinationNode = Find(table, "destination");
+    target.hasDestination = GetText(ctx, table, "destination", &target.destination);
+    target.destination = Backslashes(target.destination);
+    target.sourceNode = Find(table, "source");
+    target.hasSource = GetString(ctx, table, "source", &target.source);
+    file.projectPath = target.source;
+    if (target.hasDestination || target.hasSource)
+        file.targetAt =
+            Location((target.hasDestination ? target.destinationNode : target.sourceNode)->source());
+
+    if (!FileHasContent(file))
+        AddEntryWithoutContent(ctx, table, target, file, files);
+    else
+        AddSourceEntries(ctx, table, target, file, files);
 }
 
 // Two entries that write the same file in one run: the later one silently replaces the earlier,
