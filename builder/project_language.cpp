@@ -257,6 +257,129 @@ void WarnAppendToExistingLog(Context& ctx, const toml::array& flags) {
         return;
     }
 }
+
+// Where the language looks up a remembered install folder: a registry value, an INI entry.
+void ReadFolderMemory(Context& ctx, const toml::table& table, ProjectLanguage* language) {
+    if (const toml::table* reg = GetTable(ctx, table, "folder_registry")) {
+        CheckKeys(ctx, *reg, {"root", "key", "value"}, "folder_registry");
+        GetName(ctx, *reg, "root", kFolderRootNames, "registry root", true, &language->folderRegRoot);
+        if (!GetText(ctx, *reg, "key", &language->folderRegKey) && !Find(*reg, "key"))
+            Error(ctx, reg->source(), "folder_registry needs a 'key'");
+        GetText(ctx, *reg, "value", &language->folderRegValue);
+    }
+    if (const toml::table* ini = GetTable(ctx, table, "folder_ini")) {
+        CheckKeys(ctx, *ini, {"file", "section", "key"}, "folder_ini");
+        const char* keys[] = {"file", "section", "key"};
+        std::string* fields[] = {&language->folderIniFile, &language->folderIniSection,
+                                 &language->folderIniKey};
+        for (int i = 0; i < 3; ++i)
+            if (!GetText(ctx, *ini, keys[i], fields[i]) && !Find(*ini, keys[i]))
+                Error(ctx, ini->source(), std::string("folder_ini needs a '") + keys[i] + "'");
+    }
+}
+
+// The wizard's pages in order; the default sequence when `pages` is absent.
+void ReadPages(Context& ctx, const toml::table& table, ProjectLanguage* language) {
+    language->pages = {PageWelcome, PageFolder, PageConfirmation, PageProgress, PageFinish};
+    if (const toml::node* node = Find(table, "pages")) {
+        const toml::array* list = node->as_array();
+        if (!list) {
+            Error(ctx, node->source(), "'pages' must be a list of page names");
+        } else if (list->size() > size_t(kPageSequenceSize - 1)) {
+            Error(ctx, node->source(), "at most 14 pages");
+        } else {
+            language->pages.clear();
+            for (const toml::node& item : *list) {
+                uint32_t page;
+                if (NameValue(ctx, item, kPageNames, "page", false, &page))
+                    language->pages.push_back(uint8_t(page));
+            }
+        }
+    }
+}
+
+// The language's flags and the compression of its blocks.
+void ReadLanguageFlags(Context& ctx, const toml::table& table, const ProjectSetup& setup,
+                       ProjectLanguage* language) {
+    uint32_t flags;
+    if (GetFlags(ctx, table, "flags", kPackFlagNames, "language flag", &flags)) {
+        if (flags > 0xFFFF) Error(ctx, Find(table, "flags")->source(), "language flags are 16 bits");
+        language->packFlags = uint16_t(flags);
+        if (flags & AppendToExistingLog) WarnAppendToExistingLog(ctx, *Find(table, "flags")->as_array());
+    }
+    GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
+    if (setup.look.pageTitleInCaption) language->packFlags2 |= PageTitleInCaption;
+    language->compression = setup.compression;
+    GetCompression(ctx, table, &language->compression);
+}
+
+// Texts: the default set, then the project's overrides; "{title}" becomes the title.
+void ReadLanguageTexts(Context& ctx, const toml::table& table, const DefaultTextSet& defaults,
+                       const std::string& title, ProjectLanguage* language) {
+    std::vector<PendingText> sections[kTextSectionCount];
+    for (int s = 0; s < kTextSectionCount; ++s)
+        for (size_t i = 0; i < defaults.sections[s].count; ++i)
+            sections[s].push_back(PendingText{nullptr, defaults.sections[s].texts[i]});
+    if (const toml::table* texts = GetTable(ctx, table, "texts")) ReadTexts(ctx, *texts, sections);
+    for (int s = 0; s < kTextSectionCount; ++s) {
+        for (size_t i = 0; i < sections[s].size(); ++i) {
+            PendingText& text = sections[s][i];
+            const toml::node* titleNode = Find(table, "title");
+            const toml::node& titleAt = titleNode ? *titleNode : table;
+            const toml::node& at = text.node ? *text.node : titleAt;
+            // A character that only the title brings in is the title's mistake, not the text's.
+            std::string ansi;
+            bool ownTextConverts =
+                Utf8ToAnsi(text.utf8, &ansi, nullptr) && ansi.find('\0') == std::string::npos;
+            ReplaceAll(&text.utf8, "{title}", title);
+            char conversion = FormatOf(s, i);
+            if (conversion && !FormatIsSafe(text.utf8, conversion)) {
+                Error(ctx, at.source(),
+                      "text " + std::to_string(s) + "/" + std::to_string(i) +
+                          (conversion == 's' ? " may hold at most one '%s'" : " may not hold '%s'"));
+            }
+            ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
+            language->texts[s].push_back(ansi);
+        }
+    }
+}
+
+// The uninstaller's texts (record 4660): the default set's, then `uninstaller_texts` by index.
+void ReadUninstallerTexts(Context& ctx, const toml::table& table, const DefaultTextSet& defaults,
+                          const std::string& title, ProjectLanguage* language) {
+    std::vector<std::string> uninstaller(defaults.uninstaller.texts,
+                                         defaults.uninstaller.texts + defaults.uninstaller.count);
+    std::vector<const toml::node*> uninstallerAt(uninstaller.size(), nullptr);
+    if (const toml::table* own = GetTable(ctx, table, "uninstaller_texts")) {
+        for (auto&& [indexKey, item] : *own) {
+            std::string name(indexKey.str());
+            char* end = nullptr;
+            long index = name.empty() ? -1 : strtol(name.c_str(), &end, 10);
+            if (index < 0 || index >= long(uninstaller.size()) || *end) {
+                Error(ctx, indexKey.source(),
+                      "uninstaller text index '" + name + "' must be a number from 0 to " +
+                          std::to_string(uninstaller.size() - 1));
+                continue;
+            }
+            std::string text;
+            if (ReadTextValue(ctx, item, &text)) {
+                uninstaller[index] = text;
+                uninstallerAt[index] = &item;
+            }
+        }
+    }
+    for (size_t i = 0; i < uninstaller.size(); ++i) {
+        const toml::node& at = uninstallerAt[i]       ? *uninstallerAt[i]
+                               : Find(table, "title") ? *Find(table, "title")
+                                                      : table;
+        std::string ansi;
+        ReplaceAll(&uninstaller[i], "{title}", title);
+        ToAnsi(ctx, at, uninstaller[i], &ansi);
+        if (ansi.size() > 4096) Error(ctx, at.source(), "an uninstaller text holds at most 4096 characters");
+        language->uninstallerTexts.push_back(ansi);
+    }
+}
+
 }  // namespace
 
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
@@ -290,110 +413,11 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     if (!GetText(ctx, table, "default_folder", &language->defaultFolder) && !Find(table, "default_folder"))
         ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, "#Program Files#\\" + title,
                &language->defaultFolder);
-
-    if (const toml::table* reg = GetTable(ctx, table, "folder_registry")) {
-        CheckKeys(ctx, *reg, {"root", "key", "value"}, "folder_registry");
-        GetName(ctx, *reg, "root", kFolderRootNames, "registry root", true, &language->folderRegRoot);
-        if (!GetText(ctx, *reg, "key", &language->folderRegKey) && !Find(*reg, "key"))
-            Error(ctx, reg->source(), "folder_registry needs a 'key'");
-        GetText(ctx, *reg, "value", &language->folderRegValue);
-    }
-    if (const toml::table* ini = GetTable(ctx, table, "folder_ini")) {
-        CheckKeys(ctx, *ini, {"file", "section", "key"}, "folder_ini");
-        const char* keys[] = {"file", "section", "key"};
-        std::string* fields[] = {&language->folderIniFile, &language->folderIniSection,
-                                 &language->folderIniKey};
-        for (int i = 0; i < 3; ++i)
-            if (!GetText(ctx, *ini, keys[i], fields[i]) && !Find(*ini, keys[i]))
-                Error(ctx, ini->source(), std::string("folder_ini needs a '") + keys[i] + "'");
-    }
-
-    language->pages = {PageWelcome, PageFolder, PageConfirmation, PageProgress, PageFinish};
-    if (const toml::node* node = Find(table, "pages")) {
-        const toml::array* list = node->as_array();
-        if (!list) {
-            Error(ctx, node->source(), "'pages' must be a list of page names");
-        } else if (list->size() > size_t(kPageSequenceSize - 1)) {
-            Error(ctx, node->source(), "at most 14 pages");
-        } else {
-            language->pages.clear();
-            for (const toml::node& item : *list) {
-                uint32_t page;
-                if (NameValue(ctx, item, kPageNames, "page", false, &page))
-                    language->pages.push_back(uint8_t(page));
-            }
-        }
-    }
-    uint32_t flags;
-    if (GetFlags(ctx, table, "flags", kPackFlagNames, "language flag", &flags)) {
-        if (flags > 0xFFFF) Error(ctx, Find(table, "flags")->source(), "language flags are 16 bits");
-        language->packFlags = uint16_t(flags);
-        if (flags & AppendToExistingLog) WarnAppendToExistingLog(ctx, *Find(table, "flags")->as_array());
-    }
-    GetFlags(ctx, table, "flags2", kPackFlag2Names, "language flag", &language->packFlags2);
-    if (setup.look.pageTitleInCaption) language->packFlags2 |= PageTitleInCaption;
-    language->compression = setup.compression;
-    GetCompression(ctx, table, &language->compression);
-
-    // Texts: the default set, then the project's overrides; "{title}" becomes the title.
-    std::vector<PendingText> sections[kTextSectionCount];
-    for (int s = 0; s < kTextSectionCount; ++s)
-        for (size_t i = 0; i < set->sections[s].count; ++i)
-            sections[s].push_back(PendingText{nullptr, set->sections[s].texts[i]});
-    if (const toml::table* texts = GetTable(ctx, table, "texts")) ReadTexts(ctx, *texts, sections);
-    for (int s = 0; s < kTextSectionCount; ++s) {
-        for (size_t i = 0; i < sections[s].size(); ++i) {
-            PendingText& text = sections[s][i];
-            const toml::node* titleNode = Find(table, "title");
-            const toml::node& titleAt = titleNode ? *titleNode : table;
-            const toml::node& at = text.node ? *text.node : titleAt;
-            // A character that only the title brings in is the title's mistake, not the text's.
-            std::string ansi;
-            bool ownTextConverts =
-                Utf8ToAnsi(text.utf8, &ansi, nullptr) && ansi.find('\0') == std::string::npos;
-            ReplaceAll(&text.utf8, "{title}", title);
-            char conversion = FormatOf(s, i);
-            if (conversion && !FormatIsSafe(text.utf8, conversion)) {
-                Error(ctx, at.source(),
-                      "text " + std::to_string(s) + "/" + std::to_string(i) +
-                          (conversion == 's' ? " may hold at most one '%s'" : " may not hold '%s'"));
-            }
-            ToAnsi(ctx, ownTextConverts ? titleAt : at, text.utf8, &ansi);
-            language->texts[s].push_back(ansi);
-        }
-    }
-    // The uninstaller's texts (record 4660): the default set's, then `uninstaller_texts` by index.
-    std::vector<std::string> uninstaller(set->uninstaller.texts,
-                                         set->uninstaller.texts + set->uninstaller.count);
-    std::vector<const toml::node*> uninstallerAt(uninstaller.size(), nullptr);
-    if (const toml::table* own = GetTable(ctx, table, "uninstaller_texts")) {
-        for (auto&& [indexKey, item] : *own) {
-            std::string name(indexKey.str());
-            char* end = nullptr;
-            long index = name.empty() ? -1 : strtol(name.c_str(), &end, 10);
-            if (index < 0 || index >= long(uninstaller.size()) || *end) {
-                Error(ctx, indexKey.source(),
-                      "uninstaller text index '" + name + "' must be a number from 0 to " +
-                          std::to_string(uninstaller.size() - 1));
-                continue;
-            }
-            std::string text;
-            if (ReadTextValue(ctx, item, &text)) {
-                uninstaller[index] = text;
-                uninstallerAt[index] = &item;
-            }
-        }
-    }
-    for (size_t i = 0; i < uninstaller.size(); ++i) {
-        const toml::node& at = uninstallerAt[i]       ? *uninstallerAt[i]
-                               : Find(table, "title") ? *Find(table, "title")
-                                                      : table;
-        std::string ansi;
-        ReplaceAll(&uninstaller[i], "{title}", title);
-        ToAnsi(ctx, at, uninstaller[i], &ansi);
-        if (ansi.size() > 4096) Error(ctx, at.source(), "an uninstaller text holds at most 4096 characters");
-        language->uninstallerTexts.push_back(ansi);
-    }
+    ReadFolderMemory(ctx, table, language);
+    ReadPages(ctx, table, language);
+    ReadLanguageFlags(ctx, table, setup, language);
+    ReadLanguageTexts(ctx, table, *set, title, language);
+    ReadUninstallerTexts(ctx, table, *set, title, language);
     ReadUninstallRecords(ctx, table, setup, language);
 }
 
