@@ -64,50 +64,52 @@ uint64_t InstalledBytes(const Project& project, size_t lang) {
     return total;
 }
 
-}  // namespace
-
-int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
-    std::string why = NotARegularFile(options.project);
+// Reads and checks the project file; its warnings and errors go to `err`.
+int LoadBuildProject(const std::string& path, Project* project, FILE* err) {
+    std::string why = NotARegularFile(path);
     if (!why.empty()) {
-        fprintf(err, "tovra-build: error: project file '%s' %s\n", options.project.c_str(), why.c_str());
+        fprintf(err, "tovra-build: error: project file '%s' %s\n", path.c_str(), why.c_str());
         return ExitIoError;
     }
-    Project project;
     std::vector<std::string> errors;
-    bool loaded = LoadProject(options.project, &project, &errors);
-    for (const std::string& warning : project.warnings) fprintf(err, "%s\n", warning.c_str());
+    bool loaded = LoadProject(path, project, &errors);
+    for (const std::string& warning : project->warnings) fprintf(err, "%s\n", warning.c_str());
     if (!loaded) {
         for (const std::string& error : errors) fprintf(err, "%s\n", error.c_str());
         return ExitProjectError;
     }
+    return ExitOk;
+}
 
-    std::string enginePath = !options.engine.empty()         ? options.engine
-                             : !project.setup.engine.empty() ? project.setup.engine
-                                                             : options.defaultEngine;
-    ProjectSetup& setup = project.setup;
-    if (!setup.hasUninstaller && !setup.noUninstaller && !options.defaultUninstaller.empty()) {
-        if (!ReadWholeFile(options.defaultUninstaller, &setup.uninstallerImage, &why)) {
-            fprintf(err,
-                    "tovra-build: error: the default uninstaller '%s' %s (uninstaller = false builds without "
-                    "one)\n",
-                    options.defaultUninstaller.c_str(), why.c_str());
-            return ExitIoError;
-        }
-        setup.hasUninstaller = true;
-        // The builder's own uninstaller shows the product's icon and version too (a program the
-        // project brings is left as it is).
-        if (setup.hasIdentity && !ApplyIdentity(project, true, &setup.uninstallerImage, &why)) {
-            fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n",
-                    options.defaultUninstaller.c_str(), why.c_str());
-            return ExitIoError;
-        }
+// The builder's own uninstaller, for a project that names none and does not refuse one.
+int AddDefaultUninstaller(const std::string& path, Project* project, FILE* err) {
+    ProjectSetup& setup = project->setup;
+    if (setup.hasUninstaller || setup.noUninstaller || path.empty()) return ExitOk;
+    std::string why;
+    if (!ReadWholeFile(path, &setup.uninstallerImage, &why)) {
+        fprintf(err,
+                "tovra-build: error: the default uninstaller '%s' %s (uninstaller = false builds without "
+                "one)\n",
+                path.c_str(), why.c_str());
+        return ExitIoError;
     }
-    // The Uninstall key's other values, first in the registry list so that the project's own
-    // [[registry]] entries can still change them.
-    std::vector<ProjectListEntry>& registry = project.lists[ListRegistry];
-    for (size_t lang = project.languages.size(); lang-- > 0;) {
+    setup.hasUninstaller = true;
+    // The builder's own uninstaller shows the product's icon and version too (a program the
+    // project brings is left as it is).
+    if (setup.hasIdentity && !ApplyIdentity(*project, true, &setup.uninstallerImage, &why)) {
+        fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n", path.c_str(), why.c_str());
+        return ExitIoError;
+    }
+    return ExitOk;
+}
+
+// The Uninstall key's other values, first in the registry list so that the project's own
+// [[registry]] entries can still change them.
+int AddUninstallKeyValues(Project* project, FILE* err) {
+    std::vector<ProjectListEntry>& registry = project->lists[ListRegistry];
+    for (size_t lang = project->languages.size(); lang-- > 0;) {
         std::vector<ProjectListEntry> values =
-            UninstallKeyValues(project, lang, InstalledBytes(project, lang));
+            UninstallKeyValues(*project, lang, InstalledBytes(*project, lang));
         registry.insert(registry.begin(), values.begin(), values.end());
         size_t count = 0;
         for (const ProjectListEntry& entry : registry)
@@ -116,35 +118,42 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
             fprintf(err,
                     "%s: error: with the Uninstall key's values, a language's registry list holds more than "
                     "65535 entries\n",
-                    project.path.c_str());
+                    project->path.c_str());
             return ExitProjectError;
         }
     }
-    // What the uninstaller removes besides the logged files, after the project's own records.
+    return ExitOk;
+}
+
+// What the uninstaller removes besides the logged files, after the project's own records.
+void AddRemovalRecords(Project* project, FILE* err) {
     std::vector<std::string> warnings;
-    for (size_t lang = 0; setup.hasUninstaller && lang < project.languages.size(); ++lang) {
-        std::vector<uint8_t> records = RemovalRecords(project, lang, &warnings);
-        std::vector<uint8_t>& all = project.languages[lang].uninstallRecords;
+    for (size_t lang = 0; project->setup.hasUninstaller && lang < project->languages.size(); ++lang) {
+        std::vector<uint8_t> records = RemovalRecords(*project, lang, &warnings);
+        std::vector<uint8_t>& all = project->languages[lang].uninstallRecords;
         all.insert(all.end(), records.begin(), records.end());
     }
     for (size_t i = 0; i < warnings.size(); ++i)  // once, though an entry may be in every language
         if (std::find(warnings.begin(), warnings.begin() + i, warnings[i]) == warnings.begin() + i)
             fprintf(err, "%s\n", warnings[i].c_str());
+}
 
-    std::vector<uint8_t> image;
-    if (enginePath.empty() || !ReadWholeFile(enginePath, &image, &why)) {
+// The engine image with the project's icon and version information, and where the magic goes.
+int PrepareEngineImage(const Project& project, const std::string& enginePath, std::vector<uint8_t>* image,
+                       uint32_t* magicAt, FILE* err) {
+    std::string why;
+    if (enginePath.empty() || !ReadWholeFile(enginePath, image, &why)) {
         fprintf(err, "tovra-build: error: engine image '%s' %s\n", enginePath.c_str(),
                 enginePath.empty() ? "not given" : why.c_str());
         return ExitIoError;
     }
     const SourceLocation& identityAt = project.setup.identityAt;
-    if (project.setup.hasIdentity && !ApplyIdentity(project, false, &image, &why)) {
+    if (project.setup.hasIdentity && !ApplyIdentity(project, false, image, &why)) {
         fprintf(err, "%s:%d:%d: error: the engine image '%s' %s\n", project.path.c_str(), identityAt.line,
                 identityAt.column, enginePath.c_str(), why.c_str());
         return ExitProjectError;
     }
-    uint32_t magicAt;
-    if (!PlaceMagic(project.setup, image.size(), &magicAt, &why)) {
+    if (!PlaceMagic(project.setup, image->size(), magicAt, &why)) {
         if (project.setup.hasMagicOffset)
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), project.setup.magicOffsetAt.line,
                     project.setup.magicOffsetAt.column, why.c_str());
@@ -159,78 +168,125 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
         return ExitProjectError;
     }
+    return ExitOk;
+}
 
-    // With data volumes the install reads forward only: an entry that would share a stream lying
-    // in a volume already left gets a copy of its own, and the data is laid out again.
-    unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    EntriesStoredApart storedApart;
+// What the setup file and its data files hold: the head (the engine image and the install
+// data up to the FileDataArea), the file data and the sizes of its parts (setup file, volumes).
+struct BuiltSetup {
     FileData files;
     std::vector<uint8_t> head;
     std::vector<uint32_t> parts;
+};
+
+// Builds the file data and the head and splits the data into volumes. With data volumes the
+// install reads forward only: an entry that would share a stream lying in a volume already left
+// gets a copy of its own, and the data is laid out again.
+int LayOutSetup(const Project& project, const std::vector<uint8_t>& image, uint32_t magicAt,
+                const std::string& enginePath, const BuildOptions& options, FILE* err, BuiltSetup* built) {
+    unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    EntriesStoredApart storedApart;
+    std::string why;
     for (;;) {
         Progress progress;
         ProgressStart(&progress, err, options.quiet, 0);
-        files = FileData();
-        bool built = BuildFileData(project, storedApart, jobs, &progress, &files, &why);
+        built->files = FileData();
+        bool ok = BuildFileData(project, storedApart, jobs, &progress, &built->files, &why);
         ProgressEnd(&progress);
-        if (!built) {
+        if (!ok) {
             fprintf(err, "tovra-build: error: %s\n", why.c_str());
             return ExitIoError;
         }
-        head.clear();
-        if (!WriteSetupFile(project, image, magicAt, files, &head, &why)) {
+        built->head.clear();
+        if (!WriteSetupFile(project, image, magicAt, built->files, &built->head, &why)) {
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
             return ExitProjectError;
         }
-        parts.clear();
+        built->parts.clear();
         std::string key;
-        if (!SplitArea(files.area.size(), head.size(), project.setup, &parts, &why, &key)) {
+        if (!SplitArea(built->files.area.size(), built->head.size(), project.setup, &built->parts, &why,
+                       &key)) {
             const SourceLocation& at =
                 key == "volume_size" ? project.setup.volumeSizeAt : project.setup.firstVolumeSizeAt;
             fprintf(err, "%s:%d:%d: error: %s\n", project.path.c_str(), at.line, at.column, why.c_str());
             return ExitProjectError;
         }
-        EntriesStoredApart backwards = EntriesReadingBackwards(files, parts);
+        EntriesStoredApart backwards = EntriesReadingBackwards(built->files, built->parts);
         size_t before = storedApart.size();
         storedApart.insert(backwards.begin(), backwards.end());
-        if (storedApart.size() == before) break;  // every entry reads forward
+        if (storedApart.size() == before) return ExitOk;  // every entry reads forward
     }
-    SetAreaSize(&head, parts[0]);
-    if (project.setup.hasIdentity) {
-        // The checksum of the rewritten image covers the whole setup file, as Windows computes it.
-        size_t at = PeChecksumOffset(image);
-        uint32_t sum = PeChecksumAdd(0, head.data(), head.size(), 0, at);
-        sum = PeChecksumAdd(sum, files.area.data(), parts[0], head.size(), at);
-        sum = PeChecksumEnd(sum, head.size() + parts[0]);
-        memcpy(head.data() + at, &sum, 4);
-    }
+}
+
+// The head's last fields: the size of the file data in the setup file and, for a rewritten
+// image, the PE checksum over the whole setup file, as Windows computes it.
+void FinishHead(const Project& project, const std::vector<uint8_t>& image, BuiltSetup* built) {
+    std::vector<uint8_t>& head = built->head;
+    uint32_t inSetup = built->parts[0];
+    SetAreaSize(&head, inSetup);
+    if (!project.setup.hasIdentity) return;
+    size_t at = PeChecksumOffset(image);
+    uint32_t sum = PeChecksumAdd(0, head.data(), head.size(), 0, at);
+    sum = PeChecksumAdd(sum, built->files.area.data(), inSetup, head.size(), at);
+    sum = PeChecksumEnd(sum, head.size() + inSetup);
+    memcpy(head.data() + at, &sum, 4);
+}
+
+// One line: the setup's size, languages, entries, file data, volumes, deltas and parts.
+void PrintSummary(FILE* out, const Project& project, const std::string& output, size_t imageSize,
+                  const BuiltSetup& built, const std::string& partsFolder) {
+    const FileData& files = built.files;
+    const std::vector<uint32_t>& parts = built.parts;
+    size_t entries = 0;
+    for (const auto& table : files.tables) entries += table.size();
+    fprintf(out, "%s: %zu bytes (engine image %zu), %zu language%s, %zu file entr%s, %zu bytes of file data",
+            output.c_str(), built.head.size() + parts[0], imageSize, project.languages.size(),
+            project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies", files.area.size());
+    if (parts.size() > 1)
+        fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
+                parts.size() == 2 ? "" : "s");
+    if (files.deltas)
+        fprintf(out, ", %zu delta%s saving %llu bytes", files.deltas, files.deltas == 1 ? "" : "s",
+                (unsigned long long)files.deltaSaving);
+    if (!files.parts.empty())
+        fprintf(out, ", %zu download part%s in %s", files.parts.size(), files.parts.size() == 1 ? "" : "s",
+                partsFolder.c_str());
+    fprintf(out, "\n");
+}
+
+}  // namespace
+
+int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
+    Project project;
+    int code = LoadBuildProject(options.project, &project, err);
+    if (code == ExitOk) code = AddDefaultUninstaller(options.defaultUninstaller, &project, err);
+    if (code == ExitOk) code = AddUninstallKeyValues(&project, err);
+    if (code != ExitOk) return code;
+    AddRemovalRecords(&project, err);
+
+    std::string enginePath = !options.engine.empty()         ? options.engine
+                             : !project.setup.engine.empty() ? project.setup.engine
+                                                             : options.defaultEngine;
+    std::vector<uint8_t> image;
+    uint32_t magicAt;
+    code = PrepareEngineImage(project, enginePath, &image, &magicAt, err);
+    if (code != ExitOk) return code;
+
+    BuiltSetup built;
+    code = LayOutSetup(project, image, magicAt, enginePath, options, err, &built);
+    if (code != ExitOk) return code;
+    FinishHead(project, image, &built);
 
     std::string output = options.output.empty() ? project.setup.output : options.output;
     std::string partsFolder = project.setup.downloadFolder;
     if (partsFolder.empty()) partsFolder = std::filesystem::path(output).parent_path().string();
     if (partsFolder.empty()) partsFolder = ".";
-    if (!WriteSetupAndVolumes(output, head, files.area, parts, &why) ||
-        !WritePartFiles(partsFolder, files.parts, &why)) {
+    std::string why;
+    if (!WriteSetupAndVolumes(output, built.head, built.files.area, built.parts, &why) ||
+        !WritePartFiles(partsFolder, built.files.parts, &why)) {
         fprintf(err, "tovra-build: error: %s\n", why.c_str());
         return ExitIoError;
     }
-    if (!options.quiet) {
-        size_t entries = 0;
-        for (const auto& table : files.tables) entries += table.size();
-        fprintf(
-            out, "%s: %zu bytes (engine image %zu), %zu language%s, %zu file entr%s, %zu bytes of file data",
-            output.c_str(), head.size() + parts[0], image.size(), project.languages.size(),
-            project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies", files.area.size());
-        if (parts.size() > 1)
-            fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
-                    parts.size() == 2 ? "" : "s");
-        if (files.deltas)
-            fprintf(out, ", %zu delta%s saving %llu bytes", files.deltas, files.deltas == 1 ? "" : "s",
-                    (unsigned long long)files.deltaSaving);
-        if (!files.parts.empty())
-            fprintf(out, ", %zu download part%s in %s", files.parts.size(),
-                    files.parts.size() == 1 ? "" : "s", partsFolder.c_str());
-        fprintf(out, "\n");
-    }
+    if (!options.quiet) PrintSummary(out, project, output, image.size(), built, partsFolder);
     return ExitOk;
 }

@@ -55,7 +55,7 @@ void FindDataFiles(const std::string& setupPath, const std::string& partsFolder,
     if (partsFolder.empty()) return;
     std::vector<uint32_t> numbers;
     for (const ReadLanguage& language : contents.languages)
-        for (const ReadFileEntry& entry : language.files)
+        for (const FileTableEntry& entry : language.files)
             if (entry.header.flags & FileInPartFile) numbers.push_back(entry.header.dataOffset);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -73,7 +73,7 @@ void FindDataFiles(const std::string& setupPath, const std::string& partsFolder,
 uint64_t StreamsEnd(const SetupContents& contents) {
     uint64_t end = 0;
     for (const ReadLanguage& language : contents.languages)
-        for (const ReadFileEntry& entry : language.files)
+        for (const FileTableEntry& entry : language.files)
             if (StoredInArea(entry.header))
                 end = std::max(end, uint64_t(entry.header.dataOffset) + entry.header.packedLength);
     return end;

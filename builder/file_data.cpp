@@ -56,8 +56,8 @@ std::vector<uint8_t> UninstallerRecords(const ProjectSetup& setup, const Project
 
 // The first entry of every language's table when the setup carries an uninstaller. Its file is
 // the image followed by its records, and Length and Checksum describe that whole file.
-PlannedEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8_t>& records) {
-    PlannedEntry entry;
+FileTableEntry UninstallerEntry(const ProjectSetup& setup, const std::vector<uint8_t>& records) {
+    FileTableEntry entry;
     FileEntryHeader& h = entry.header;
     h.kind = FileKindUninstaller;
     h.flags = FileOsMaskBits;  // every system, or the run would pass it by
@@ -187,16 +187,22 @@ void SplitFileTime(uint64_t time, uint32_t (&out)[2]) {
     out[1] = uint32_t(time >> 32);
 }
 
-}  // namespace
+// What is stored and where each entry's data comes from, as the phases of BuildFileData work it
+// out. StoredContent points into `contents` and `uninstallerRecords`, which stay in place.
+struct FilePlan {
+    std::map<std::string, std::vector<uint8_t>> contents;  // by source path
+    std::vector<std::vector<uint8_t>> uninstallerRecords;  // by language
+    std::vector<int> uninstallerStream;                    // by language: index into `stored`
+    std::vector<StoredContent> stored;
+    // method, download, RotSum, size
+    std::map<std::tuple<int, bool, uint32_t, size_t>, std::vector<size_t>> byKey;
+    // Where each entry's data comes from: index into `stored`, or -1 for entries without content.
+    std::vector<std::vector<int>> storedOf;  // by language and entry
+};
 
-bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, unsigned jobs,
-                   Progress* progress, FileData* data, std::string* error) {
-    data->tables.assign(project.languages.size(), {});
-    data->area.clear();
-    data->parts.clear();
-
-    // Each source is read once, however many entries use it.
-    std::map<std::string, std::vector<uint8_t>> contents;
+// Read: each source once, however many entries use it.
+bool ReadSources(const Project& project, FilePlan* plan, std::string* error) {
+    std::map<std::string, std::vector<uint8_t>>& contents = plan->contents;
     for (const ProjectFile& file : project.files) {
         if (file.source.empty() || contents.count(file.source)) continue;
         std::string why;
@@ -209,109 +215,185 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
             return false;
         }
     }
+    return true;
+}
 
-    std::vector<StoredContent> stored;
-    // method, download, RotSum, size
-    std::map<std::tuple<int, bool, uint32_t, size_t>, std::vector<size_t>> byKey;
-    // Where each entry's data comes from: index into `stored`, or -1 for entries without content.
-    std::vector<std::vector<int>> storedOf(project.languages.size());
-
-    // The uninstallers' records (one per language, with its texts) come first in the data, so
-    // that no install reads back to them; languages with the same records share one stream.
-    std::vector<std::vector<uint8_t>> uninstallerRecords(project.languages.size());
-    std::vector<int> uninstallerStream(project.languages.size(), -1);
-    for (size_t lang = 0; project.setup.hasUninstaller && lang < project.languages.size(); ++lang) {
-        uninstallerRecords[lang] = UninstallerRecords(project.setup, project.languages[lang]);
-        for (size_t other = 0; other < lang && uninstallerStream[lang] < 0; ++other)
-            if (uninstallerRecords[other] == uninstallerRecords[lang])
-                uninstallerStream[lang] = uninstallerStream[other];
-        if (uninstallerStream[lang] < 0) {
-            uninstallerStream[lang] = int(stored.size());
-            stored.push_back(
-                StoredContent{&uninstallerRecords[lang], project.setup.compression, false, int(lang), 0});
+// Plan: the uninstallers' records (one per language, with its texts) come first in the data, so
+// that no install reads back to them; languages with the same records share one stream.
+void PlanUninstallerStreams(const Project& project, FilePlan* plan) {
+    size_t languages = project.languages.size();
+    plan->uninstallerRecords.assign(languages, {});
+    plan->uninstallerStream.assign(languages, -1);
+    std::vector<std::vector<uint8_t>>& records = plan->uninstallerRecords;
+    std::vector<int>& streamOf = plan->uninstallerStream;
+    for (size_t lang = 0; project.setup.hasUninstaller && lang < languages; ++lang) {
+        records[lang] = UninstallerRecords(project.setup, project.languages[lang]);
+        for (size_t other = 0; other < lang && streamOf[lang] < 0; ++other)
+            if (records[other] == records[lang]) streamOf[lang] = streamOf[other];
+        if (streamOf[lang] < 0) {
+            streamOf[lang] = int(plan->stored.size());
+            plan->stored.push_back(
+                StoredContent{&records[lang], project.setup.compression, false, int(lang), 0});
         }
     }
+}
 
+// Plan: entry `index` of language `lang` for `file`, sharing the latest stream stored for an
+// identical content unless the entry must be stored apart. `*storedIndex` is its content in
+// `plan->stored`, or -1 when it stores none.
+bool PlanEntry(const ProjectFile& file, size_t lang, uint32_t index, const EntriesStoredApart& storedApart,
+               FilePlan* plan, FileTableEntry* entry, int* storedIndex, std::string* error) {
+    std::vector<StoredContent>& stored = plan->stored;
+    FileEntryHeader& h = entry->header;
+    h.kind = file.kind;
+    h.iconIndex = file.iconIndex;
+    h.flags = file.flags;
+    h.options = file.options;
+    h.folderKind = file.folderKind;
+    h.dataEntry = index;
+    h.dataLanguage = uint16_t(lang);
+    *storedIndex = -1;
+
+    const std::vector<uint8_t>* bytes = file.source.empty() ? nullptr : &plan->contents[file.source];
+    if (bytes) {
+        h.length = uint32_t(bytes->size());
+        h.checksum = RotSumUpdate(0, bytes->data(), bytes->size());
+        if (file.times && FileHasContent(file)) {
+            uint64_t time;
+            if (!FileModificationTime(file.source, &time)) {
+                *error = "cannot read the time of '" + file.source + "'";
+                return false;
+            }
+            entry->hasTimes = true;
+            SplitFileTime(time, entry->times.creation);
+            SplitFileTime(time, entry->times.lastAccess);
+            SplitFileTime(time, entry->times.lastWrite);
+            h.flags |= FileHasFileTimes;
+        }
+    }
+    if (file.flags & (FileCompareVersion | FileCompareLanguage)) {
+        entry->hasVersion = true;
+        entry->version = file.version;
+        VersionBlock found;
+        if (!file.hasVersion && bytes && ReadVersionResource(*bytes, &found)) entry->version = found;
+    }
+    if (bytes && FileHasContent(file)) {
+        Compression method = file.compression;
+        if (file.download) h.flags |= FileInPartFile;
+        auto key = std::make_tuple(int(method), file.download, h.checksum, bytes->size());
+        // The latest copy is the one nearest to where the install will be reading.
+        const std::vector<size_t>& candidates = plan->byKey[key];
+        bool apart = storedApart.count({lang, index}) != 0;
+        for (auto c = candidates.rbegin(); !apart && c != candidates.rend(); ++c)
+            if (*stored[*c].bytes == *bytes) {
+                *storedIndex = int(*c);
+                break;
+            }
+        if (*storedIndex < 0) {
+            *storedIndex = int(stored.size());
+            plan->byKey[key].push_back(stored.size());
+            stored.push_back(StoredContent{bytes, method, file.download, int(lang), index, 0, 0, &file});
+        } else {
+            h.dataEntry = stored[*storedIndex].entry;
+            h.dataLanguage = uint16_t(stored[*storedIndex].language);
+        }
+    }
+    for (int s = 0; s < kFileStringsAlwaysStored; ++s) entry->strings.push_back(file.strings[s]);
+    if (file.folderKind == FolderFromString9) entry->strings.push_back(file.strings[FileStringFolder]);
+    return true;
+}
+
+// Plan: every language's table, the uninstaller first, then the files the language lists.
+bool PlanTables(const Project& project, const EntriesStoredApart& storedApart, FilePlan* plan, FileData* data,
+                std::string* error) {
+    plan->storedOf.assign(project.languages.size(), {});
     for (size_t lang = 0; lang < project.languages.size(); ++lang) {
+        std::vector<FileTableEntry>& table = data->tables[lang];
         if (project.setup.hasUninstaller) {
-            PlannedEntry entry = UninstallerEntry(project.setup, uninstallerRecords[lang]);
-            const StoredContent& shared = stored[uninstallerStream[lang]];
+            FileTableEntry entry = UninstallerEntry(project.setup, plan->uninstallerRecords[lang]);
+            const StoredContent& shared = plan->stored[plan->uninstallerStream[lang]];
             entry.header.dataEntry = shared.entry;
             entry.header.dataLanguage = uint16_t(shared.language);
-            data->tables[lang].push_back(entry);
-            storedOf[lang].push_back(uninstallerStream[lang]);
+            table.push_back(entry);
+            plan->storedOf[lang].push_back(plan->uninstallerStream[lang]);
         }
         for (const ProjectFile& file : project.files) {
             bool listed = false;
             for (int k : file.languages) listed = listed || size_t(k) == lang;
             if (!listed) continue;
-            std::vector<PlannedEntry>& table = data->tables[lang];
-            uint32_t index = uint32_t(table.size());
-            PlannedEntry entry;
-            FileEntryHeader& h = entry.header;
-            h.kind = file.kind;
-            h.iconIndex = file.iconIndex;
-            h.flags = file.flags;
-            h.options = file.options;
-            h.folderKind = file.folderKind;
-            h.dataEntry = index;
-            h.dataLanguage = uint16_t(lang);
-            int storedIndex = -1;
-
-            const std::vector<uint8_t>* bytes = file.source.empty() ? nullptr : &contents[file.source];
-            if (bytes) {
-                h.length = uint32_t(bytes->size());
-                h.checksum = RotSumUpdate(0, bytes->data(), bytes->size());
-                if (file.times && FileHasContent(file)) {
-                    uint64_t time;
-                    if (!FileModificationTime(file.source, &time)) {
-                        *error = "cannot read the time of '" + file.source + "'";
-                        return false;
-                    }
-                    entry.hasTimes = true;
-                    SplitFileTime(time, entry.times.creation);
-                    SplitFileTime(time, entry.times.lastAccess);
-                    SplitFileTime(time, entry.times.lastWrite);
-                    h.flags |= FileHasFileTimes;
-                }
-            }
-            if (file.flags & (FileCompareVersion | FileCompareLanguage)) {
-                entry.hasVersion = true;
-                entry.version = file.version;
-                VersionBlock found;
-                if (!file.hasVersion && bytes && ReadVersionResource(*bytes, &found)) entry.version = found;
-            }
-            if (bytes && FileHasContent(file)) {
-                Compression method = file.compression;
-                if (file.download) h.flags |= FileInPartFile;
-                auto key = std::make_tuple(int(method), file.download, h.checksum, bytes->size());
-                // The latest copy is the one nearest to where the install will be reading.
-                const std::vector<size_t>& candidates = byKey[key];
-                bool apart = storedApart.count({lang, index}) != 0;
-                for (auto c = candidates.rbegin(); !apart && c != candidates.rend(); ++c)
-                    if (*stored[*c].bytes == *bytes) {
-                        storedIndex = int(*c);
-                        break;
-                    }
-                if (storedIndex < 0) {
-                    storedIndex = int(stored.size());
-                    byKey[key].push_back(stored.size());
-                    stored.push_back(
-                        StoredContent{bytes, method, file.download, int(lang), index, 0, 0, &file});
-                } else {
-                    h.dataEntry = stored[storedIndex].entry;
-                    h.dataLanguage = uint16_t(stored[storedIndex].language);
-                }
-            }
-            for (int s = 0; s < kFileStringsAlwaysStored; ++s) entry.strings.push_back(file.strings[s]);
-            if (file.folderKind == FolderFromString9) entry.strings.push_back(file.strings[FileStringFolder]);
-            storedOf[lang].push_back(storedIndex);
+            FileTableEntry entry;
+            int storedIndex;
+            if (!PlanEntry(file, lang, uint32_t(table.size()), storedApart, plan, &entry, &storedIndex,
+                           error))
+                return false;
+            plan->storedOf[lang].push_back(storedIndex);
             table.push_back(entry);
         }
     }
+    return true;
+}
 
-    // Compress every distinct content once, the pieces on `jobs` threads, and lay the streams out
-    // in order of first use.
+// Deltas: a variant of the same file in an earlier language is stored as the smallest delta
+// against one of them (the nearest few) when that is smaller than `stream`, or always when the
+// project asks. Data volumes are read forward only, so a base in an earlier volume could not be
+// read: no deltas with volumes.
+void ChooseDelta(const Project& project, std::vector<StoredContent>& stored, size_t i,
+                 std::vector<uint8_t>* stream, FileData* data) {
+    StoredContent& content = stored[i];
+    bool volumes = project.setup.volumeSize || project.setup.hasFirstVolumeSize;
+    if (!content.file || content.file->delta == DeltaMode::Never || volumes) return;
+    std::string key = DestinationKey(*content.file);
+    std::vector<uint8_t> best;
+    int tried = 0;
+    for (size_t b = i; b-- > 0 && tried < 4;) {
+        const StoredContent& base = stored[b];
+        if (!base.file || base.deltaBase >= 0 || base.language >= content.language ||
+            DestinationKey(*base.file) != key)
+            continue;
+        ++tried;
+        std::vector<uint8_t> delta = EncodeDelta(*base.bytes, *content.bytes, content.method);
+        if (content.deltaBase < 0 || delta.size() < best.size()) {
+            best.swap(delta);
+            content.deltaBase = int(b);
+        }
+    }
+    if (content.deltaBase >= 0 &&
+        (content.file->delta == DeltaMode::Always || best.size() < stream->size())) {
+        data->deltas++;
+        if (best.size() < stream->size()) data->deltaSaving += stream->size() - best.size();
+        stream->swap(best);
+    } else
+        content.deltaBase = -1;
+}
+
+// Lay out: a download's stream becomes the next part file, any other one follows the streams
+// before it in the FileDataArea.
+bool LayOutStream(const std::vector<uint8_t>& stream, const std::string& name, StoredContent* content,
+                  FileData* data, std::string* error) {
+    content->packedLength = uint32_t(stream.size());
+    if (content->download) {
+        if (stream.size() > 0xFFFFFFFFull) {
+            *error = "the stream of '" + name + "' is larger than 4 GiB";
+            return false;
+        }
+        data->parts.push_back(stream);
+        content->offset = uint32_t(data->parts.size());  // part files count from 1
+        return true;
+    }
+    if (data->area.size() + stream.size() > 0xFFFFFFFFull) {
+        *error = "the file data is larger than 4 GiB";
+        return false;
+    }
+    content->offset = uint32_t(data->area.size());
+    data->area.insert(data->area.end(), stream.begin(), stream.end());
+    return true;
+}
+
+// Compress every distinct content once, the pieces on `jobs` threads, and lay the streams out
+// in order of first use.
+bool CompressAndLayOut(const Project& project, unsigned jobs, Progress* progress, FilePlan* plan,
+                       FileData* data, std::string* error) {
+    std::vector<StoredContent>& stored = plan->stored;
     uint64_t total = 0;
     for (const StoredContent& content : stored) total += content.bytes->size();
     progress->total = total;
@@ -326,55 +408,18 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
             *error = "compression failed";
             return false;
         }
-        // A variant of the same file in an earlier language: the smallest delta against one of
-        // them (the nearest few), taken when it is smaller, or always when the project asks.
-        // Data volumes are read forward only, so a base in an earlier volume could not be read.
-        bool volumes = project.setup.volumeSize || project.setup.hasFirstVolumeSize;
-        if (content.file && content.file->delta != DeltaMode::Never && !volumes) {
-            std::string key = DestinationKey(*content.file);
-            std::vector<uint8_t> best;
-            int tried = 0;
-            for (size_t b = i; b-- > 0 && tried < 4;) {
-                const StoredContent& base = stored[b];
-                if (!base.file || base.deltaBase >= 0 || base.language >= content.language ||
-                    DestinationKey(*base.file) != key)
-                    continue;
-                ++tried;
-                std::vector<uint8_t> delta = EncodeDelta(*base.bytes, *content.bytes, content.method);
-                if (content.deltaBase < 0 || delta.size() < best.size()) {
-                    best.swap(delta);
-                    content.deltaBase = int(b);
-                }
-            }
-            if (content.deltaBase >= 0 &&
-                (content.file->delta == DeltaMode::Always || best.size() < stream.size())) {
-                data->deltas++;
-                if (best.size() < stream.size()) data->deltaSaving += stream.size() - best.size();
-                stream.swap(best);
-            } else
-                content.deltaBase = -1;
-        }
-        content.packedLength = uint32_t(stream.size());
-        if (content.download) {
-            if (stream.size() > 0xFFFFFFFFull) {
-                *error = "the stream of '" + name + "' is larger than 4 GiB";
-                return false;
-            }
-            data->parts.push_back(stream);
-            content.offset = uint32_t(data->parts.size());  // part files count from 1
-        } else {
-            if (data->area.size() + stream.size() > 0xFFFFFFFFull) {
-                *error = "the file data is larger than 4 GiB";
-                return false;
-            }
-            content.offset = uint32_t(data->area.size());
-            data->area.insert(data->area.end(), stream.begin(), stream.end());
-        }
+        ChooseDelta(project, stored, i, &stream, data);
+        if (!LayOutStream(stream, name, &content, data, error)) return false;
     }
+    return true;
+}
 
+// Every entry with content takes its stream's place, length and delta base.
+void FillDataReferences(const FilePlan& plan, FileData* data) {
+    const std::vector<StoredContent>& stored = plan.stored;
     for (size_t lang = 0; lang < data->tables.size(); ++lang) {
         for (size_t i = 0; i < data->tables[lang].size(); ++i) {
-            int s = storedOf[lang][i];
+            int s = plan.storedOf[lang][i];
             if (s < 0) continue;
             FileEntryHeader& h = data->tables[lang][i].header;
             h.dataOffset = stored[s].offset;
@@ -387,13 +432,28 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
             }
         }
     }
+}
+
+}  // namespace
+
+bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart, unsigned jobs,
+                   Progress* progress, FileData* data, std::string* error) {
+    data->tables.assign(project.languages.size(), {});
+    data->area.clear();
+    data->parts.clear();
+    FilePlan plan;
+    if (!ReadSources(project, &plan, error)) return false;
+    PlanUninstallerStreams(project, &plan);
+    if (!PlanTables(project, storedApart, &plan, data, error)) return false;
+    if (!CompressAndLayOut(project, jobs, progress, &plan, data, error)) return false;
+    FillDataReferences(plan, data);
     return true;
 }
 
-std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries) {
+std::vector<uint8_t> WriteFileTable(const std::vector<FileTableEntry>& entries) {
     ByteWriter table;
     table.U32(uint32_t(entries.size()));
-    for (const PlannedEntry& entry : entries) {
+    for (const FileTableEntry& entry : entries) {
         uint32_t start = table.Size();
         FileEntryHeader header = entry.header;
         table.Put(header);

@@ -9,25 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "builder/file_table_entry.h"
 #include "builder/progress.h"
 #include "builder/project.h"
 
-// One FileEntry as it will be written.
-struct PlannedEntry {
-    FileEntryHeader header = {};
-    bool hasVersion = false;
-    VersionBlock version = {};
-    bool hasTimes = false;
-    StoredFileTimes times = {};
-    std::vector<std::string> strings;  // 0..8, and 9 for a custom folder
-};
-
 struct FileData {
-    std::vector<std::vector<PlannedEntry>> tables;  // by language
-    std::vector<uint8_t> area;                      // the FileDataArea
-    std::vector<std::vector<uint8_t>> parts;        // download part n ("n.bin") is parts[n - 1]
-    size_t deltas = 0;                              // contents stored as deltas
-    uint64_t deltaSaving = 0;                       // bytes they take less than stored whole
+    std::vector<std::vector<FileTableEntry>> tables;  // by language
+    std::vector<uint8_t> area;                        // the FileDataArea
+    std::vector<std::vector<uint8_t>> parts;          // download part n ("n.bin") is parts[n - 1]
+    size_t deltas = 0;                                // contents stored as deltas
+    uint64_t deltaSaving = 0;                         // bytes they take less than stored whole
 };
 
 // Entries (language, index in its table) that must have a stream of their own even when an
@@ -49,4 +40,4 @@ bool BuildFileData(const Project& project, const EntriesStoredApart& storedApart
 EntriesStoredApart EntriesReadingBackwards(const FileData& data, const std::vector<uint32_t>& parts);
 
 // The FileTable block (5178) of one language.
-std::vector<uint8_t> WriteFileTable(const std::vector<PlannedEntry>& entries);
+std::vector<uint8_t> WriteFileTable(const std::vector<FileTableEntry>& entries);

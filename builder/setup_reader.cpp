@@ -88,7 +88,7 @@ bool ParseLanguagePack(const std::vector<uint8_t>& value, ReadLanguage* language
     return true;
 }
 
-bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry>* entries,
+bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<FileTableEntry>* entries,
                     std::string* error) {
     if (value.size() < 4) {
         *error = "has no entry count";
@@ -104,7 +104,7 @@ bool ParseFileTable(const std::vector<uint8_t>& value, std::vector<ReadFileEntry
             *error = which + " runs past the end of the table";
             return false;
         }
-        ReadFileEntry entry;
+        FileTableEntry entry;
         entry.offset = at;
         memcpy(&entry.header, value.data() + at, sizeof entry.header);
         const FileEntryHeader& h = entry.header;
@@ -338,6 +338,169 @@ void DecodeBlock(const std::vector<uint8_t>& bytes, uint32_t payload, ReadBlockI
     block->decoded = true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A reader per block id. Each takes the block as decoded (`block->value`) and the language slot
+// it belongs to, fills its part of `contents`, and words what the engine would refuse.
+
+void ReadSetupLayoutBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    std::string why;
+    const PageFrameRecord* frames[kPageFrameSlots] = {};
+    contents->hasLayout = Accepted(CheckSetupLayout(value.data(), uint32_t(value.size()), frames),
+                                   ParseLayout(value, contents, &why), &why);
+    if (!contents->hasLayout) contents->problems.push_back("SetupLayout" + At(block->offset) + " " + why);
+}
+
+void ReadPictureTableBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    std::string why;
+    contents->hasPictureTable = Accepted(CheckPictureTable(value.data(), uint32_t(value.size())),
+                                         ParsePictureTable(value, contents, &why), &why);
+    if (!contents->hasPictureTable)
+        contents->problems.push_back("PictureTable" + At(block->offset) + " " + why);
+}
+
+void ReadScreenVariantsBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    uint32_t count = 0;
+    if (value.size() >= 4) memcpy(&count, value.data(), 4);
+    // The engine cuts a count beyond the payload to what is there.
+    uint32_t room = value.size() >= 4 ? uint32_t((value.size() - 4) / sizeof(ScreenVariant)) : 0;
+    contents->hasScreenVariants = true;
+    contents->screenVariants.resize(count < room ? count : room);
+    if (!contents->screenVariants.empty())
+        memcpy(contents->screenVariants.data(), value.data() + 4,
+               contents->screenVariants.size() * sizeof(ScreenVariant));
+}
+
+void ReadBackgroundPictureBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    DibInfo info;
+    if (value.size() < kBitmapFileHeaderSize ||
+        !ParseDib(value.data() + kBitmapFileHeaderSize, value.size() - kBitmapFileHeaderSize, &info))
+        contents->problems.push_back("BackgroundPicture" + At(block->offset) +
+                                     " is not a bitmap file header and a packed DIB inside its payload");
+    contents->backgroundPictures.push_back(info);
+}
+
+void ReadBackgroundTitleBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    contents->hasBackgroundTitle = true;
+    contents->backgroundTitle.assign(reinterpret_cast<const char*>(value.data()),
+                                     strnlen(reinterpret_cast<const char*>(value.data()), value.size()));
+}
+
+void ReadTitleStyleBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    if (value.size() < sizeof(BackgroundTitleStyle)) {
+        contents->problems.push_back("BackgroundTitleStyle" + At(block->offset) +
+                                     " is shorter than 72 bytes");
+        return;
+    }
+    contents->hasTitleStyle = true;
+    memcpy(&contents->titleStyle, value.data(), sizeof contents->titleStyle);
+}
+
+void ReadLanguagePackBlock(ReadBlockInfo* block, int slot, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    std::string why;
+    block->language = slot;
+    contents->languages.emplace_back();
+    if (!Accepted(CheckLanguagePack(value.data(), uint32_t(value.size())),
+                  ParseLanguagePack(value, &contents->languages.back(), &why), &why))
+        contents->problems.push_back("LanguagePack " + std::to_string(slot) + At(block->offset) + " " + why);
+}
+
+void ReadFileTableBlock(ReadBlockInfo* block, int slot, SetupContents* contents) {
+    const std::vector<uint8_t>& value = block->value;
+    std::string why;
+    block->language = slot;
+    ReadLanguage& language = contents->languages[slot];
+    language.hasFileTable = true;
+    language.files.clear();
+    if (!Accepted(CheckFileTable(value.data(), uint32_t(value.size())),
+                  ParseFileTable(value, &language.files, &why), &why))
+        contents->problems.push_back("FileTable of language " + std::to_string(slot) + At(block->offset) +
+                                     ": " + why);
+}
+
+// Blocks 5184 to 5186, in SystemList order.
+void ReadSystemListBlock(ReadBlockInfo* block, int slot, SetupContents* contents) {
+    std::string why;
+    block->language = slot;
+    SystemList kind = SystemList(block->header.id - BlockIniEntryList);
+    if (!ParseSystemList(block->value, kind, &contents->languages[slot].lists[kind], &why))
+        contents->problems.push_back(BlockName(block->header.id) + " of language " + std::to_string(slot) +
+                                     At(block->offset) + " " + why);
+}
+
+void ReadUninstallRecordsBlock(ReadBlockInfo* block, int slot, SetupContents* contents) {
+    block->language = slot;
+    contents->languages[slot].hasUninstallRecords = true;
+    contents->languages[slot].uninstallRecords = block->value;
+}
+
+struct BlockReader {
+    uint16_t id;
+    void (*read)(ReadBlockInfo* block, int slot, SetupContents* contents);
+};
+
+// Blocks known by name but missing here (the uninstaller image, the area record) are decoded
+// and listed only.
+const BlockReader kBlockReaders[] = {
+    {BlockSetupLayout, ReadSetupLayoutBlock},           {BlockPictureTable, ReadPictureTableBlock},
+    {BlockScreenVariantTable, ReadScreenVariantsBlock}, {BlockBackgroundPicture, ReadBackgroundPictureBlock},
+    {BlockBackgroundTitle, ReadBackgroundTitleBlock},   {BlockBackgroundTitleStyle, ReadTitleStyleBlock},
+    {BlockLanguagePack, ReadLanguagePackBlock},         {BlockFileTable, ReadFileTableBlock},
+    {BlockIniEntryList, ReadSystemListBlock},           {BlockRegistryEntryList, ReadSystemListBlock},
+    {BlockFilePatchList, ReadSystemListBlock},          {BlockUninstallRecords, ReadUninstallRecordsBlock},
+};
+
+// The start preset is read raw, whatever its flags say, as the engine does.
+void ReadStartPreset(ReadBlockInfo* block, uint64_t payload, SetupContents* contents) {
+    contents->hasPreset = true;
+    if (payload + 4 <= contents->bytes.size()) memcpy(&contents->preset, contents->bytes.data() + payload, 4);
+    block->unpackedSize = block->header.length;
+}
+
+// The area record ends the walk: the FileDataArea's u32 size follows its header, then the data.
+void ReadAreaRecord(const ReadBlockInfo& block, uint64_t pos, SetupContents* contents) {
+    const std::vector<uint8_t>& bytes = contents->bytes;
+    contents->hasArea = true;
+    contents->areaRecordOffset = block.offset;
+    contents->areaHeaderLength = block.header.length;
+    contents->areaSizePos = uint32_t(pos);
+    contents->areaStart = uint32_t(pos + 4);
+    if (pos + 4 > bytes.size()) {
+        contents->problems.push_back("the file ends inside the area size" + At(uint32_t(pos)));
+        return;
+    }
+    memcpy(&contents->areaSize, bytes.data() + pos, 4);
+    if (uint64_t(contents->areaStart) + contents->areaSize > bytes.size() && !contents->hasPreset)
+        contents->problems.push_back("the FileDataArea of " + std::to_string(contents->areaSize) +
+                                     " bytes runs past the end of the file");
+}
+
+// What the engine refuses in the order of the LanguagePacks once every block is read.
+void CheckLanguageOrderProblems(const BlockWalk& walk, SetupContents* contents) {
+    int language = 0;
+    switch (CheckLanguageOrder(walk.order, contents->preset.presetLanguage, &language)) {
+        case NoLanguage:
+            contents->problems.push_back("no LanguagePack");
+            break;
+        case LanguageWithoutFileTable:
+            contents->problems.push_back("language " + std::to_string(language) + " has no FileTable");
+            break;
+        case PresetLanguageMissing:
+            contents->problems.push_back("the StartPreset selects language " +
+                                         std::to_string(contents->preset.presetLanguage) + " of " +
+                                         std::to_string(walk.order.count));
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 int64_t FindMagic(const std::vector<uint8_t>& bytes) {
@@ -394,22 +557,9 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
         const DataBlockHeader& h = block.header;
         BlockAt at;
         int step = NextBlock(&walk, h, &at);
-        uint64_t pos = at.payloadOffset;
 
         if (step == StepArea) {
-            contents->hasArea = true;
-            contents->areaRecordOffset = block.offset;
-            contents->areaHeaderLength = h.length;
-            contents->areaSizePos = uint32_t(pos);
-            contents->areaStart = uint32_t(pos + 4);
-            if (pos + 4 > bytes.size()) {
-                problems.push_back("the file ends inside the area size" + At(uint32_t(pos)));
-            } else {
-                memcpy(&contents->areaSize, bytes.data() + pos, 4);
-                if (uint64_t(contents->areaStart) + contents->areaSize > bytes.size() && !contents->hasPreset)
-                    problems.push_back("the FileDataArea of " + std::to_string(contents->areaSize) +
-                                       " bytes runs past the end of the file");
-            }
+            ReadAreaRecord(block, at.payloadOffset, contents);
             contents->blocks.push_back(block);
             break;
         }
@@ -417,145 +567,34 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
             problems.push_back(BlockName(h.id) + At(block.offset) + " runs past the end of the file");
             break;
         }
-        uint32_t payload = uint32_t(pos);
-        if (step == StepEmpty) {
-            contents->blocks.push_back(block);
-            continue;
-        }
-        if (step == StepOutOfOrder) {
+        if (step == StepOutOfOrder)
             problems.push_back(at.fault == TooManyLanguages ? "more than 16 LanguagePacks" + At(block.offset)
                                                             : BlockName(h.id) + At(block.offset) +
                                                                   " comes before the first LanguagePack");
+        if (step == StepEmpty || step == StepOutOfOrder) {
             contents->blocks.push_back(block);
             continue;
         }
-        int slot = at.slot;
         if (h.id == BlockStartPreset) {
-            // Read raw, whatever the flags say.
-            contents->hasPreset = true;
-            if (payload + 4 <= bytes.size()) memcpy(&contents->preset, bytes.data() + payload, 4);
-            block.unpackedSize = h.length;
+            ReadStartPreset(&block, at.payloadOffset, contents);
             contents->blocks.push_back(block);
             continue;
         }
-        bool known = NameOf(kBlockNames, h.id) != nullptr;
-        if (known)
-            DecodeBlock(bytes, payload, &block);
-        else
-            block.unpackedSize = h.length;
-        if (known && !block.decoded) {
+        if (NameOf(kBlockNames, h.id) == nullptr) {
+            block.unpackedSize = h.length;  // listed, never decoded
+            contents->blocks.push_back(block);
+            continue;
+        }
+        DecodeBlock(bytes, uint32_t(at.payloadOffset), &block);
+        if (!block.decoded) {
             problems.push_back(BlockName(h.id) + At(block.offset) + " cannot be decoded: " + block.error);
             contents->blocks.push_back(block);
             break;
         }
-        const std::vector<uint8_t>& value = block.value;
-        std::string why;
-        const uint8_t* data = value.data();
-        uint32_t size = uint32_t(value.size());
-        switch (h.id) {
-            case BlockSetupLayout: {
-                const PageFrameRecord* frames[kPageFrameSlots] = {};
-                contents->hasLayout =
-                    Accepted(CheckSetupLayout(data, size, frames), ParseLayout(value, contents, &why), &why);
-                if (!contents->hasLayout) problems.push_back("SetupLayout" + At(block.offset) + " " + why);
-                break;
-            }
-            case BlockPictureTable:
-                contents->hasPictureTable =
-                    Accepted(CheckPictureTable(data, size), ParsePictureTable(value, contents, &why), &why);
-                if (!contents->hasPictureTable)
-                    problems.push_back("PictureTable" + At(block.offset) + " " + why);
-                break;
-            case BlockScreenVariantTable: {
-                uint32_t count = 0;
-                if (value.size() >= 4) memcpy(&count, value.data(), 4);
-                // The engine cuts a count beyond the payload to what is there.
-                uint32_t room = value.size() >= 4 ? uint32_t((value.size() - 4) / sizeof(ScreenVariant)) : 0;
-                contents->hasScreenVariants = true;
-                contents->screenVariants.resize(count < room ? count : room);
-                if (!contents->screenVariants.empty())
-                    memcpy(contents->screenVariants.data(), value.data() + 4,
-                           contents->screenVariants.size() * sizeof(ScreenVariant));
-                break;
-            }
-            case BlockBackgroundPicture: {
-                DibInfo info;
-                if (value.size() < kBitmapFileHeaderSize ||
-                    !ParseDib(value.data() + kBitmapFileHeaderSize, value.size() - kBitmapFileHeaderSize,
-                              &info))
-                    problems.push_back("BackgroundPicture" + At(block.offset) +
-                                       " is not a bitmap file header and a packed DIB inside its payload");
-                contents->backgroundPictures.push_back(info);
-                break;
-            }
-            case BlockBackgroundTitle:
-                contents->hasBackgroundTitle = true;
-                contents->backgroundTitle.assign(
-                    reinterpret_cast<const char*>(value.data()),
-                    strnlen(reinterpret_cast<const char*>(value.data()), value.size()));
-                break;
-            case BlockBackgroundTitleStyle:
-                if (value.size() < sizeof(BackgroundTitleStyle)) {
-                    problems.push_back("BackgroundTitleStyle" + At(block.offset) +
-                                       " is shorter than 72 bytes");
-                    break;
-                }
-                contents->hasTitleStyle = true;
-                memcpy(&contents->titleStyle, value.data(), sizeof contents->titleStyle);
-                break;
-            case BlockLanguagePack:
-                block.language = slot;
-                contents->languages.emplace_back();
-                if (!Accepted(CheckLanguagePack(data, size),
-                              ParseLanguagePack(value, &contents->languages.back(), &why), &why))
-                    problems.push_back("LanguagePack " + std::to_string(slot) + At(block.offset) + " " + why);
-                break;
-            case BlockFileTable:
-            case BlockIniEntryList:
-            case BlockRegistryEntryList:
-            case BlockFilePatchList:
-            case BlockUninstallRecords:
-                block.language = slot;
-                if (h.id == BlockUninstallRecords) {
-                    contents->languages[slot].hasUninstallRecords = true;
-                    contents->languages[slot].uninstallRecords = value;
-                }
-                if (h.id == BlockFileTable) {
-                    ReadLanguage& language = contents->languages[slot];
-                    language.hasFileTable = true;
-                    language.files.clear();
-                    if (!Accepted(CheckFileTable(data, size), ParseFileTable(value, &language.files, &why),
-                                  &why))
-                        problems.push_back("FileTable of language " + std::to_string(slot) +
-                                           At(block.offset) + ": " + why);
-                }
-                if (h.id >= BlockIniEntryList && h.id <= BlockFilePatchList) {
-                    SystemList kind = SystemList(h.id - BlockIniEntryList);
-                    if (!ParseSystemList(value, kind, &contents->languages[slot].lists[kind], &why))
-                        problems.push_back(BlockName(h.id) + " of language " + std::to_string(slot) +
-                                           At(block.offset) + " " + why);
-                }
-                break;
-            default:
-                break;
-        }
+        for (const BlockReader& reader : kBlockReaders)
+            if (reader.id == h.id) reader.read(&block, at.slot, contents);
         contents->blocks.push_back(block);
     }
     CheckPagesHaveFrames(contents);
-    int language = 0;
-    switch (CheckLanguageOrder(walk.order, contents->preset.presetLanguage, &language)) {
-        case NoLanguage:
-            problems.push_back("no LanguagePack");
-            break;
-        case LanguageWithoutFileTable:
-            problems.push_back("language " + std::to_string(language) + " has no FileTable");
-            break;
-        case PresetLanguageMissing:
-            problems.push_back("the StartPreset selects language " +
-                               std::to_string(contents->preset.presetLanguage) + " of " +
-                               std::to_string(walk.order.count));
-            break;
-        default:
-            break;
-    }
+    CheckLanguageOrderProblems(walk, contents);
 }

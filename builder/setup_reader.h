@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/file_table_entry.h"
 #include "builder/picture_files.h"
 #include "format/install_data.h"
 #include "format/install_data_checks.h"
@@ -20,16 +21,6 @@ struct ReadBlockInfo {
     bool decoded = false;
     std::string error;  // why it could not be decoded
     int language = -1;  // slot of a LanguagePack or per-language block
-};
-
-struct ReadFileEntry {
-    uint32_t offset = 0;  // in the FileTable
-    FileEntryHeader header = {};
-    bool hasVersion = false;
-    VersionBlock version = {};
-    bool hasTimes = false;
-    StoredFileTimes times = {};
-    std::vector<std::string> strings;  // 0..8, and 9 for a custom folder
 };
 
 // One record of an INI, registry or file-patch list, as the engine reads it.
@@ -57,7 +48,7 @@ struct ReadLanguage {
     bool sectionPresent[kTextSectionCount] = {};
     std::vector<std::string> texts[kTextSectionCount];
     bool hasFileTable = false;
-    std::vector<ReadFileEntry> files;
+    std::vector<FileTableEntry> files;
     bool hasUninstallRecords = false;
     std::vector<uint8_t> uninstallRecords;  // the payload of block 5189, as the engine copies it
     ReadList lists[3];                      // by SystemList, descrambled

@@ -133,7 +133,7 @@ void VerifyUninstaller(const SetupContents& contents, const DataFiles& files,
             language.hasUninstallRecords ? RemovalRecordsProblem(language.uninstallRecords) : "";
         if (!problem.empty()) failures->push_back("language " + std::to_string(k) + ": " + problem);
         for (size_t i = 0; i < language.files.size() && contents.hasArea; ++i) {
-            const ReadFileEntry& entry = language.files[i];
+            const FileTableEntry& entry = language.files[i];
             if (!(entry.header.kind & FileKindUninstaller) || (entry.header.flags & FileInPartFile)) continue;
             UninstallerStreamView u = ReadUninstallerStream(contents, files, entry.header);
             std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
@@ -173,7 +173,7 @@ void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vec
     };
     std::map<std::tuple<bool, uint32_t, uint32_t>, Decoded> streams;
     for (size_t k = 0; k < contents.languages.size(); ++k) {
-        const std::vector<ReadFileEntry>& entries = contents.languages[k].files;
+        const std::vector<FileTableEntry>& entries = contents.languages[k].files;
         for (size_t i = 0; i < entries.size(); ++i) {
             const FileEntryHeader& h = entries[i].header;
             std::string which = "language " + std::to_string(k) + ", file " + std::to_string(i) + " (" +
@@ -262,7 +262,7 @@ void VerifySetup(const SetupContents& contents, std::vector<std::string>* failur
 
 void VerifyWarnings(const SetupContents& contents, std::vector<std::string>* warnings) {
     for (size_t k = 0; k < contents.languages.size(); ++k) {
-        const std::vector<ReadFileEntry>& entries = contents.languages[k].files;
+        const std::vector<FileTableEntry>& entries = contents.languages[k].files;
         for (size_t i = 0; i < entries.size(); ++i) {
             uint32_t pending = entries[i].header.pendingPath;
             if (pending == 0) continue;

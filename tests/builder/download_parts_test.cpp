@@ -49,7 +49,7 @@ TEST_F(DownloadPartsTest, PartsRoundTrip) {
     ASSERT_TRUE(setup.problems.empty()) << setup.problems[0];
     EXPECT_EQ(setup.downloadBase, "file:///C:/parts/");
 
-    const std::vector<ReadFileEntry>& english = setup.languages[0].files;
+    const std::vector<FileTableEntry>& english = setup.languages[0].files;
     ASSERT_EQ(english.size(), 5u);
     struct Expect {
         bool inPart;
@@ -72,7 +72,7 @@ TEST_F(DownloadPartsTest, PartsRoundTrip) {
     EXPECT_EQ(setup.areaSize, english[1].header.packedLength);
 
     // The German table names the English entries and the same parts.
-    const std::vector<ReadFileEntry>& german = setup.languages[1].files;
+    const std::vector<FileTableEntry>& german = setup.languages[1].files;
     EXPECT_EQ(german[0].header.dataLanguage, 0);
     EXPECT_EQ(german[0].header.dataOffset, 1u);
     EXPECT_EQ(german[4].header.dataOffset, 2u);

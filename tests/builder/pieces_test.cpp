@@ -200,7 +200,7 @@ destination = "plain.dll"
               0);
     SetupContents setup;
     ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
-    const std::vector<ReadFileEntry>& files = setup.languages.at(0).files;
+    const std::vector<FileTableEntry>& files = setup.languages.at(0).files;
     EXPECT_EQ(files[0].version.versionHigh, 0x00020003u);
     EXPECT_EQ(files[0].version.languageId, 0x0407u);
     EXPECT_EQ(files[1].version.versionHigh, 0x00090008u);

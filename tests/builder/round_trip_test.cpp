@@ -92,7 +92,7 @@ protected:
     const ReadBlockInfo& BlockAt(size_t index) { return setup_.blocks.at(index); }
 
     // The decoded content of a file entry's stream.
-    std::string Content(const ReadFileEntry& entry) {
+    std::string Content(const FileTableEntry& entry) {
         std::vector<uint8_t> out;
         std::string error;
         const uint8_t* stream = setup_.bytes.data() + setup_.areaStart + entry.header.dataOffset;
@@ -211,10 +211,10 @@ TEST_F(RoundTripTest, TheEnginesFixUpAcceptsEveryPack) {
 }
 
 TEST_F(RoundTripTest, FileEntries) {
-    const std::vector<ReadFileEntry>& english = setup_.languages[0].files;
-    const std::vector<ReadFileEntry>& german = setup_.languages[1].files;
+    const std::vector<FileTableEntry>& english = setup_.languages[0].files;
+    const std::vector<FileTableEntry>& german = setup_.languages[1].files;
     std::vector<std::string> names;
-    for (const ReadFileEntry& entry : german) names.push_back(entry.strings[0]);
+    for (const FileTableEntry& entry : german) names.push_back(entry.strings[0]);
     EXPECT_EQ(names, (std::vector<std::string>{"abc.txt", "data\\a.txt", "data\\sub\\b.txt", "empty.txt",
                                                "logs", "tool.dll"}));
     ASSERT_EQ(english.size(), 4u);  // the tree is German only
@@ -241,7 +241,7 @@ TEST_F(RoundTripTest, FileEntries) {
     EXPECT_EQ(logs.packedLength, 0u);
     EXPECT_EQ(logs.dataEntry, 2u);
 
-    const ReadFileEntry& tool = english[3];
+    const FileTableEntry& tool = english[3];
     EXPECT_EQ(tool.header.flags & FileOsMaskBits, OsWinXP | OsVistaOrLater);
     EXPECT_EQ((tool.header.flags & FileRunStageMask) >> kRunStageShift, 2u);
     EXPECT_EQ(tool.header.options, OptionMakeReadOnly | 2u);
@@ -260,10 +260,10 @@ TEST_F(RoundTripTest, FileEntries) {
 }
 
 TEST_F(RoundTripTest, IdenticalContentIsStoredOnce) {
-    const std::vector<ReadFileEntry>& english = setup_.languages[0].files;
-    const std::vector<ReadFileEntry>& german = setup_.languages[1].files;
+    const std::vector<FileTableEntry>& english = setup_.languages[0].files;
+    const std::vector<FileTableEntry>& german = setup_.languages[1].files;
     // tool.dll, the German abc.txt and data\sub\b.txt all hold "abc": they name English entry 0.
-    for (const ReadFileEntry* entry : {&english[3], &german[0], &german[2]}) {
+    for (const FileTableEntry* entry : {&english[3], &german[0], &german[2]}) {
         EXPECT_EQ(entry->header.dataLanguage, 0) << entry->strings[0];
         EXPECT_EQ(entry->header.dataEntry, 0u) << entry->strings[0];
         EXPECT_EQ(entry->header.dataOffset, english[0].header.dataOffset);

@@ -55,7 +55,7 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
                                 "chten Sie project und alle zugeh\xF6rigen Komponenten entfernen?"};
     for (size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        const std::vector<ReadFileEntry>& files = setup_.languages[k].files;
+        const std::vector<FileTableEntry>& files = setup_.languages[k].files;
         ASSERT_EQ(files.size(), 2u);
         const FileEntryHeader& h = files[0].header;
         EXPECT_EQ(h.kind, FileKindUninstaller);
@@ -112,7 +112,7 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
 TEST_F(UninstallerTest, StaysInTheSetupWhenFilesAreDownloaded) {
     // The engine reads the uninstaller's records from the FileDataArea only.
     BuildAndRead("download_base = \"http://example.invalid/\"\ndownload = true\n");
-    const std::vector<ReadFileEntry>& files = setup_.languages[0].files;
+    const std::vector<FileTableEntry>& files = setup_.languages[0].files;
     EXPECT_EQ(files[0].header.flags & FileInPartFile, 0u);
     EXPECT_EQ(files[0].strings[FileStringPath], "uninstall.exe");  // the default destination
     EXPECT_EQ(files[1].header.flags & FileInPartFile, uint32_t(FileInPartFile));

@@ -65,7 +65,7 @@ TEST(ByteSizeTest, Table) {
 // again: each table is read in order and the volumes only forward.
 TEST(EntriesReadingBackwardsTest, SharedStreamsBehindTheReadingVolume) {
     auto entry = [](uint32_t offset, uint32_t length, uint32_t flags = 0) {
-        PlannedEntry e;
+        FileTableEntry e;
         e.header.dataOffset = offset;
         e.header.packedLength = length;
         e.header.flags = flags;
