@@ -6,6 +6,7 @@ TOVRA_DISPLAY names one to use (for watching tests on a real display).
 """
 import fcntl
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -72,11 +73,32 @@ def _keep_user_folders_inside(prefix):
                 os.makedirs(path)
 
 
-def _free_display():
-    for n in range(90, 400):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise RuntimeError("no free X display number")
+def _start_xvfb(width, height):
+    """Starts an Xvfb on a display number it finds free itself (-displayfd) and returns the
+    process and the display (":n"), or (None, None). Choosing the number here by looking for
+    free lock files raced with other sessions starting at the same moment: two could settle on
+    one display, and the one whose Xvfb lost kept using the other's until that session ended."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+                             "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < deadline:
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.time()))
+        if not ready:
+            break
+        chunk = os.read(read_end, 16)
+        if not chunk:  # Xvfb ended without a display
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.endswith(b"\n") or xvfb.poll() is not None:
+        xvfb.kill()
+        xvfb.wait()
+        return None, None
+    return xvfb, ":%d" % int(number)
 
 
 # A crashing program would otherwise wait for the user in winedbg's crash dialog, and the test
@@ -119,17 +141,9 @@ class WineSession:
         self.xvfb = None
         self.display = os.environ.get("TOVRA_DISPLAY")
         if not self.display:
-            for _ in range(5):
-                n = _free_display()
-                self.xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (width, height),
-                                              "-nolisten", "tcp"],
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                for _ in range(50):
-                    if os.path.exists("/tmp/.X11-unix/X%d" % n) or self.xvfb.poll() is not None:
-                        break
-                    time.sleep(0.1)
-                if self.xvfb.poll() is None:
-                    self.display = ":%d" % n
+            for _ in range(3):
+                self.xvfb, self.display = _start_xvfb(width, height)
+                if self.display:
                     break
             if not self.display:
                 raise RuntimeError("Xvfb did not start")
