@@ -66,9 +66,9 @@ bool CanOpenForReading(const char* path) {
     return ok;
 }
 
-// RotSum of the existing target when its length is the entry's; 0 otherwise.
-uint32_t ExistingSum(const FileEntryHeader* h) {
-    HANDLE file = FileOpenRead(Run.TargetPath);
+// RotSum of the existing file at `targetPath` when its length is the entry's; 0 otherwise.
+uint32_t ExistingSum(const FileEntryHeader* h, const char* targetPath) {
+    HANDLE file = FileOpenRead(targetPath);
     uint32_t sum = 0;
     if (file != INVALID_HANDLE_VALUE && FileSize(file) == h->length) sum = FileRotSum(file);
     FileClose(&file);
@@ -245,11 +245,11 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
     return temp.kept;
 }
 
-// Notes where the uninstaller entry goes. False when an existing uninstaller with a finished log
-// stays (the log is appended to it).
-bool PrepareUninstallerEntry() {
-    lstrcpynA(Run.UninstallerPath, Run.TargetPath, kPathSize);
-    lstrcpynA(Run.UninstallerFolder, Run.TargetPath, kPathSize);
+// Notes `targetPath` as where the uninstaller goes. False when an existing uninstaller with a
+// finished log stays there (the log is appended to it).
+bool PrepareUninstallerEntry(const char* targetPath) {
+    lstrcpynA(Run.UninstallerPath, targetPath, kPathSize);
+    lstrcpynA(Run.UninstallerFolder, targetPath, kPathSize);
     for (int i = lstrlenA(Run.UninstallerFolder) - 1; i >= 0; --i) {
         if (Run.UninstallerFolder[i] == '\\') {
             Run.UninstallerFolder[i + 1] = 0;
@@ -257,7 +257,7 @@ bool PrepareUninstallerEntry() {
         }
     }
     if (!(CurrentPack->PackFlags & AppendToExistingLog)) return true;
-    HANDLE existing = FileOpenRead(Run.TargetPath);
+    HANDLE existing = FileOpenRead(targetPath);
     if (existing != INVALID_HANDLE_VALUE) {
         DataBlockHeader last;
         bool finished = FileSize(existing) >= sizeof last &&
@@ -358,7 +358,7 @@ bool EntryStep(InstallRunState* run) {
 
         bool inUse = ResolveDestination(entry);
         if (!Run.TargetPath[0]) continue;
-        if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry()) continue;
+        if ((kind & FileKindUninstaller) && !PrepareUninstallerEntry(Run.TargetPath)) continue;
         int to = int((run->index * 100 + 100) / count);
 
         if ((h->flags & FileSourceReference) || !AppliesToThisWindows(h)) {
@@ -374,7 +374,7 @@ bool EntryStep(InstallRunState* run) {
         if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath))
             write = false;
         else if (inUse)
-            write = ExistingSum(h) != h->checksum;
+            write = ExistingSum(h, Run.TargetPath) != h->checksum;
         else
             write = true;
         ClearRunError();
@@ -527,7 +527,7 @@ bool PrepareInstallRun() {
         if ((h->flags & FileKeepExisting) && CanOpenForReading(Run.TargetPath)) continue;
         if (!Run.TargetPath[0]) continue;
         if (inUse) {
-            uint32_t sum = ExistingSum(h);
+            uint32_t sum = ExistingSum(h, Run.TargetPath);
             if (sum != 0 && sum == h->checksum) continue;
         }
         if ((h->flags & (FileCompareVersion | FileCompareLanguage)) &&

@@ -31,25 +31,26 @@ bool UserAgrees(const uint8_t* entry, bool document) {
     return yes;
 }
 
-// Opens TargetPath through the shell by its short name; a document that is not there is skipped.
-void OpenTargetDocument() {
-    HANDLE file = FileOpenRead(Run.TargetPath);
+// Opens `path` through the shell by its short name; a document that is not there is skipped.
+void OpenTargetDocument(const char* path) {
+    HANDLE file = FileOpenRead(path);
     if (file == INVALID_HANDLE_VALUE) return;
     FileClose(&file);
     // The type is that of the file name: a dot in a folder name is no extension.
     const char* extension = ".";
-    for (const char* p = Run.TargetPath; *p; ++p) {
+    for (const char* p = path; *p; ++p) {
         if (*p == '.') extension = p;
         if (*p == '\\') extension = ".";
     }
-    DWORD length = GetShortPathNameA(Run.TargetPath, Run.TempPath, kPathSize);
+    char shortPath[kPathSize];
+    DWORD length = GetShortPathNameA(path, shortPath, kPathSize);
     if (length == 0 || length >= DWORD(kPathSize)) return;
-    OpenDocument(Run.TempPath, extension);
+    OpenDocument(shortPath, extension);
 }
 
-// Starts TargetPath (installer packages through the system's package installer) from the install
-// folder, with the entry's arguments after macro expansion.
-void StartTargetProgram(const uint8_t* entry, uint32_t flags) {
+// Starts `path`, the entry's destination (installer packages through the system's package
+// installer), from the install folder, with the entry's arguments after macro expansion.
+void StartTargetProgram(const uint8_t* entry, const char* path, uint32_t flags) {
     char folder[kPathSize];
     lstrcpynA(folder, Run.currentFolder, kPathSize);
     RemoveBackslash(folder);
@@ -63,31 +64,31 @@ void StartTargetProgram(const uint8_t* entry, uint32_t flags) {
     }
     const char* given = arguments ? arguments : "";
     bool wait = (flags & FileWaitForExit) != 0;
-    int pathLength = lstrlenA(Run.TargetPath);
+    int pathLength = lstrlenA(path);
     char* package = nullptr;
     // A quote in the path would end the quoted program name early and let the rest of the path
     // be read as a command of its own.
-    if (!strchr(Run.TargetPath, '"')) {
-        if (pathLength >= 4 && lstrcmpiA(Run.TargetPath + pathLength - 4, ".msi") == 0 &&
+    if (!strchr(path, '"')) {
+        if (pathLength >= 4 && lstrcmpiA(path + pathLength - 4, ".msi") == 0 &&
             BufferAlloc(&package, uint32_t(pathLength + lstrlenA(given) + 8))) {
             // By its full path: a program of that name beside the setup must not be the one started.
             char installer[kPathSize];
             UINT used = GetSystemDirectoryA(installer, kPathSize - 14);
             if (used && used < UINT(kPathSize - 14)) {
                 lstrcpyA(installer + used, "\\msiexec.exe");
-                wsprintfA(package, given[0] ? "/i \"%s\" %s" : "/i \"%s\"", Run.TargetPath, given);
+                wsprintfA(package, given[0] ? "/i \"%s\" %s" : "/i \"%s\"", path, given);
                 RunProgram(installer, package, wait);
             }
             BufferFree(&package);
         } else {
-            RunProgram(Run.TargetPath, given, wait);
+            RunProgram(path, given, wait);
         }
     }
     BufferFree(&arguments);
     if ((flags & (FileWaitForExit | FileDeleteAfterRun)) == (FileWaitForExit | FileDeleteAfterRun) &&
-        !DeleteFileA(Run.TargetPath)) {
+        !DeleteFileA(path)) {
         Sleep(2000);  // the program may still be letting go of its own file
-        DeleteFileA(Run.TargetPath);
+        DeleteFileA(path);
     }
 }
 
@@ -115,9 +116,9 @@ void RunStagePrograms(int stage, RunStageMode mode, bool afterRestart) {
         if ((flags & FileAskBeforeRun) && !UserAgrees(entry, document)) continue;
         ResolveDestination(entry);
         if (document)
-            OpenTargetDocument();
+            OpenTargetDocument(Run.TargetPath);
         else
-            StartTargetProgram(entry, flags);
+            StartTargetProgram(entry, Run.TargetPath, flags);
     }
 }
 
