@@ -386,8 +386,9 @@ void ReadBackgroundPictureBlock(ReadBlockInfo* block, int, SetupContents* conten
 void ReadBackgroundTitleBlock(ReadBlockInfo* block, int, SetupContents* contents) {
     const std::vector<uint8_t>& value = block->value;
     contents->hasBackgroundTitle = true;
-    contents->backgroundTitle.assign(reinterpret_cast<const char*>(value.data()),
-                                     strnlen(reinterpret_cast<const char*>(value.data()), value.size()));
+    // An empty payload has no bytes at all (and no pointer to them).
+    const char* text = value.empty() ? "" : reinterpret_cast<const char*>(value.data());
+    contents->backgroundTitle.assign(text, strnlen(text, value.size()));
 }
 
 void ReadTitleStyleBlock(ReadBlockInfo* block, int, SetupContents* contents) {
