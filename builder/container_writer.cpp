@@ -92,6 +92,12 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         ok = ok && AppendBlock(&file, BlockBackgroundTitleStyle, WriteBackgroundTitleStyle(background),
                                setup.compression);
     }
+    if (uint32_t options = SetupOptionsOf(project)) {
+        // Read raw like the preset, so never compressed.
+        std::vector<uint8_t> bits(sizeof options);
+        memcpy(bits.data(), &options, sizeof options);
+        ok = ok && AppendBlock(&file, BlockSetupOptions, bits, Compression::None);
+    }
     if (setup.hasPreset) {
         // The loader reads the preset's first four bytes raw, so it is never compressed.
         std::vector<uint8_t> preset(sizeof(StartPresetRecord));

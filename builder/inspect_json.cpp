@@ -196,9 +196,11 @@ void JsonBlocks(JsonWriter& json, const SetupContents& c) {
         json.Member("length", block.header.length);
         json.Member("unpacked_size", block.unpackedSize);
         json.Key("method");
-        json.Value(!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset ? "raw"
-                   : block.method == StreamZlib                                                   ? "zlib"
-                   : block.method == StreamBzip2                                                  ? "bzip2"
+        json.Value(!(block.header.flags & BlockCompressed) ||
+                           (block.header.id == BlockStartPreset || block.header.id == BlockSetupOptions)
+                       ? "raw"
+                   : block.method == StreamZlib  ? "zlib"
+                   : block.method == StreamBzip2 ? "bzip2"
                                                  : "unknown");
         json.Member("language", int64_t(block.language));
         json.EndObject();
@@ -311,6 +313,19 @@ void JsonBackground(JsonWriter& json, const SetupContents& c) {
         json.Null();
     }
     json.EndObject();
+}
+
+void JsonSetupOptions(JsonWriter& json, const SetupContents& c) {
+    json.Key("setup_options");
+    if (c.hasOptions) {
+        json.BeginObject();
+        json.Member("bits", c.options);
+        json.Key("names");
+        JsonStrings(json, BitNames(kSetupOptionNames, c.options));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
 }
 
 void JsonPreset(JsonWriter& json, const SetupContents& c) {
@@ -574,6 +589,7 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
     JsonLayout(json, c);
     JsonPictures(json, c);
     JsonBackground(json, c);
+    JsonSetupOptions(json, c);
     JsonPreset(json, c);
     json.Key("languages");
     json.BeginArray();

@@ -376,6 +376,9 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, const
     if (c.hasLayout) PrintLayout(out, c);
     if (c.hasPictureTable) PrintPictures(out, c);
     if (!c.backgroundPictures.empty() || c.hasBackgroundTitle) PrintBackground(out, c);
+    if (c.hasOptions)
+        fprintf(out, "\nsetup options: %s\n",
+                c.options ? Joined(BitNames(kSetupOptionNames, c.options)).c_str() : "none");
     if (c.hasPreset)
         fprintf(out, "\nstart preset: page %s, language %u\n", PageName(c.preset.presetPage).c_str(),
                 c.preset.presetLanguage);

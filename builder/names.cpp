@@ -155,7 +155,15 @@ const NamedValue kBlocks[] = {
     {"FilePatchList", BlockFilePatchList},
     {"ScreenVariantTable", BlockScreenVariantTable},
     {"UninstallRecords", BlockUninstallRecords},
+    {"SetupOptions", BlockSetupOptions},
     {"AreaRecord", BlockAreaRecord},
+};
+
+const NamedValue kSetupOptions[] = {
+    {"Rollback", SetupRollback},
+    {"Upgrade", SetupUpgrade},
+    {"PerUser", SetupPerUser},
+    {"ProgressByBytes", SetupProgressByBytes},
 };
 
 }  // namespace
@@ -178,6 +186,7 @@ const NameTable kRegistryFlagNames = Table(kRegistryFlags);
 const NameTable kPatchFlagNames = Table(kPatchFlags);
 const NameTable kCompressionNames = Table(kCompressions);
 const NameTable kBlockNames = Table(kBlocks);
+const NameTable kSetupOptionNames = Table(kSetupOptions);
 
 bool FindName(const NameTable& table, std::string_view name, uint32_t* value) {
     for (size_t i = 0; i < table.count; ++i) {

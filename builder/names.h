@@ -35,6 +35,7 @@ extern const NameTable kRegistryFlagNames;  // RegistryFlagBits
 extern const NameTable kPatchFlagNames;     // PatchFlagBits
 extern const NameTable kCompressionNames;   // none, zlib, bzip2
 extern const NameTable kBlockNames;         // BlockId
+extern const NameTable kSetupOptionNames;   // SetupOptionBits
 
 // Looks a name up, ignoring ASCII case. False when the table has no such name.
 bool FindName(const NameTable& table, std::string_view name, uint32_t* value);

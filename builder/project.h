@@ -95,6 +95,14 @@ struct ProjectSetup {
     std::vector<uint8_t> uninstallerImage;
     std::string uninstallerDestination = "uninstall.exe";
 
+    // The lifecycle options (the SetupOptions block). `upgrade` by default follows whether a
+    // language registers an uninstaller: only a product with an Uninstall key can be found again.
+    bool rollback = true;
+    bool hasUpgrade = false;
+    bool upgrade = false;
+    bool perUser = false;  // privileges = "user"
+    bool progressByBytes = true;
+
     // The setup file's identity: its version information and icon, and the values of the
     // Uninstall key. The texts are UTF-8 (the version information holds any character); version
     // and publisher also go into the registry list, so they are checked against the code page.
@@ -176,6 +184,9 @@ struct Project {
     std::vector<std::string> warnings;
     std::vector<ProjectListEntry> lists[3];  // by SystemList, in project order
 };
+
+// The SetupOptionBits the project asks for; 0 writes no SetupOptions block.
+uint32_t SetupOptionsOf(const Project& project);
 
 // True when the file carries stored content (not a folder, a file beside the setup, or one
 // copied from beside it).

@@ -16,6 +16,20 @@ bool FileHasContent(const ProjectFile& file) {
     return !(file.flags & (FileFolderOnly | FileSourceReference | FileCopyFromSource));
 }
 
+uint32_t SetupOptionsOf(const Project& project) {
+    const ProjectSetup& setup = project.setup;
+    bool registers = false;
+    for (const ProjectLanguage& language : project.languages)
+        registers = registers || (language.packFlags & RegisterUninstall);
+    bool upgrade = setup.hasUpgrade ? setup.upgrade : registers && !setup.noUninstaller;
+    uint32_t options = 0;
+    if (setup.rollback) options |= SetupRollback;
+    if (upgrade) options |= SetupUpgrade;
+    if (setup.perUser) options |= SetupPerUser;
+    if (setup.progressByBytes) options |= SetupProgressByBytes;
+    return options;
+}
+
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;

@@ -282,6 +282,27 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
     }
 }
 
+// Rollback, upgrades, privileges and the progress: what the SetupOptions block asks for.
+void ReadLifecycle(Context& ctx, const toml::table& table, ProjectSetup* setup) {
+    GetBool(ctx, table, "rollback", &setup->rollback);
+    setup->hasUpgrade = GetBool(ctx, table, "upgrade", &setup->upgrade);
+    std::string text;
+    if (GetString(ctx, table, "privileges", &text)) {
+        if (text == "user" || text == "admin")
+            setup->perUser = text == "user";
+        else
+            Error(ctx, Find(table, "privileges")->source(),
+                  "privileges '" + text + "' is neither \"admin\" nor \"user\"");
+    }
+    if (GetString(ctx, table, "progress", &text)) {
+        if (text == "bytes" || text == "files")
+            setup->progressByBytes = text == "bytes";
+        else
+            Error(ctx, Find(table, "progress")->source(),
+                  "progress '" + text + "' is neither \"bytes\" nor \"files\"");
+    }
+}
+
 // The setup file's version information and icon, and the Uninstall key's values.
 void ReadIdentity(Context& ctx, const toml::table& table, ProjectSetup* setup) {
     for (const char* key : {"version", "publisher", "icon", "product_name", "description", "copyright"})
@@ -346,7 +367,8 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "background_pictures", "background_placement", "background_title", "background_title_font",
                "background_title_size", "background_title_weight", "background_title_italic",
                "background_title_colour", "background_title_shadow_colour", "background_title_align",
-               "version", "publisher", "icon", "product_name", "description", "copyright"},
+               "version", "publisher", "icon", "product_name", "description", "copyright", "rollback",
+               "upgrade", "privileges", "progress"},
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
@@ -381,6 +403,7 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     GetText(ctx, *table, "download_base", &setup.downloadBase);
     ReadDataOptions(ctx, *table, &setup);
     ReadIdentity(ctx, *table, &setup);
+    ReadLifecycle(ctx, *table, &setup);
 
     if (const toml::table* key = GetTable(ctx, *table, "installed_key")) {
         CheckKeys(ctx, *key, {"root", "path"}, "installed_key");

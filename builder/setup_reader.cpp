@@ -464,6 +464,14 @@ void ReadStartPreset(ReadBlockInfo* block, uint64_t payload, SetupContents* cont
     block->unpackedSize = block->header.length;
 }
 
+// The setup options are read raw too; a payload shorter than four bytes asks for nothing.
+void ReadSetupOptions(ReadBlockInfo* block, uint64_t payload, SetupContents* contents) {
+    contents->hasOptions = true;
+    if (block->header.length >= 4 && payload + 4 <= contents->bytes.size())
+        memcpy(&contents->options, contents->bytes.data() + payload, 4);
+    block->unpackedSize = block->header.length;
+}
+
 // The area record ends the walk: the FileDataArea's u32 size follows its header, then the data.
 void ReadAreaRecord(const ReadBlockInfo& block, uint64_t pos, SetupContents* contents) {
     const std::vector<uint8_t>& bytes = contents->bytes;
@@ -576,8 +584,11 @@ void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
             contents->blocks.push_back(block);
             continue;
         }
-        if (h.id == BlockStartPreset) {
-            ReadStartPreset(&block, at.payloadOffset, contents);
+        if (h.id == BlockStartPreset || h.id == BlockSetupOptions) {
+            if (h.id == BlockStartPreset)
+                ReadStartPreset(&block, at.payloadOffset, contents);
+            else
+                ReadSetupOptions(&block, at.payloadOffset, contents);
             contents->blocks.push_back(block);
             continue;
         }

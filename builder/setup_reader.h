@@ -96,6 +96,8 @@ struct SetupContents {
 
     bool hasPreset = false;
     StartPresetRecord preset = {kNoPresetPage, 0};
+    bool hasOptions = false;
+    uint32_t options = 0;  // SetupOptionBits
 
     std::vector<ReadLanguage> languages;
 

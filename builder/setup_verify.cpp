@@ -23,7 +23,9 @@ std::string BlockLabel(const ReadBlockInfo& block) {
 
 void VerifyBlocks(const SetupContents& contents, std::vector<std::string>* failures) {
     for (const ReadBlockInfo& block : contents.blocks) {
-        if (!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset) continue;
+        if (!(block.header.flags & BlockCompressed) || block.header.id == BlockStartPreset ||
+            block.header.id == BlockSetupOptions)
+            continue;
         if (!block.decoded) {
             if (!block.error.empty()) failures->push_back(BlockLabel(block) + ": " + block.error);
             continue;

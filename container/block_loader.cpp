@@ -236,6 +236,12 @@ int LoadInstallData() {
                     FileReadExact(file, &presetLanguage, 2) != FileOk)
                     error = BlockReadFailed;
                 break;
+            case BlockSetupOptions:
+                // Read raw like the preset; a shorter payload asks for nothing.
+                if (header.length >= sizeof Data.setupOptions &&
+                    FileReadExact(file, &Data.setupOptions, sizeof Data.setupOptions) != FileOk)
+                    error = BlockReadFailed;
+                break;
             case BlockLanguagePack:
                 error = LoadLanguagePack(file, header, slot);
                 break;

@@ -52,6 +52,7 @@ struct InstallDataState {
     uint16_t presetPage;      // kNoPresetPage unless a StartPreset was read
     bool presetFlag;          // a StartPreset was read
     uint16_t presetLanguage;  // the language slot to start with (0 without a StartPreset)
+    uint32_t setupOptions;    // SetupOptionBits of a SetupOptions block, 0 without one
 
     uint32_t areaSizePos;  // file offset of the u32 area size
     uint32_t areaStart;    // areaSizePos + 4: where the FileDataArea starts

@@ -64,7 +64,8 @@ enum BlockId : uint16_t {
     BlockFilePatchList = 5186,
     BlockScreenVariantTable = 5188,
     BlockUninstallRecords = 5189,
-    BlockAreaRecord = 32639,  // 0x7F7F: ends the records; the area size follows
+    BlockSetupOptions = 5190,  // an extension: SetupOptionBits, see below
+    BlockAreaRecord = 32639,   // 0x7F7F: ends the records; the area size follows
 };
 
 enum DataBlockFlags : uint16_t {
@@ -98,6 +99,18 @@ static_assert(sizeof(ScreenVariant) == 8, "ScreenVariant is 8 bytes");
 #pragma pack(pop)
 
 static const uint16_t kNoPresetPage = 0xFFFF;
+
+// Block 5190 (once, before the first LanguagePack): the behaviours a setup asks for beyond the
+// base format, as a u32 of these bits stored raw. A loader that does not know the block skips
+// it by its length, and install data without it behaves exactly as before. Bytes after the
+// first four are kept for later options. docs/install-data-extensions.md describes each bit.
+enum SetupOptionBits : uint32_t {
+    SetupRollback = 0x00000001,         // a failed or cancelled run undoes what it did
+    SetupUpgrade = 0x00000002,          // an installed earlier version is replaced cleanly
+    SetupPerUser = 0x00000004,          // installs for the current user, without elevation
+    SetupProgressByBytes = 0x00000008,  // the progress moves with the bytes of each file
+};
+static const uint32_t kKnownSetupOptions = SetupRollback | SetupUpgrade | SetupPerUser | SetupProgressByBytes;
 
 // ---------------------------------------------------------------------------------------------
 // Streams and data volumes

@@ -108,21 +108,24 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
     EXPECT_EQ(setup_.recordsOffset, 2006u);
     std::vector<uint16_t> ids;
     for (const ReadBlockInfo& block : setup_.blocks) ids.push_back(block.header.id);
-    EXPECT_EQ(ids,
-              (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockStartPreset, BlockLanguagePack,
-                                     BlockFileTable, BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
-    // Each language's blocks use its own compression; the preset is always raw.
+    EXPECT_EQ(ids, (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockSetupOptions,
+                                          BlockStartPreset, BlockLanguagePack, BlockFileTable,
+                                          BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
+    // Each language's blocks use its own compression; the options and the preset are always raw.
     EXPECT_EQ(BlockAt(0).header.flags, BlockCompressed);
     EXPECT_EQ(BlockAt(0).method, StreamZlib);
     EXPECT_EQ(BlockAt(1).method, StreamZlib);
     EXPECT_EQ(BlockAt(2).header.flags, 0);
     EXPECT_EQ(BlockAt(2).header.length, 4u);
-    EXPECT_EQ(BlockAt(3).method, StreamZlib);
-    EXPECT_EQ(BlockAt(5).method, StreamBzip2);
+    EXPECT_EQ(setup_.options, uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes));  // the defaults
+    EXPECT_EQ(BlockAt(3).header.flags, 0);
+    EXPECT_EQ(BlockAt(3).header.length, 4u);
+    EXPECT_EQ(BlockAt(4).method, StreamZlib);
     EXPECT_EQ(BlockAt(6).method, StreamBzip2);
+    EXPECT_EQ(BlockAt(7).method, StreamBzip2);
 
     // The area record carries the area size twice and the area runs to the end of the file.
-    const ReadBlockInfo& area = BlockAt(7);
+    const ReadBlockInfo& area = BlockAt(8);
     EXPECT_EQ(area.header.flags, 0);
     EXPECT_EQ(area.header.length, setup_.areaSize);
     EXPECT_EQ(setup_.areaStart + setup_.areaSize, setup_.bytes.size());
@@ -338,5 +341,51 @@ TEST_F(BuilderTest, NoneStoresBlocksRawAndFilesAsStoredZlib) {
     VerifySetup(setup, &failures);
     EXPECT_TRUE(failures.empty());
 }
+
+}  // namespace
+
+namespace {
+
+// The lifecycle keys and the SetupOptions bits they write; no block when nothing is asked for.
+struct OptionsCase {
+    const char* name;
+    const char* setupKeys;
+    const char* languageKeys;
+    bool block;
+    uint32_t bits;
+};
+
+const OptionsCase kOptionsCases[] = {
+    {"Defaults", "", "", true, SetupRollback | SetupProgressByBytes},
+    {"RegisteredUninstallerUpgrades", "", "flags = [\"RegisterUninstall\"]\n", true,
+     SetupRollback | SetupUpgrade | SetupProgressByBytes},
+    {"UpgradeTurnedOff", "upgrade = false\n", "flags = [\"RegisterUninstall\"]\n", true,
+     SetupRollback | SetupProgressByBytes},
+    {"UpgradeAskedFor", "upgrade = true\n", "", true, SetupRollback | SetupUpgrade | SetupProgressByBytes},
+    {"NoUninstallerNoUpgrade", "uninstaller = false\n", "flags = [\"RegisterUninstall\"]\n", true,
+     SetupRollback | SetupProgressByBytes},
+    {"PerUser", "privileges = \"user\"\n", "", true, SetupRollback | SetupPerUser | SetupProgressByBytes},
+    {"Admin", "privileges = \"admin\"\n", "", true, SetupRollback | SetupProgressByBytes},
+    {"NothingAskedFor", "rollback = false\nprogress = \"files\"\n", "", false, 0},
+};
+
+class SetupOptionsTest : public BuilderTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(SetupOptionsTest, KeysGiveTheirBits) {
+    const OptionsCase& c = GetParam();
+    Write("a.txt", "abc");
+    CommandResult result =
+        Build(std::string("[setup]\n") + c.setupKeys + "[[language]]\ntitle = \"Product\"\n" +
+              c.languageKeys + "[[file]]\nsource = \"a.txt\"\n");
+    ASSERT_EQ(result.code, 0) << result.err;
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    EXPECT_TRUE(setup.problems.empty());
+    EXPECT_EQ(setup.hasOptions, c.block);
+    EXPECT_EQ(setup.options, c.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetupOptionsTest, ::testing::ValuesIn(kOptionsCases),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
 
 }  // namespace
