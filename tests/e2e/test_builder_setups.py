@@ -70,7 +70,8 @@ class BuiltSetups(SetupTestCase):
             with self.subTest(compression=method):
                 path, data = self.build("compression-" + method,
                                         "[setup]\ncompression = \"%s\"\n%s" % (method, ENGLISH))
-                stored = {b.method for b in ck.read_container(data).blocks}
+                # The setup options are always stored raw, like the start preset.
+                stored = {b.method for b in ck.read_container(data).blocks if b.id != ck.SETUP_OPTIONS}
                 self.assertEqual(stored, {None if method == "none" else method})
                 self.assertEqual(self.start_and_close(path), ("Plain Setup", 0))
 
