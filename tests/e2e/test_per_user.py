@@ -16,6 +16,7 @@ from winesession import WineSession
 TITLE = "E2E Per User"
 UNINSTALL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall" + "\\" + TITLE
 PRODUCT_KEY = r"HKCU\Software\E2E Per User"
+RUN_ONCE = r"\Software\Microsoft\Windows\CurrentVersion\RunOnce"
 SESSION_MANAGER = r"System\\CurrentControlSet\\Control\\Session Manager"
 
 
@@ -165,6 +166,30 @@ class PerUser(InstallTestCase):
         changed = changes(machine_before, self.machine())
         self.assertEqual([key for key, _, _ in changed], [SESSION_MANAGER], changed)
         self.assertEqual([line.split("=")[0] for line in changed[0][2]], ['"PendingFileRenameOperations"'])
+
+    def test_a_run_after_the_restart_waits_in_the_users_run_once(self):
+        # A setup whose finish page asks for a restart, with a program for after it: a copy of the
+        # setup is registered to run at the next start, for this user only.
+        setup = self.build("later", files={"later.exe": b"not run here"},
+                           entries=[{"source": "later.exe", "run_stage": 3}],
+                           setup={"privileges": "user"}, texts={"finish": {9: "Restart?"}})
+        for root in ("HKLM", "HKCU"):
+            self.reg("delete", root + RUN_ONCE, "/va", "/f")
+        result = self.install(setup, restart="cancel")
+        self.assertEqual(result.finish, "END: ok")
+        user = self.run_once("HKCU")
+        self.assertEqual(len(user), 1, user)
+        self.assertRegex(list(user.values())[0], r'^"[^"]*\\_inst[^"]*\.exe" /B1 /DEL$')
+        self.assertEqual(self.run_once("HKLM"), {})
+
+    def run_once(self, root):
+        code, out = self.reg("query", root + RUN_ONCE)
+        values = {}
+        for line in out.splitlines() if code == 0 else []:
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1] == "REG_SZ":
+                values[parts[0]] = parts[2]
+        return values
 
 
 if __name__ == "__main__":
