@@ -587,6 +587,9 @@ TEST_F(PrivilegesTest, ManifestAndPlacesFollowThePrivileges) {
         ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
         ASSERT_TRUE(setup.problems.empty()) << setup.problems[0];
         EXPECT_EQ(Levels(setup), std::make_pair(std::string(c.level), std::string(c.level)));
+        CommandResult shown = Run({"inspect", Path("setup.exe")});
+        EXPECT_NE(shown.out.find(std::string("\nexecution level: ") + c.level + "\n"), std::string::npos)
+            << shown.out;
         // A rewritten image gets the checksum of the whole setup file.
         std::vector<uint8_t> file = ReadBytes("setup.exe");
         if (strstr(c.keys, "privileges = \"user\"") || strstr(c.keys, "version")) {
