@@ -21,7 +21,10 @@ void WriteCount(HANDLE log, uint32_t count) { FileWriteExact(log, &count, sizeof
 
 uint8_t RecordAttributes(const FileEntryHeader* h) {
     uint8_t bits = 0;
-    if ((h->flags & FileCountShared) && h->folderKind != FolderInstallRelative) bits |= RecordSharedCount;
+    // A per-user setup keeps no count, so its uninstaller must not lower another product's.
+    if ((h->flags & FileCountShared) && h->folderKind != FolderInstallRelative &&
+        !(Data.setupOptions & SetupPerUser))
+        bits |= RecordSharedCount;
     if (h->folderKind == FolderFonts) bits |= RecordFontFile;
     if ((h->flags & FileSelfRegister) && !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary)))
         bits |= RecordRegistered;
