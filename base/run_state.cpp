@@ -6,10 +6,10 @@ namespace {
 const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 }
 
-HKEY OpenRunOnceKey() {
+HKEY OpenRunOnceKey(bool userOnly) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) == ERROR_SUCCESS ||
+    if ((!userOnly && RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) ||
         RegCreateKeyA(HKEY_CURRENT_USER, kRunOnceKey, &key) == ERROR_SUCCESS)
         return key;
     return nullptr;

@@ -60,8 +60,9 @@ extern RunState Run;
 static const int kRunOnceNameSize = 12;
 
 // The RunOnce key of HKEY_LOCAL_MACHINE (created when missing), else that of HKEY_CURRENT_USER;
-// null when neither can be opened. The caller closes it.
-HKEY OpenRunOnceKey();
+// with `userOnly` (a per-user setup) only the latter. Null when none can be opened. The caller
+// closes it.
+HKEY OpenRunOnceKey(bool userOnly = false);
 
 // The next value name of the run-wide counter that `key` does not hold yet, into `name`
 // (kRunOnceNameSize characters). False when all 100 names are used up.

@@ -40,13 +40,26 @@ VersionInfo SetupVersionInfo(const Project& project, bool uninstaller) {
     return info;
 }
 
-// Gives an image (the engine's or the uninstaller's) the project's icon and version information.
+// True when the builder rewrites the resources of the engine image and of its own uninstaller.
+bool RewritesImages(const ProjectSetup& setup) { return setup.hasIdentity || setup.perUser; }
+
+// Gives an image (the engine's or the uninstaller's) the project's icon and version information,
+// and for a per-user setup a manifest that asks for no elevation: an elevated run would install
+// into the administrator's profile, not the user's.
 bool ApplyIdentity(const Project& project, bool uninstaller, std::vector<uint8_t>* image,
                    std::string* error) {
     std::vector<Resource> resources;
     if (!ReadResources(*image, &resources, error)) return false;
-    if (!project.setup.icon.empty()) SetIcon(&resources, project.setup.icon, 800);
-    SetVersion(&resources, SetupVersionInfo(project, uninstaller));
+    if (project.setup.hasIdentity) {
+        if (!project.setup.icon.empty()) SetIcon(&resources, project.setup.icon, 800);
+        SetVersion(&resources, SetupVersionInfo(project, uninstaller));
+    }
+    if (project.setup.perUser && !SetExecutionLevel(&resources, "asInvoker")) {
+        *error =
+            "has no manifest that names an execution level, so it cannot be made to run without "
+            "administrator rights";
+        return false;
+    }
     return WriteResources(image, resources, error);
 }
 
@@ -96,7 +109,7 @@ int AddDefaultUninstaller(const std::string& path, Project* project, FILE* err) 
     setup.hasUninstaller = true;
     // The builder's own uninstaller shows the product's icon and version too (a program the
     // project brings is left as it is).
-    if (setup.hasIdentity && !ApplyIdentity(*project, true, &setup.uninstallerImage, &why)) {
+    if (RewritesImages(setup) && !ApplyIdentity(*project, true, &setup.uninstallerImage, &why)) {
         fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n", path.c_str(), why.c_str());
         return ExitIoError;
     }
@@ -147,8 +160,9 @@ int PrepareEngineImage(const Project& project, const std::string& enginePath, st
                 enginePath.empty() ? "not given" : why.c_str());
         return ExitIoError;
     }
-    const SourceLocation& identityAt = project.setup.identityAt;
-    if (project.setup.hasIdentity && !ApplyIdentity(project, false, image, &why)) {
+    const SourceLocation& identityAt =
+        project.setup.hasIdentity ? project.setup.identityAt : project.setup.privilegesAt;
+    if (RewritesImages(project.setup) && !ApplyIdentity(project, false, image, &why)) {
         fprintf(err, "%s:%d:%d: error: the engine image '%s' %s\n", project.path.c_str(), identityAt.line,
                 identityAt.column, enginePath.c_str(), why.c_str());
         return ExitProjectError;
@@ -161,9 +175,11 @@ int PrepareEngineImage(const Project& project, const std::string& enginePath, st
             fprintf(err, "%s:%d:%d: error: with this icon and the version information, %s\n",
                     project.path.c_str(), project.setup.iconAt.line, project.setup.iconAt.column,
                     why.c_str());
-        else if (project.setup.hasIdentity)
-            fprintf(err, "%s:%d:%d: error: with the version information, %s\n", project.path.c_str(),
-                    identityAt.line, identityAt.column, why.c_str());
+        else if (RewritesImages(project.setup))
+            fprintf(err, "%s:%d:%d: error: with the %s, %s\n", project.path.c_str(), identityAt.line,
+                    identityAt.column,
+                    project.setup.hasIdentity ? "version information" : "manifest for privileges = \"user\"",
+                    why.c_str());
         else
             fprintf(err, "%s: error: %s\n", enginePath.c_str(), why.c_str());
         return ExitProjectError;
@@ -224,7 +240,7 @@ void FinishHead(const Project& project, const std::vector<uint8_t>& image, Built
     std::vector<uint8_t>& head = built->head;
     uint32_t inSetup = built->parts[0];
     SetAreaSize(&head, inSetup);
-    if (!project.setup.hasIdentity) return;
+    if (!RewritesImages(project.setup)) return;
     size_t at = PeChecksumOffset(image);
     uint32_t sum = PeChecksumAdd(0, head.data(), head.size(), 0, at);
     sum = PeChecksumAdd(sum, built->files.area.data(), inSetup, head.size(), at);

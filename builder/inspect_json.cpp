@@ -180,6 +180,7 @@ void JsonImage(JsonWriter& json, const SetupContents& c) {
     } else {
         json.Null();
     }
+    json.Member("execution_level", identity.executionLevel);
     json.EndObject();
 }
 

@@ -196,6 +196,8 @@ void PrintImage(FILE* out, const SetupContents& c) {
         for (const auto& [key, value] : identity.version.strings)
             fprintf(out, "  %s: %s\n", key.c_str(), value.c_str());
     }
+    if (!identity.executionLevel.empty())
+        fprintf(out, "execution level: %s\n", identity.executionLevel.c_str());
 }
 
 void PrintBlocks(FILE* out, const SetupContents& c) {

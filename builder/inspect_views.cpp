@@ -56,6 +56,7 @@ ImageIdentity ReadImageIdentity(const SetupContents& c) {
         identity.error = "the program image " + identity.error;
         return identity;
     }
+    identity.executionLevel = ExecutionLevel(resources);
     bool iconSeen = false;
     for (const Resource& r : resources) {
         if (!r.type.text.empty()) continue;

@@ -21,6 +21,7 @@ struct ImageIdentity {
     std::vector<std::string> icon;  // the first icon group's images, "WxH N-bit"
     bool hasVersion = false;
     VersionInfo version;
+    std::string executionLevel;  // what its manifest asks for ("asInvoker", ...); "" = none
 };
 
 ImageIdentity ReadImageIdentity(const SetupContents& c);

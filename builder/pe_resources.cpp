@@ -666,6 +666,57 @@ void SetVersion(std::vector<Resource>* resources, const VersionInfo& info) {
     resources->push_back(Resource{{ResourceVersion, {}}, {1, {}}, 0, BuildVersionResource(info)});
 }
 
+namespace {
+
+// Where the value of the `level` attribute of the manifest's requestedExecutionLevel lies in
+// `text`: its first character and its length. False when the manifest names no level.
+bool FindLevel(const std::string& text, size_t* at, size_t* length) {
+    size_t element = text.find("requestedExecutionLevel");
+    if (element == std::string::npos) return false;
+    size_t end = text.find('>', element);
+    size_t name = text.find("level", element + 23);
+    // The attribute itself, not the end of another one's name ("uiAccess" has none, but be exact).
+    while (name != std::string::npos && name < end && !isspace(uint8_t(text[name - 1])))
+        name = text.find("level", name + 5);
+    if (name == std::string::npos || name >= end) return false;
+    size_t quote = name + 5;
+    while (quote < end && (isspace(uint8_t(text[quote])) || text[quote] == '=')) ++quote;
+    if (quote >= end || (text[quote] != '"' && text[quote] != '\'')) return false;
+    size_t close = text.find(text[quote], quote + 1);
+    if (close == std::string::npos || close > end) return false;
+    *at = quote + 1;
+    *length = close - quote - 1;
+    return true;
+}
+
+bool IsManifest(const Resource& r) { return r.type.text.empty() && r.type.number == ResourceManifest; }
+
+}  // namespace
+
+std::string ExecutionLevel(const std::vector<Resource>& resources) {
+    for (const Resource& r : resources) {
+        if (!IsManifest(r)) continue;
+        std::string text(r.data.begin(), r.data.end());
+        size_t at, length;
+        if (FindLevel(text, &at, &length)) return text.substr(at, length);
+    }
+    return "";
+}
+
+bool SetExecutionLevel(std::vector<Resource>* resources, const std::string& level) {
+    bool set = false;
+    for (Resource& r : *resources) {
+        if (!IsManifest(r)) continue;
+        std::string text(r.data.begin(), r.data.end());
+        size_t at, length;
+        if (!FindLevel(text, &at, &length)) continue;
+        text.replace(at, length, level);
+        r.data.assign(text.begin(), text.end());
+        set = true;
+    }
+    return set;
+}
+
 bool ParseVersionNumbers(const std::string& text, uint16_t (&parts)[4]) {
     memset(parts, 0, sizeof parts);
     size_t at = 0;

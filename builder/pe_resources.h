@@ -13,7 +13,7 @@
 #include <vector>
 
 // Resource types used here.
-enum : uint32_t { ResourceIcon = 3, ResourceGroupIcon = 14, ResourceVersion = 16 };
+enum : uint32_t { ResourceIcon = 3, ResourceGroupIcon = 14, ResourceVersion = 16, ResourceManifest = 24 };
 
 // A resource type or name: a number, or (when `text` is not empty) a name in UTF-16.
 struct ResourceId {
@@ -94,3 +94,11 @@ void SetVersion(std::vector<Resource>* resources, const VersionInfo& info);
 // dots, fewer padded with 0; reading stops at the first character that is no digit or dot of
 // that form. False when no part is a number or a part exceeds 65535.
 bool ParseVersionNumbers(const std::string& text, uint16_t (&parts)[4]);
+
+// The execution level the image's manifest asks for (the `level` of its requestedExecutionLevel:
+// "asInvoker", "requireAdministrator", ...); "" when no manifest names one.
+std::string ExecutionLevel(const std::vector<Resource>& resources);
+
+// Sets the `level` of the requestedExecutionLevel in every manifest that names one. False when
+// none does (the image would then be left to the system's guess whether it installs software).
+bool SetExecutionLevel(std::vector<Resource>* resources, const std::string& level);

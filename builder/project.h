@@ -101,6 +101,7 @@ struct ProjectSetup {
     bool hasUpgrade = false;
     bool upgrade = false;
     bool perUser = false;  // privileges = "user"
+    SourceLocation privilegesAt;
     bool progressByBytes = true;
 
     // The setup file's identity: its version information and icon, and the values of the

@@ -290,6 +290,7 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
     ReadFileSettings(ctx, table, project, &file);
     ReadFileStrings(ctx, table, &file);
     ReadFileVersion(ctx, table, &file);
+    if (project.setup.perUser) CheckUserFile(ctx, table, file);
 
     GetLanguages(ctx, table, project, &file.languages);
 

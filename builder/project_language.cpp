@@ -410,15 +410,19 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
         ToAnsi(ctx, *node, title, &language->title);
     else
         ToAnsi(ctx, table, title, &language->title);
+    // A per-user product goes where its user may write without elevation.
     if (!GetText(ctx, table, "default_folder", &language->defaultFolder) && !Find(table, "default_folder"))
-        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table, "#Program Files#\\" + title,
+        ToAnsi(ctx, Find(table, "title") ? *Find(table, "title") : table,
+               (setup.perUser ? "#LocalAppData#\\Programs\\" : "#Program Files#\\") + title,
                &language->defaultFolder);
+    if (setup.perUser) language->folderRegRoot = RootCurrentUser;
     ReadFolderMemory(ctx, table, language);
     ReadPages(ctx, table, language);
     ReadLanguageFlags(ctx, table, setup, language);
     ReadLanguageTexts(ctx, table, *set, title, language);
     ReadUninstallerTexts(ctx, table, *set, title, language);
     ReadUninstallRecords(ctx, table, setup, language);
+    if (setup.perUser) CheckUserLanguage(ctx, table, *language);
 }
 
 }  // namespace project_reading

@@ -146,6 +146,7 @@ void ReadLists(Context& ctx, const toml::table& root, Project* project) {
             entry.at = Location(table.source());
             GetLanguages(ctx, table, *project, &entry.languages);
             kinds[kind].read(ctx, table, &entry);
+            if (project->setup.perUser) CheckUserListEntry(ctx, table, kind, entry);
             for (int k : entry.languages)
                 if (++counts[k] == 0x10000)
                     Error(ctx, table.source(), "a language's list holds at most 65535 entries");

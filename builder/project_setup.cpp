@@ -288,6 +288,7 @@ void ReadLifecycle(Context& ctx, const toml::table& table, ProjectSetup* setup) 
     setup->hasUpgrade = GetBool(ctx, table, "upgrade", &setup->upgrade);
     std::string text;
     if (GetString(ctx, table, "privileges", &text)) {
+        setup->privilegesAt = Location(Find(table, "privileges")->source());
         if (text == "user" || text == "admin")
             setup->perUser = text == "user";
         else
@@ -407,7 +408,8 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
 
     if (const toml::table* key = GetTable(ctx, *table, "installed_key")) {
         CheckKeys(ctx, *key, {"root", "path"}, "installed_key");
-        setup.installedKeyRoot = 0x80000002u;  // HKLM
+        // Only read, so any root will do; a per-user product marks itself where it writes.
+        setup.installedKeyRoot = setup.perUser ? 0x80000001u : 0x80000002u;  // HKCU, HKLM
         GetName(ctx, *key, "root", kRegistryRootNames, "registry root", true, &setup.installedKeyRoot);
         if (!GetText(ctx, *key, "path", &setup.installedKeyPath))
             if (!Find(*key, "path")) Error(ctx, key->source(), "installed_key needs a 'path'");

@@ -30,4 +30,10 @@ void CheckTargets(Context& ctx, const Project& project);
 // Every [[ini]], [[registry]] and [[patch]] table, into the project's lists (project_lists.cpp).
 void ReadLists(Context& ctx, const toml::table& root, Project* project);
 
+// What a per-user setup may not ask for, each reported at its key (project_privileges.cpp);
+// called for a setup with privileges = "user" once the table is read. `list` is a SystemList.
+void CheckUserLanguage(Context& ctx, const toml::table& table, const ProjectLanguage& language);
+void CheckUserFile(Context& ctx, const toml::table& table, const ProjectFile& file);
+void CheckUserListEntry(Context& ctx, const toml::table& table, int list, const ProjectListEntry& entry);
+
 }  // namespace project_reading

@@ -137,7 +137,7 @@ std::vector<ProjectListEntry> UninstallKeyValues(const Project& project, size_t 
         entry.at = setup.identityAt;
         entry.languages = {int(lang)};
         entry.flags = flags;
-        entry.root = RootLocalMachine;
+        entry.root = setup.perUser ? RootCurrentUser : RootLocalMachine;  // beside the engine's values
         entry.strings = {key, name, data};
         entry.keep = true;
         entries.push_back(entry);

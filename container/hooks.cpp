@@ -13,3 +13,4 @@ bool No() { return false; }
 
 RunHooks Hooks = {Yes, IgnorePercent, IgnorePath, Nothing, GiveUp, No};
 bool RunCancelled = false;
+ProgressSpan FileProgress = {0, 0, 0};

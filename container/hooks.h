@@ -21,6 +21,16 @@ struct RunHooks {
 
 extern RunHooks Hooks;
 
+// The part of the progress (in percent) that the file being decoded covers, over its `length`
+// bytes. The install run sets it around a file's decoding when the setup moves the progress by
+// bytes, and the decoder then reports the bytes written in between; `length` 0 reports nothing.
+struct ProgressSpan {
+    unsigned from, to;
+    unsigned length;
+};
+
+extern ProgressSpan FileProgress;
+
 // Set when the user has stopped the active run (Cancel confirmed, or a disk request given up).
 // Reads of compressed data fail from then on, so the step in progress ends early; the run is
 // aborted (data stream closed, internet library unloaded) once the step has returned, never

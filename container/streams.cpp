@@ -47,6 +47,24 @@ struct Sink {
     uint32_t sum;    // their RotSum (file output)
 };
 
+// The progress within a file: reported at most every kProgressMs (the wizard shows no more
+// often) and only when the percentage changes; the file's own end is left to the install run.
+const DWORD kProgressMs = 33;
+DWORD progressAt = 0;
+unsigned progressShown = ~0u;
+
+void ReportBytes(uint32_t count) {
+    const ProgressSpan& span = FileProgress;
+    if (!span.length || span.to <= span.from) return;
+    DWORD now = GetTickCount();
+    if (now - progressAt < kProgressMs) return;
+    unsigned percent = span.from + unsigned(uint64_t(count) * (span.to - span.from) / span.length);
+    if (percent >= span.to || percent == progressShown) return;
+    progressAt = now;
+    progressShown = percent;
+    Hooks.progress(percent);
+}
+
 // A file got more than its limit: decoding stops there without an error of its own.
 const int kOutputFull = -1;
 
@@ -90,6 +108,7 @@ int TakeOutput(Sink* s, uint8_t** next, unsigned* available) {
     if (take && FileWriteExact(s->file, s->data, take) != FileOk) return StreamWriteFailed;
     s->count += take;
     s->sum = RotSumUpdate(s->sum, s->data, take);
+    ReportBytes(s->count);
     *next = s->data;
     *available = s->room;
     if (take == produced) return StreamOk;

@@ -235,7 +235,10 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
         temp.kept = count <= limit || ConfirmChecksumMismatch(Run.TargetPath);
         return temp.kept;
     }
-    if (DecodeStream(entry, ownPart.handle, out.handle, h->length, &count, &sum) != 0) return false;
+    if (Data.setupOptions & SetupProgressByBytes) FileProgress = {unsigned(from), unsigned(to), h->length};
+    int decoded = DecodeStream(entry, ownPart.handle, out.handle, h->length, &count, &sum);
+    FileProgress.length = 0;
+    if (decoded != 0) return false;
     if (h->flags & FileHasFileTimes) SetFileTimesFromEntry(out.handle, entry);
     bool intact = count == h->length && sum == h->checksum;
     if (placed && intact) *placed = PlaceOpenFile(out.handle, Run.TargetPath);

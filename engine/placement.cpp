@@ -7,6 +7,7 @@
 #include "base/run_failure.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
+#include "container/block_loader.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/registration.h"
@@ -319,6 +320,8 @@ void CommitPendingFiles() {
 
 void CountSharedUse(const char* targetPath) {
     HKEY key;
+    // The counts are the machine's; a per-user setup leaves them alone.
+    if (Data.setupOptions & SetupPerUser) return;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     // The count is a 32-bit number; a longer value of another type keeps its first four bytes.
     uint8_t value[16] = {};

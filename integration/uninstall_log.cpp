@@ -21,7 +21,10 @@ void WriteCount(HANDLE log, uint32_t count) { FileWriteExact(log, &count, sizeof
 
 uint8_t RecordAttributes(const FileEntryHeader* h) {
     uint8_t bits = 0;
-    if ((h->flags & FileCountShared) && h->folderKind != FolderInstallRelative) bits |= RecordSharedCount;
+    // A per-user setup keeps no count, so its uninstaller must not lower another product's.
+    if ((h->flags & FileCountShared) && h->folderKind != FolderInstallRelative &&
+        !(Data.setupOptions & SetupPerUser))
+        bits |= RecordSharedCount;
     if (h->folderKind == FolderFonts) bits |= RecordFontFile;
     if ((h->flags & FileSelfRegister) && !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary)))
         bits |= RecordRegistered;
@@ -36,7 +39,8 @@ bool Recorded(const FileEntryHeader* h) {
 }
 
 // The uninstaller in the system's list of programs: "DisplayName" and "UninstallString" (in
-// quotes when the path holds a space), stored without their terminating NUL.
+// quotes when the path holds a space), stored without their terminating NUL. A per-user setup
+// registers for its user only, even when run by an administrator.
 void RegisterUninstaller() {
     const char* title = CurrentPack->Title;
     char keyPath[kTargetPathSize];
@@ -45,8 +49,9 @@ void RegisterUninstaller() {
         !FormatUninstallString(Run.UninstallerPath, command, sizeof command))
         return;
     HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS &&
+    if (((Data.setupOptions & SetupPerUser) ||
+         RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                         nullptr, &key, nullptr) != ERROR_SUCCESS) &&
         RegCreateKeyA(HKEY_CURRENT_USER, keyPath, &key) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(title), lstrlenA(title));

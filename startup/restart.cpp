@@ -87,7 +87,8 @@ int RelaunchFromCopy(int showCommand, bool afterRestart) {
     if (afterRestart) {
         wsprintfA(command, "\"%s\" /B%d /DEL%s", path, Run.currentLanguage + 1,
                   Run.LaunchChecked ? "" : " /N");
-        HKEY key = OpenRunOnceKey();
+        // A per-user setup comes back at its user's next logon.
+        HKEY key = OpenRunOnceKey((Data.setupOptions & SetupPerUser) != 0);
         if (key) {
             char name[kRunOnceNameSize];
             if (NextRunOnceName(key, name))

@@ -7,53 +7,10 @@
 #include "builder/pe_resources.h"
 #include "builder/setup_reader.h"
 #include "builder_fixture.h"
+#include "pe_image.h"
 #include "format/system_lists.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>* b, size_t at, uint16_t v) { memcpy(b->data() + at, &v, 2); }
-void Put32(std::vector<uint8_t>* b, size_t at, uint32_t v) { memcpy(b->data() + at, &v, 4); }
-uint32_t At32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v;
-    memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-// Offsets in the small image below.
-const size_t kOptional = 0x40 + 24, kSections = kOptional + 224;
-
-// A PE32 image as the engine's link lays it out: .text, then .rsrc last, holding an empty
-// resource directory.
-std::vector<uint8_t> SmallImage() {
-    std::vector<uint8_t> b(0x600, 0);
-    b[0] = 'M', b[1] = 'Z';
-    Put32(&b, 0x3C, 0x40);
-    memcpy(&b[0x40], "PE\0\0", 4);
-    Put16(&b, 0x44, 0x14C);
-    Put16(&b, 0x46, 2);
-    Put16(&b, 0x54, 224);
-    Put16(&b, kOptional, 0x10B);
-    Put32(&b, kOptional + 8, 0x200);         // SizeOfInitializedData
-    Put32(&b, kOptional + 32, 0x1000);       // SectionAlignment
-    Put32(&b, kOptional + 36, 0x200);        // FileAlignment
-    Put32(&b, kOptional + 56, 0x3000);       // SizeOfImage
-    Put32(&b, kOptional + 60, 0x200);        // SizeOfHeaders
-    Put32(&b, kOptional + 92, 16);           // NumberOfRvaAndSizes
-    Put32(&b, kOptional + 96 + 16, 0x2000);  // the resource directory
-    Put32(&b, kOptional + 96 + 20, 16);
-    const char* names[] = {".text", ".rsrc"};
-    for (int k = 0; k < 2; ++k) {
-        size_t s = kSections + 40 * k;
-        memcpy(&b[s], names[k], strlen(names[k]));
-        Put32(&b, s + 8, k ? 16 : 0x10);      // VirtualSize
-        Put32(&b, s + 12, 0x1000 * (k + 1));  // VirtualAddress
-        Put32(&b, s + 16, 0x200);             // SizeOfRawData
-        Put32(&b, s + 20, 0x200 * (k + 1));   // PointerToRawData
-        Put32(&b, s + 36, k ? 0x40000040 : 0x60000020);
-    }
-    b[0x200] = 0xC3;  // ret
-    return b;
-}
 
 // An .ico file of images of the given sizes and depths, each a valid bitmap.
 struct IconSpec {
@@ -540,6 +497,139 @@ TEST_F(SetupIdentityTest, ProblemsNamedAtTheirKey) {
         EXPECT_NE(result.code, 0);
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
     }
+}
+
+// The level of the manifest's requestedExecutionLevel, read and replaced wherever the attribute
+// stands and however it is quoted; a manifest without one is left alone.
+TEST(PeResourcesTest, ExecutionLevelOfTheManifest) {
+    struct Case {
+        const char* manifest;
+        const char* level;      // as read; "" = none
+        const char* asInvoker;  // after SetExecutionLevel(asInvoker); null = refused, unchanged
+    } cases[] = {
+        {"<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>",
+         "requireAdministrator", "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"},
+        {"<requestedExecutionLevel uiAccess='false'\n  level = 'highestAvailable'></requestedExecutionLevel>",
+         "highestAvailable",
+         "<requestedExecutionLevel uiAccess='false'\n  level = 'asInvoker'></requestedExecutionLevel>"},
+        {"<requestedExecutionLevel level=\"\"/>", "", "<requestedExecutionLevel level=\"asInvoker\"/>"},
+        // A level outside the element, or an attribute that only ends in "level", is none.
+        {"<requestedExecutionLevel uiAccess=\"false\"/><x level=\"requireAdministrator\"/>", "", nullptr},
+        {"<requestedExecutionLevel maxlevel=\"requireAdministrator\"/>", "", nullptr},
+        {"<description>level=\"requireAdministrator\"</description>", "", nullptr},
+        {"<requestedExecutionLevel level=\"requireAdministrator/>", "", nullptr},  // unclosed quote
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        std::string text = c.manifest;
+        std::vector<Resource> resources = {
+            Resource{{ResourceVersion, {}}, {1, {}}, 0, std::vector<uint8_t>(40, 'v')},
+            Resource{{ResourceManifest, {}}, {1, {}}, 0, std::vector<uint8_t>(text.begin(), text.end())}};
+        EXPECT_EQ(ExecutionLevel(resources), c.level);
+        EXPECT_EQ(SetExecutionLevel(&resources, "asInvoker"), c.asInvoker != nullptr);
+        const std::vector<uint8_t>& data = resources[1].data;
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.asInvoker ? c.asInvoker : c.manifest);
+        EXPECT_EQ(resources[0].data, std::vector<uint8_t>(40, 'v'));
+    }
+}
+
+class PrivilegesTest : public SetupIdentityTest {
+protected:
+    void SetUp() override {
+        SetupIdentityTest::SetUp();
+        WriteBytes("engine.exe", ImageWithManifest());
+        WriteBytes("uninstall.exe", ImageWithManifest());
+    }
+
+    // The execution level of the setup file's image and of the uninstaller in it.
+    std::pair<std::string, std::string> Levels(const SetupContents& setup) {
+        std::vector<Resource> engine, uninstaller;
+        std::string error;
+        EXPECT_TRUE(ReadResources(setup.bytes, &engine, &error)) << error;
+        for (const ReadBlockInfo& block : setup.blocks) {
+            if (block.header.id == BlockUninstallerImage) {
+                EXPECT_TRUE(ReadResources(block.value, &uninstaller, &error)) << error;
+            }
+        }
+        return {ExecutionLevel(engine), ExecutionLevel(uninstaller)};
+    }
+};
+
+// A per-user setup and its uninstaller run as the user; an administrator's ask for elevation.
+// Per-user places are the user's: the default folder, the remembered folder, the installed key
+// and the Uninstall key's values.
+TEST_F(PrivilegesTest, ManifestAndPlacesFollowThePrivileges) {
+    struct Case {
+        const char* keys;
+        const char* level;
+        const char* defaultFolder;
+        uint32_t root;  // the remembered folder's and the Uninstall key values'
+        uint32_t installedKeyRoot;
+    } cases[] = {
+        {"", "requireAdministrator", "#Program Files#\\Demo", RootLocalMachine, 0x80000002u},
+        {"privileges = \"admin\"\nversion = \"1\"\n", "requireAdministrator", "#Program Files#\\Demo",
+         RootLocalMachine, 0x80000002u},
+        {"privileges = \"user\"\n", "asInvoker", "#LocalAppData#\\Programs\\Demo", RootCurrentUser,
+         0x80000001u},
+        {"privileges = \"user\"\nversion = \"1\"\n", "asInvoker", "#LocalAppData#\\Programs\\Demo",
+         RootCurrentUser, 0x80000001u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        CommandResult result = Build(std::string("[setup]\n") + c.keys +
+                                     "installed_key = { path = 'Software\\Demo' }\n"
+                                     "[[language]]\ntitle = \"Demo\"\n"
+                                     "flags = [\"RegisterUninstall\", \"SaveFolderToRegistry\"]\n"
+                                     "folder_registry = { key = 'Software\\Demo' }\n"
+                                     "[[file]]\nsource = \"files/a.txt\"\n");
+        ASSERT_EQ(result.code, 0) << result.err;
+        SetupContents setup;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+        ASSERT_TRUE(setup.problems.empty()) << setup.problems[0];
+        EXPECT_EQ(Levels(setup), std::make_pair(std::string(c.level), std::string(c.level)));
+        CommandResult shown = Run({"inspect", Path("setup.exe")});
+        EXPECT_NE(shown.out.find(std::string("\nexecution level: ") + c.level + "\n"), std::string::npos)
+            << shown.out;
+        // A rewritten image gets the checksum of the whole setup file.
+        std::vector<uint8_t> file = ReadBytes("setup.exe");
+        if (strstr(c.keys, "privileges = \"user\"") || strstr(c.keys, "version")) {
+            EXPECT_EQ(At32(file, kOptional + 64), Checksum(file));
+        }
+        const ReadLanguage& language = setup.languages[0];
+        EXPECT_EQ(language.defaultFolder, c.defaultFolder);
+        EXPECT_EQ(language.header.folderRegRoot, c.root);
+        EXPECT_EQ(setup.layout.installedKeyRoot, c.installedKeyRoot);
+        const ReadList& registry = language.lists[ListRegistry];
+        ASSERT_FALSE(registry.records.empty());
+        for (const ReadListRecord& r : registry.records) EXPECT_EQ(r.root, c.root) << r.strings[1];
+    }
+}
+
+// What stays in the user's own places is accepted (the errors are tested with the other
+// project errors).
+TEST_F(PrivilegesTest, WhatTheUserMayWriteIsAccepted) {
+    CommandResult result = Build(
+        "[setup]\nprivileges = \"user\"\n[[language]]\ntitle = \"Demo\"\n"
+        "folder_ini = { file = '#AppData#\\demo.ini', section = \"s\", key = \"k\" }\n"
+        "[[file]]\nsource = \"files/a.txt\"\nflags = [\"CountShared\"]\n"
+        "shortcut_name = \"Demo.lnk\"\ndesktop_name = \"Demo.lnk\"\n"
+        "[[file]]\nsource = \"files/a.txt\"\ndestination = 'Demo\\b.txt'\nfolder = \"appdata\"\n"
+        "[[file]]\nsource = \"files/a.txt\"\ndestination = 'c.txt'\nfolder = \"custom\"\n"
+        "custom_folder = '#LocalAppData#\\Demo'\n"
+        "[[registry]]\nroot = \"HKCU\"\nkey = 'Software\\Demo'\nvalue = \"v\"\ndata = \"d\"\n"
+        "[[ini]]\nfile = '#InstallDir#\\demo.ini'\nsection = \"s\"\nkey = \"k\"\nvalue = \"v\"\n");
+    EXPECT_EQ(result.code, 0) << result.err;
+}
+
+// An engine image that names no execution level cannot be made a per-user setup.
+TEST_F(PrivilegesTest, AnImageWithoutALevelIsRefusedAtThePrivilegesKey) {
+    WriteBytes("engine.exe", SmallImage());
+    CommandResult result = Build("[setup]\nname = \"x\"\nprivileges = \"user\"\n[[language]]\n");
+    EXPECT_EQ(result.code, ExitProjectError);
+    EXPECT_NE(result.err.find("project.toml:3:14: error: the engine image '" + Path("engine.exe") +
+                              "' has no manifest that names an execution level"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -178,6 +178,65 @@ const ErrorCase kErrorCases[] = {
     {"RecordsFileNotWholeRecords",
      "[setup]\nuninstaller = \"a.txt\"\n[[language]]\nuninstall_records = \"a.txt\"\n", 4,
      "uninstall records file 'a.txt' ends inside a record header"},
+    // What a per-user setup cannot do without administrator rights, named at its key.
+    {"UserFileInSystemFolder",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "folder = \"shared-system\"\n",
+     6,
+     "a file in the shared system folder needs administrator rights, which a setup with "
+     "privileges = \"user\" never has; install it below the install folder, or use privileges = \"admin\""},
+    {"UserFontFile",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "folder = \"fonts\"\n",
+     6, "a file in the fonts folder needs administrator"},
+    {"UserCommonDesktop",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "folder = \"common-desktop\"\n",
+     6, "the desktop of all users"},
+    {"UserCustomFolderInSystem",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "folder = \"custom\"\ncustom_folder = '#system#\\x'\n",
+     7, "a path in #System# needs administrator rights"},
+    {"UserAllUsersShortcut",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "shortcut_name = \"A.lnk\"\nflags = [\"ShortcutAllUsers\"]\n",
+     7, "a shortcut for all users needs administrator rights"},
+    {"UserSharedCount",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "folder = \"custom\"\ncustom_folder = '#AppData#\\x'\nflags = [\"CountShared\"]\n",
+     8, "a shared-use count (CountShared) needs administrator rights"},
+    {"UserSelfRegister",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n[[file]]\nsource = \"a.txt\"\n"
+     "flags = [\"SelfRegister\"]\n",
+     6, "registering a component"},
+    {"UserDefaultFolderInProgramFiles",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "default_folder = '#Program Files#\\X'\n",
+     4, "a path in #Program Files# needs administrator rights"},
+    {"UserFolderRegistryUnderHklm",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "folder_registry = { root = \"HKLM+HKCU\", key = 'Software\\X' }\n",
+     4, "remembering the folder outside HKCU needs administrator rights"},
+    {"UserFolderIniInWindows",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "folder_ini = { file = \"app.ini\", section = \"s\", key = \"k\" }\n",
+     4, "an INI file in the Windows folder needs administrator rights"},
+    {"UserRegistryUnderHklm",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "[[registry]]\nroot = \"HKLM\"\nkey = 'Software\\X'\nvalue = \"v\"\ndata = \"d\"\n",
+     5, "a registry entry outside HKCU needs administrator rights"},
+    {"UserRegistryUnderHkcr",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "[[registry]]\nroot = \"HKCR\"\nkey = '.x'\nvalue = \"\"\ndata = \"d\"\n",
+     5, "a registry entry outside HKCU"},
+    {"UserIniInWindows",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "[[ini]]\nfile = \"win.ini\"\nsection = \"s\"\nkey = \"k\"\nvalue = \"v\"\n",
+     5, "an INI file in the Windows folder needs administrator rights"},
+    {"UserPatchInWindows",
+     "[setup]\nprivileges = \"user\"\n[[language]]\n"
+     "[[patch]]\nfile = '#Windows#\\system.ini'\ntext = \"x\"\nappend = true\n",
+     5, "a path in #Windows# needs administrator rights"},
 };
 
 class ProjectErrorTest : public BuilderTest, public ::testing::WithParamInterface<ErrorCase> {};

@@ -5,6 +5,7 @@
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
 #include "builder_fixture.h"
+#include "pe_image.h"
 #include "model/language_pack.h"
 
 namespace {
@@ -374,6 +375,7 @@ class SetupOptionsTest : public BuilderTest, public ::testing::WithParamInterfac
 TEST_P(SetupOptionsTest, KeysGiveTheirBits) {
     const OptionsCase& c = GetParam();
     Write("a.txt", "abc");
+    WriteBytes("engine.exe", ImageWithManifest());  // a per-user setup's manifest is rewritten
     CommandResult result =
         Build(std::string("[setup]\n") + c.setupKeys + "[[language]]\ntitle = \"Product\"\n" +
               c.languageKeys + "[[file]]\nsource = \"a.txt\"\n");

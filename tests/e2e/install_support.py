@@ -147,6 +147,7 @@ class InstallTestCase(SetupTestCase):
         language_values = {"title": "E2E", "default_folder": self.session.c_path(*target_parts),
                            "pages": list(pages)}
         language_values.update(language or {})
+        language_values = {key: value for key, value in language_values.items() if value is not None}
         all_messages = {6: ""}
         all_messages.update(messages or {})
         all_texts = {"messages": all_messages, "finish": {2: SUCCESS, 5: FAILURE_FORMAT}}

@@ -173,6 +173,11 @@ class Script:
     def sleep(self, ms):
         return self._add("sleep", ms, wait=ms)
 
+    def positions(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
+        """Value: the positions progress bar `control_id` took, each that differs from the one
+        before, parted by commas, until control 1000 shows `text`."""
+        return self._add("positions", name, control_id, timeout, text, wait=timeout)
+
     def rect(self, name, control_id):
         """Value: "left,top,right,bottom" of the control in its parent's client area."""
         return self._add("rect", name, control_id)

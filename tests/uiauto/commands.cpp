@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include "screenshot.h"
@@ -584,6 +585,35 @@ CommandResult Responsiveness(const Words& w) {
     return Ok(text, detail);
 }
 
+// The positions a progress bar takes: PBM_GETPOS of control ID at every poll until control 1000
+// shows TEXT (the last page) or MS pass. Value: each position that differs from the one before,
+// in order, parted by commas.
+CommandResult Positions(const Words& w) {
+    if (w.size() < 5) return Fail("usage: positions NAME ID MS TEXT");
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string wanted = Arg(w, 4), seen;
+    long last = -1;
+    bool shown = false;
+    WaitUntil(*target, Number(Arg(w, 3)), [&] {
+        if (!IsWindow(target->window)) return true;
+        HWND bar = FindControl(target->window, id);
+        DWORD_PTR position = 0;
+        if (bar && SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &position) &&
+            long(position) != last) {
+            last = long(position);
+            seen += (seen.empty() ? "" : ",") + std::to_string(last);
+        }
+        HWND control = FindControl(target->window, 1000);
+        shown = control && TextOf(control).find(wanted) != std::string::npos;
+        return shown;
+    });
+    if (!shown) return Fail("control 1000 did not show \"" + wanted + "\"", seen);
+    return Ok(seen);
+}
+
 // A control's rectangle in its parent's client coordinates: "left,top,right,bottom".
 CommandResult Rect(const Words& w) {
     CommandResult failure;
@@ -797,6 +827,9 @@ const struct {
     {"responsiveness", Responsiveness,
      "responsiveness NAME MS TEXT          WM_NULL every 10 ms until control 1000 shows TEXT; "
      "value: the longest answer in ms"},
+    {"positions", Positions,
+     "positions NAME ID MS TEXT            progress bar ID at every poll until control 1000 shows TEXT; "
+     "value: its positions"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
     {"view", View, "view NAME ID                         value: first visible line,selection start,end"},

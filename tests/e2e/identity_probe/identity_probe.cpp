@@ -5,10 +5,12 @@
 //   translation <language hex> <code page hex>
 //   string <name>=<value>                                             the strings of that table
 //   checksum <in the header> <computed over the file>
+//   level <execution level>                                           of the manifest, as the loader reads it
 // Usage: identity_probe <program> <output file>. Exit code 0, or 1 when the file cannot be read.
 #include <windows.h>
 #include <imagehlp.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -98,6 +100,26 @@ void Version(FILE* out, const char* path) {
     }
 }
 
+// The `level` attribute of the manifest's requestedExecutionLevel (resource 1 of type 24), which
+// decides whether Windows asks for elevation.
+void ManifestLevel(FILE* out, const char* path) {
+    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+    const char* text = found ? static_cast<const char*>(LockResource(LoadResource(module, found))) : nullptr;
+    DWORD size = found ? SizeofResource(module, found) : 0;
+    static char copy[8192];
+    if (text && size < sizeof copy) {
+        memcpy(copy, text, size);
+        copy[size] = 0;
+        const char* element = strstr(copy, "requestedExecutionLevel");
+        const char* level = element ? strstr(element, " level=\"") : nullptr;
+        const char* end = level ? strchr(level + 8, '"') : nullptr;
+        if (end) fprintf(out, "level %.*s\n", int(end - level - 8), level + 8);
+    }
+    FreeLibrary(module);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +128,7 @@ int main(int argc, char** argv) {
     if (!out) return 1;
     Icons(out, argv[1]);
     Version(out, argv[1]);
+    ManifestLevel(out, argv[1]);
     DWORD header = 0, computed = 0;
     if (MapFileAndCheckSumA(argv[1], &header, &computed) == CHECKSUM_SUCCESS)
         fprintf(out, "checksum %08lx %08lx\n", header, computed);
