@@ -118,20 +118,15 @@ bool AsInstalled(const char* path, const LoggedFileState* state) {
            FileRotSum(file.handle) == state->rotSum;
 }
 
-// The logged files that this run did not install, last logged first (a folder record comes
-// before the files in it), and then their folders while empty.
+// The logged files that this run did not install, and their folders while empty below the
+// install folder (a folder record comes before the files in it, which take it with them).
 void RemoveDroppedFiles(Upgrade* u, const LogGroup& group, char* path) {
-    ScopedBuffer<uint32_t> records = {nullptr};
-    if (!BufferAlloc(&records.data, group.fileCount * 4 + 4)) return;
+    const LoggedFileState* states =
+        group.states ? reinterpret_cast<const LoggedFileState*>(Earlier.log.data + group.states) : nullptr;
     uint32_t at = group.files;
-    LogText folder, name;
-    uint8_t attributes;
     for (uint32_t i = 0; i < group.fileCount; ++i) {
-        records.data[i] = at;
-        ReadFileRecord(&Earlier.log, &at, &folder, &name, &attributes);
-    }
-    for (uint32_t i = group.fileCount; i-- > 0;) {
-        at = records.data[i];
+        LogText folder, name;
+        uint8_t attributes;
         ReadFileRecord(&Earlier.log, &at, &folder, &name, &attributes);
         path[0] = 0;
         if (folder.text[0] == '.') {
@@ -145,20 +140,16 @@ void RemoveDroppedFiles(Upgrade* u, const LogGroup& group, char* path) {
         if (name.length) {
             // A shared, font or registered file needs the uninstaller's steps before it goes.
             DWORD found = GetFileAttributesA(path);
-            if (attributes & (RecordSharedCount | RecordFontFile | RecordRegistered) ||
+            if ((attributes & (RecordSharedCount | RecordFontFile | RecordRegistered)) ||
                 found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY))
                 continue;
-            const LoggedFileState* states =
-                reinterpret_cast<const LoggedFileState*>(Earlier.log.data + group.states);
-            if (!AsInstalled(path, group.states ? &states[i] : nullptr)) {
+            if (!AsInstalled(path, states ? &states[i] : nullptr)) {
                 ++u->kept;
                 continue;
             }
             SetFileAttributesA(path, found & ~DWORD(FILE_ATTRIBUTE_READONLY));
             u->removed += DeleteFileA(path) != 0;
             CutLastPart(path);
-        } else if (!Below(path, u->installFolder)) {
-            RemoveDirectoryA(path);  // a folder of its own elsewhere, when empty
         }
         RemoveEmptyFolders(path, u->installFolder);
     }
