@@ -25,11 +25,12 @@ CONTENTS = {
     "old\\deep.txt": (b"in a folder that version 2 drops\n", None),
     "old.exe": (b"a program version 2 drops\n", None),
     "app.exe": (b"the program, version 1\n", b"the program, version 2\n"),
+    "settings.ini": (b"setting=1\n", b"setting=2\n"),  # KeepExisting: found in place, left unchanged
     "added.txt": (None, b"new in version 2\n"),
     "new\\added.txt": (None, b"new in a folder of version 2\n"),
 }
 LINKS = {"app.exe": (LINK_FOLDER, "Upgrade App.lnk"), "old.exe": (OLD_LINK_FOLDER, "Upgrade Old.lnk")}
-USER_FILE, USER_EDIT = b"the user's own\n", b"changed by the user\n"
+USER_FILE, USER_EDIT, USER_SETTINGS = b"the user's own\n", b"changed by the user\n", b"setting=mine\n"
 
 
 def tree(folder):
@@ -61,6 +62,8 @@ class Upgrades(InstallTestCase):
             source = "v%d-%s" % (number, name.replace("\\", "-"))
             files[source] = content
             entry = {"source": source, "destination": name}
+            if name == "settings.ini":
+                entry["flags"] = ["KeepExisting"]
             if name in LINKS:
                 entry.update(shortcut_folders=LINKS[name][0], shortcut_name=LINKS[name][1])
             entries.append(entry)
@@ -143,6 +146,7 @@ class Upgrades(InstallTestCase):
                 self.assertEqual(self.install(first).finish, SUCCESS)
                 self.write(os.path.join(unix, "mine.txt"), USER_FILE)
                 self.write(os.path.join(unix, "edited.txt"), USER_EDIT)
+                self.write(os.path.join(unix, "settings.ini"), USER_SETTINGS)
                 before, links_before = tree(unix), self.links()
                 print("\n%s" % case)
                 self.show("version 1 and the user's files", before)
@@ -158,7 +162,8 @@ class Upgrades(InstallTestCase):
                 users = {"mine.txt": USER_FILE}
                 if states or not upgrade:
                     users["edited.txt"] = USER_EDIT
-                expected = {**self.installed(2), **users, **stays}
+                # Version 2 keeps the settings it found; its log names them all the same.
+                expected = {**self.installed(2), "settings.ini": USER_SETTINGS, **users, **stays}
                 uninstaller = after.pop("uninstall.exe", None)
                 self.assertEqual(after, expected)
                 self.assertIsNotNone(uninstaller)
@@ -168,8 +173,8 @@ class Upgrades(InstallTestCase):
                 self.assertEqual(self.links(), sorted(kept_links))
                 self.assertEqual(self.registered_uninstaller(), windows + "\\uninstall.exe")
 
-                # Version 2's uninstaller removes what version 2 installed, also the files it found
-                # in place; only what its log does not name stays.
+                # Version 2's uninstaller removes what version 2 installed, also the settings it
+                # found in place; only what its log does not name stays.
                 self.assertEqual(self.uninstall(windows), 0)
                 self.assertTrue(self.wait_gone(os.path.join(unix, "uninstall.exe")))
                 time.sleep(1)  # its temporary copy then removes the emptied folders
