@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "base/files.h"
+#include "base/restart_schedule.h"
 #include "base/run_log.h"
 #include "base/run_state.h"
 #include "engine/destinations.h"
@@ -148,7 +149,13 @@ void RemoveDroppedFiles(Upgrade* u, const LogGroup& group, char* path) {
                 continue;
             }
             SetFileAttributesA(path, found & ~DWORD(FILE_ATTRIBUTE_READONLY));
-            u->removed += DeleteFileA(path) != 0;
+            // A file in use goes at the next restart.
+            bool gone = DeleteFileA(path) != 0;
+            if (!gone && ScheduleAtRestart(nullptr, path)) {
+                Run.RestartNeeded = RestartPendingFiles;
+                gone = true;
+            }
+            u->removed += gone;
             CutLastPart(path);
         }
         RemoveEmptyFolders(path, u->installFolder);

@@ -193,6 +193,21 @@ class Upgrades(InstallTestCase):
         self.assertTrue(self.wait_gone(unix), tree(unix) if os.path.isdir(unix) else "")
         self.assertEqual(self.links(), [])
 
+    def test_a_dropped_file_in_use_goes_at_the_restart(self):
+        windows, unix = self.folder("in-use")
+        self.assertEqual(self.install(self.version(1, windows)).finish, SUCCESS)
+        held = windows + "\\dropped.txt"
+        s = uiauto.Script()
+        s.hold_file(held, "read")
+        result = self.install(self.version(2, windows), script=s, restart="cancel",
+                              after=lambda s: s.release_file(held))
+        self.assertEqual((result.finish, result.exit_code), (SUCCESS, -2))
+        self.assertIsNotNone(result.restart_question, "the restart is asked about")
+        self.assertTrue(os.path.isfile(os.path.join(unix, "dropped.txt")))
+        self.assertFalse(os.path.exists(os.path.join(unix, "old")), "the other dropped files go at once")
+        self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
+        self.assertFalse(os.path.exists(os.path.join(unix, "dropped.txt")))
+
     # -- another folder ------------------------------------------------------------------------
 
     def test_version_2_in_another_folder_moves_the_installation(self):
