@@ -168,14 +168,15 @@ void CompleteUpgrade() {
     if (!Earlier.file || !Run.UninstallerPath[0]) return;
     Upgrade u = {};
     ScopedBuffer<uint32_t> installed = {nullptr};
-    if (!BufferAlloc(&installed.data, CurrentFiles.count * 4 + 4)) return;
+    if (!BufferAlloc(&installed.data, CurrentFiles.count * 4 + 8)) return;
     u.installed = installed.data;
+    // The uninstaller entry's placement is not kept: its file counts by its path.
+    u.installed[u.installedCount++] = PathHash(Run.UninstallerPath);
     uint8_t* entry = CurrentFiles.firstEntry;
     for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        uint16_t kind = EntryHeader(entry)->kind;
-        if (kind == PlacementNone || kind == PlacementNotPlaced) {
-            if (!(EntryHeader(entry)->flags & FileFolderOnly)) continue;
-        }
+        const FileEntryHeader* h = EntryHeader(entry);
+        bool placed = h->kind != PlacementNone && h->kind != PlacementNotPlaced;
+        if (!placed && !(h->flags & FileFolderOnly)) continue;
         ResolveDestination(entry);
         RemoveBackslash(Run.TargetPath);
         if (Run.TargetPath[0]) u.installed[u.installedCount++] = PathHash(Run.TargetPath);

@@ -51,9 +51,10 @@ class Upgrades(InstallTestCase):
         self.reg("delete", UNINSTALL_KEY, "/f")
         self.remove_links()
 
-    def version(self, number, folder, upgrade=True, last=None):
-        """Builds version 1 or 2 of the product into `folder` (a Windows path). `last` adds a file
-        at the end of the file table (for a damaged last stream)."""
+    def version(self, number, folder, upgrade=True, last=None, uninstaller="uninstall.exe"):
+        """Builds version 1 or 2 of the product into `folder` (a Windows path), its uninstaller
+        at `uninstaller` there. `last` adds a file at the end of the file table (for a damaged
+        last stream)."""
         files, entries = {}, []
         for name, contents in CONTENTS.items():
             content = contents[number - 1]
@@ -71,7 +72,7 @@ class Upgrades(InstallTestCase):
             files["last.bin"] = last
             entries.append({"source": "last.bin", "destination": "last.bin"})
         return self.build("v%d-%s" % (number, folder.split("\\")[-1]), files=files, entries=entries,
-                          setup={"uninstaller": None, "upgrade": upgrade},
+                          setup={"uninstaller": None, "upgrade": upgrade, "uninstaller_destination": uninstaller},
                           language={"title": TITLE, "flags": ["RegisterUninstall"], "default_folder": folder})
 
     def folder(self, name):
@@ -207,6 +208,15 @@ class Upgrades(InstallTestCase):
         self.assertFalse(os.path.exists(os.path.join(unix, "old")), "the other dropped files go at once")
         self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
         self.assertFalse(os.path.exists(os.path.join(unix, "dropped.txt")))
+
+    def test_an_uninstaller_put_elsewhere_replaces_the_earlier_one(self):
+        windows, unix = self.folder("uninstaller-moved")
+        self.assertEqual(self.install(self.version(1, windows)).finish, SUCCESS)
+        self.assertEqual(self.install(self.version(2, windows, uninstaller="tools\\remove.exe")).finish, SUCCESS)
+        after = tree(unix)
+        self.assertIn("tools\\remove.exe", after)
+        self.assertNotIn("uninstall.exe", after, "the earlier uninstaller goes")
+        self.assertEqual(self.registered_uninstaller(), windows + "\\tools\\remove.exe")
 
     # -- another folder ------------------------------------------------------------------------
 
