@@ -46,8 +46,9 @@ bool LoggedTarget(uint8_t* entry, bool* folderOnly) {
 }
 
 // The length and RotSum of each file of the file section, in its order, so that an upgrade can
-// tell a file the user changed since. A file this run wrote has the entry's; a file it kept or
-// copied from beside the setup is read.
+// tell a file the user changed since: the entry's content, also for a file found in place and
+// kept (which then counts as changed when it is not that content); a file copied from beside the
+// setup, whose content the install data does not hold, is read.
 void WriteFileStates(HANDLE log) {
     if (!(Data.setupOptions & SetupUpgrade)) return;
     uint32_t start = BeginLogSection(log, LogFileStates), count = 0;
@@ -59,7 +60,7 @@ void WriteFileStates(HANDLE log) {
         LoggedFileState state = {h->length, h->checksum};
         if (folderOnly) {
             state = {0, 0};
-        } else if (h->kind == PlacementUnchanged || (h->flags & FileCopyFromSource)) {
+        } else if (h->flags & FileCopyFromSource) {
             ScopedFile file = {FileOpenRead(Run.TargetPath)};
             state = {FileSize(file.handle), FileRotSum(file.handle)};
         }
