@@ -59,7 +59,7 @@ bool CutLastPart(char* path) {
 
 // Removes `folder` and its parents while they are empty and below `top`.
 void RemoveEmptyFolders(char* folder, const char* top) {
-    while (Below(folder, top) && RemoveDirectoryA(folder) && CutLastPart(folder)) {
+    while (Below(folder, top) && RemoveFolder(folder) && CutLastPart(folder)) {
     }
 }
 
@@ -91,7 +91,7 @@ void RemoveShortcuts(const LogGroup& group, char* path) {
         SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path);
         for (int level = 0; level <= depth && CutLastPart(path) && !IsShellFolder(path); ++level)
-            if (!RemoveDirectoryA(path)) break;
+            if (!RemoveFolder(path)) break;
     }
 }
 
@@ -214,7 +214,7 @@ void CompleteUpgrade() {
         DeleteFileA(path);
         CutLastPart(path);
         RemoveEmptyFolders(path, u.installFolder);
-        if (moved) RemoveDirectoryA(u.installFolder);
+        if (moved) RemoveFolder(u.installFolder);
     }
     LogLine("upgrade from %s: %u files removed, %u changed files kept", Earlier.uninstaller, u.removed,
             u.kept);
