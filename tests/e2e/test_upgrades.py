@@ -218,6 +218,24 @@ class Upgrades(InstallTestCase):
         self.assertNotIn("uninstall.exe", after, "the earlier uninstaller goes")
         self.assertEqual(self.registered_uninstaller(), windows + "\\tools\\remove.exe")
 
+    def test_only_an_uninstaller_with_a_sound_log_makes_an_upgrade(self):
+        def cut_closing_record(path):
+            with open(path, "r+b") as f:
+                f.truncate(os.path.getsize(path) - 8)
+
+        cases = [("a log without its closing record", cut_closing_record), ("no uninstaller", os.remove)]
+        for case, damage in cases:
+            with self.subTest(case):
+                self.reg("delete", UNINSTALL_KEY, "/f")
+                windows, unix = self.folder("not-an-upgrade-" + case.split()[-1])
+                self.assertEqual(self.install(self.version(1, windows)).finish, SUCCESS)
+                damage(os.path.join(unix, "uninstall.exe"))
+                self.assertEqual(self.install(self.version(2, windows)).finish, SUCCESS)
+                after = tree(unix)
+                for name in ["dropped.txt", "edited.txt", "old\\deep.txt", "old.exe"]:
+                    self.assertIn(name, after, "nothing of version 1 is removed")
+                self.assertIn("Upgrade Old.lnk", self.links())
+
     # -- another folder ------------------------------------------------------------------------
 
     def test_version_2_in_another_folder_moves_the_installation(self):
