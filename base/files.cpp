@@ -61,6 +61,18 @@ void* AllocateWithRetry(uint32_t size, DWORD flags) {
 
 }  // namespace
 
+bool RemoveFolder(const char* path) {
+    for (int tries = 0; tries < 10; ++tries) {
+        if (RemoveDirectoryA(path)) return true;
+        DWORD error = GetLastError();
+        if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_INVALID_NAME)
+            return false;
+        Sleep(50);
+    }
+    return false;
+}
+
 bool BufferAlloc(void** buffer, uint32_t size) {
     *buffer = AllocateWithRetry(size, 0);
     return *buffer != nullptr;

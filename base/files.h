@@ -23,6 +23,10 @@ uint32_t FileTell(HANDLE file);
 uint32_t FileSize(HANDLE file);  // keeps the position
 void FileClose(HANDLE* file);    // closes and sets the handle invalid; nothing for an invalid one
 
+// Removes an empty folder. A folder that another program (the shell, an indexer) has open for
+// a moment is tried again for a short while; a folder that is not empty stays at once.
+bool RemoveFolder(const char* path);
+
 // Buffers. An allocation that fails compacts the process heap and tries once more.
 bool BufferAlloc(void** buffer, uint32_t size);
 bool BufferAllocZeroed(void** buffer, uint32_t size);

@@ -133,7 +133,8 @@ void ReadTexts(Context& ctx, const toml::table& texts,
 // log's framing, uncompressed, and none of the records the engine writes itself.
 
 bool ReservedLogId(uint32_t id) {
-    return id == LogFileSection || id == LogShortcutSection || id == LogEnd || id == LogUninstallerTexts;
+    return id == LogFileSection || id == LogShortcutSection || id == LogFileStates || id == LogEnd ||
+           id == LogUninstallerTexts;
 }
 
 // A removal record (4670 to 4673) that the builder's uninstaller could not read would make it

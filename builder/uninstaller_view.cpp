@@ -69,7 +69,7 @@ std::string RemovalRecordsProblem(const std::vector<uint8_t>& payload) {
         if (records[i].damaged) return which + " does not hold the fields of its id";
         if (h.flags & BlockCompressed) return which + " is marked compressed";
         if (h.id == LogUninstallerTexts || h.id == LogFileSection || h.id == LogShortcutSection ||
-            h.id == LogEnd)
+            h.id == LogFileStates || h.id == LogEnd)
             return which + " is one of the log's own records";
     }
     // As the uninstaller reads them: a log of one installation without files, then these records.

@@ -8,6 +8,7 @@
 #include "container/streams.h"
 #include "engine/delta_patch.h"
 #include "engine/destinations.h"
+#include "engine/earlier_install.h"
 #include "engine/file_table.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
@@ -516,6 +517,7 @@ bool PrepareInstallRun() {
         FolderChecksDone = true;
     }
     if (Data.layout && (Data.layout->flags & LayoutRemoveOtherLanguages)) RemoveOtherLanguageInstalls();
+    ReadEarlierInstallation();
 
     PartFilesPending = false;
     uint8_t* entry = CurrentFiles.firstEntry;
@@ -591,6 +593,23 @@ bool UninstallKeyPath(char* path, const char* title) {
     return true;
 }
 
+bool RegisteredUninstaller(const char* title, char* program) {
+    char keyPath[kTargetPathSize];
+    if (!UninstallKeyPath(keyPath, title)) return false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS &&
+        RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    char value[360] = {};
+    DWORD size = sizeof value - 1;
+    LONG status =
+        RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    // Quoted when its path holds a space; bare from setups that did not quote it.
+    return status == ERROR_SUCCESS && UninstallStringPath(value, program, kPathSize) &&
+           CanOpenForReading(program);
+}
+
 void RemoveOtherLanguageInstalls() {
     for (int language = 0; language < Data.languageCount; ++language) {
         if (language == Run.currentLanguage) continue;
@@ -598,23 +617,8 @@ void RemoveOtherLanguageInstalls() {
         FileTableView table;
         SelectFileTable(slot.fileTable, slot.fileTableSize, &table);
         if (table.count == 0 || !(EntryHeader(table.firstEntry)->kind & FileKindUninstaller)) continue;
-        char keyPath[kTargetPathSize];
-        if (!UninstallKeyPath(keyPath, slot.pack.Title)) continue;
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS &&
-            RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            continue;
-        char value[360] = {};
-        DWORD size = sizeof value - 1;
-        LONG status =
-            RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-        RegCloseKey(key);
-        // Quoted when its path holds a space; bare from setups that did not quote it.
-        char program[sizeof value];
-        if (status != ERROR_SUCCESS || !UninstallStringPath(value, program, sizeof program) ||
-            !CanOpenForReading(program))
-            continue;
-        if (!RunProgram(program, "/X", true)) continue;
+        char program[kPathSize];
+        if (!RegisteredUninstaller(slot.pack.Title, program) || !RunProgram(program, "/X", true)) continue;
         DWORD start = GetTickCount();
         MSG msg;
         while (GetTickCount() - start < kUninstallerWaitMs) {

@@ -30,6 +30,10 @@ void DiscardPendingFiles();
 // and the title) into `path` (520 characters). False when the title is empty or too long.
 bool UninstallKeyPath(char* path, const char* title);
 
+// The uninstaller that the Uninstall key of `title` names (under HKLM, else HKCU), into `program`
+// (260 characters). False when there is no such key or its file cannot be read.
+bool RegisteredUninstaller(const char* title, char* program);
+
 // Runs the uninstallers of installations made with the other language packs.
 void RemoveOtherLanguageInstalls();
 

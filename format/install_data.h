@@ -571,6 +571,11 @@ enum UninstallLogId : uint16_t {
     LogUninstallerTexts = 4660,
     LogFileSection = 4661,
     LogShortcutSection = 4662,
+    // An extension, written by setups with SetupUpgrade after the shortcut section: u32 count,
+    // then `count` LoggedFileState, one per record of the group's file section in its order
+    // (zeros for a folder record). An upgrade keeps a file it would remove when the file no
+    // longer has its logged state (the user changed it).
+    LogFileStates = 4663,
     LogEnd = 32639,  // length 0; flags BlockLogEnd once an installation has completed its log
 };
 
@@ -616,6 +621,12 @@ struct UninstallerTextsHead {
     uint16_t count;              // counted strings that follow
 };
 static_assert(sizeof(UninstallerTextsHead) == 3, "UninstallerTextsHead is 3 bytes");
+
+struct LoggedFileState {
+    uint32_t length;  // bytes of the file as installed
+    uint32_t rotSum;  // RotSum of that content
+};
+static_assert(sizeof(LoggedFileState) == 8, "LoggedFileState is 8 bytes");
 
 struct RegistryRemovalHead {
     uint32_t root;  // RootKeyIndex as in the registry list

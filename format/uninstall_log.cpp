@@ -220,6 +220,10 @@ void ReadLogGroup(const UninstallLogView* view, uint32_t offset, LogGroup* group
             group->shortcutCount = r.U32();
             group->shortcuts = r.at;
             group->records = end;
+        } else if (h.id == LogFileStates && !group->states) {
+            uint32_t count = r.U32();
+            if (count == group->fileCount && h.length == 4 + uint64_t(count) * sizeof(LoggedFileState))
+                group->states = r.at;
         } else if (h.id == LogEnd) {
             group->recordsEnd = r.at - sizeof h;
             *next = r.at;

@@ -21,6 +21,7 @@ struct LogGroup {
     uint32_t fileCount;
     uint32_t shortcuts;  // first shortcut record
     uint32_t shortcutCount;
+    uint32_t states;      // first LoggedFileState (one per file record), 0 = none
     uint32_t records;     // first record after the shortcut section (UninstallRecords)
     uint32_t recordsEnd;  // the group's closing record
 };

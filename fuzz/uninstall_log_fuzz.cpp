@@ -1,6 +1,7 @@
 // Uninstall logs: the uninstaller checks the records after its image before it removes
-// anything; every group, file, shortcut and removal record of an accepted log must then be
-// readable without leaving the bytes, and every text must stay inside them.
+// anything; every group, file, shortcut and removal record of an accepted log (and the file
+// states an upgrade reads) must then be readable without leaving the bytes, and every text must
+// stay inside them.
 #include <string.h>
 
 #include "format/uninstall_log.h"
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Touch(start, n, folder);
             Touch(start, n, name);
         }
+        // The file states, one per file record, lie inside the bytes.
+        if (group.states && group.states + uint64_t(group.fileCount) * sizeof(LoggedFileState) > n)
+            __builtin_trap();
         record = group.shortcuts;
         for (uint32_t i = 0; i < group.shortcutCount; ++i) {
             uint8_t depth;

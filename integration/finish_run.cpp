@@ -11,6 +11,7 @@
 #include "integration/registry_ini.h"
 #include "integration/shortcuts.h"
 #include "integration/uninstall_log.h"
+#include "integration/upgrade.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -71,6 +72,7 @@ void FinishInstallRun() {
     CloseDownloadConnection();
     // A run that was aborted (RunActive cleared) records nothing, like one that failed.
     if (Failure.RunError == 0 && RunActive) {
+        CompleteUpgrade();
         if (Run.UninstallerPath[0])
             WriteUninstallLog();
         else

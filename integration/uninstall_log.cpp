@@ -5,6 +5,7 @@
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/install_run.h"
+#include "engine/placement.h"
 #include "format/uninstall_log.h"
 #include "integration/shortcuts.h"
 #include "model/language_pack.h"
@@ -36,6 +37,40 @@ bool Recorded(const FileEntryHeader* h) {
     if (h->flags & FileNoUninstall) return false;
     return h->kind == PlacementReplaced || h->kind == PlacementCreated ||
            h->kind == PlacementRestartPending || h->kind == PlacementUnchanged;
+}
+
+// Resolves the entry's destination into TargetPath; true when the file section records it: a
+// folder entry (`*folderOnly`), or a file this run placed or kept that the log is to remove.
+bool LoggedTarget(uint8_t* entry, bool* folderOnly) {
+    const FileEntryHeader* h = EntryHeader(entry);
+    ResolveDestination(entry);
+    *folderOnly = (h->flags & FileFolderOnly) != 0;
+    return Run.TargetPath[0] && (*folderOnly || Recorded(h));
+}
+
+// The length and RotSum of each file of the file section, in its order, so that an upgrade can
+// tell a file the user changed since: the entry's content, also for a file found in place and
+// kept (which then counts as changed when it is not that content); a file copied from beside the
+// setup, whose content the install data does not hold, is read.
+void WriteFileStates(HANDLE log) {
+    if (!(Data.setupOptions & SetupUpgrade)) return;
+    uint32_t start = BeginLogSection(log, LogFileStates), count = 0;
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        const FileEntryHeader* h = EntryHeader(entry);
+        bool folderOnly;
+        if (!LoggedTarget(entry, &folderOnly)) continue;
+        LoggedFileState state = {h->length, h->checksum};
+        if (folderOnly) {
+            state = {0, 0};
+        } else if (h->flags & FileCopyFromSource) {
+            ScopedFile file = {FileOpenRead(Run.TargetPath)};
+            state = {FileSize(file.handle), FileRotSum(file.handle)};
+        }
+        FileWriteExact(log, &state, sizeof state);
+        ++count;
+    }
+    EndLogSection(log, start, LogFileStates, count);
 }
 
 // The uninstaller in the system's list of programs: "DisplayName" and "UninstallString" (in
@@ -126,17 +161,15 @@ void WriteUninstallLog() {
     uint32_t count = 0;
     uint8_t* entry = CurrentFiles.firstEntry;
     for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        const FileEntryHeader* h = EntryHeader(entry);
-        ResolveDestination(entry);
-        if (!Run.TargetPath[0]) continue;
-        bool folderOnly = (h->flags & FileFolderOnly) != 0;
-        if (!folderOnly && !Recorded(h)) continue;
-        WriteFileRecord(log, folderOnly ? 0 : RecordAttributes(h));
+        bool folderOnly;
+        if (!LoggedTarget(entry, &folderOnly)) continue;
+        WriteFileRecord(log, folderOnly ? 0 : RecordAttributes(EntryHeader(entry)));
         ++count;
     }
     EndLogSection(log, start, LogFileSection, count);
 
     CreateShortcuts(log);
+    WriteFileStates(log);
     RegisterUninstaller();
     const LanguageSlot& slot = Data.slots[Run.currentLanguage];
     if (slot.uninstallRecords && slot.uninstallRecordsSize)

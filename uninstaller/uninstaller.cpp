@@ -219,20 +219,6 @@ void RemoveFile(const char* path, uint8_t attributes) {
     if (!DeleteFileA(path)) ScheduleRemoval(path);
 }
 
-// Removes an empty folder. A folder that another program (the shell, an indexer) has open for
-// a moment is tried again for a short while; a folder that is not empty stays at once.
-bool RemoveFolder(const char* path) {
-    for (int tries = 0; tries < 10; ++tries) {
-        if (RemoveDirectoryA(path)) return true;
-        DWORD error = GetLastError();
-        if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_INVALID_NAME)
-            return false;
-        Sleep(50);
-    }
-    return false;
-}
-
 // True when `path` lies strictly below the install folder.
 bool BelowInstallFolder(const char* path) {
     int base = Length(U.installFolder);

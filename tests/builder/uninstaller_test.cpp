@@ -395,6 +395,8 @@ TEST_F(UninstallerTest, DamagedRemovalRecordsShowAsDamagedAndFailVerify) {
          "uninstall record 0 (id 32639) is one of the log's own records"},
         {"a file section", Record(LogFileSection, {0, 0, 0, 0}), true, false,
          "is one of the log's own records"},
+        {"the engine's file states", Record(LogFileStates, {0, 0, 0, 0}), true, false,
+         "uninstall record 0 (id 4663) is one of the log's own records"},
         {"marked compressed", Record(4700, {1}, BlockCompressed), true, false,
          "uninstall record 0 (id 4700) is marked compressed"},
     };

@@ -184,11 +184,13 @@ class UninstallLog(InstallTestCase):
             {"destination": "empty/", "flags": ["FolderOnly"]},
             LINKED,
         ]
-        first = self.build("complete", files=FILES, setup=UNINSTALLER, language=RECORDING, entries=entries)
+        # The log's records exactly, without the file states that setups with upgrades add.
+        plain = dict(UNINSTALLER, upgrade=False)
+        first = self.build("complete", files=FILES, setup=plain, language=RECORDING, entries=entries)
         # A later setup into the same folder appends its log to the first one's uninstaller.
         appending = dict(RECORDING, default_folder=first.target_windows)
         appending["flags"] = RECORDING["flags"] + ["AppendToExistingLog"]
-        second = self.build("appended", files=FILES, setup=UNINSTALLER, language=appending, entries=entries)
+        second = self.build("appended", files=FILES, setup=plain, language=appending, entries=entries)
         uninstaller = first.installed("uninst.exe")
         key = UNINSTALL + r"\E2E Log"
 

@@ -120,6 +120,62 @@ TEST(UninstallLogTest, ALogAsTheEngineWritesItIsReadWhole) {
     EXPECT_EQ(at, log.size());
 }
 
+// The file states an upgrade compares with: found only when they hold one state per file record;
+// otherwise the group has none. Either way the log stays sound, and the uninstaller passes over
+// the record as over any other it does not act on.
+TEST(UninstallLogTest, FileStatesAreFoundOnlyWhenThereIsOnePerFileRecord) {
+    auto states = [](uint32_t count, uint32_t states) {
+        Bytes p;
+        Put32(&p, count);
+        for (uint32_t i = 0; i < states; ++i) {
+            Put32(&p, 100 + i);
+            Put32(&p, 0xABCD0000 + i);
+        }
+        return p;
+    };
+    struct Case {
+        const char* what;
+        Bytes payload;
+        bool found;
+    } cases[] = {
+        {"one per file record", states(3, 3), true},
+        {"one too few", states(3, 2), false},
+        {"a count that is not the file section's", states(2, 2), false},
+        {"a state cut short", Bytes(states(3, 3).begin(), states(3, 3).end() - 1), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes log;
+        Record(&log, LogUninstallerTexts, 0, Texts());
+        Record(&log, LogFileSection, 0, Files({".", "a.txt", ".\\data", "b.dat", ".\\data", ""}));
+        Record(&log, LogShortcutSection, 0, Shortcuts());
+        Record(&log, LogFileStates, 0, c.payload);
+        Record(&log, RemoveRegistryValue, 0, RegistryValue());
+        Record(&log, LogEnd, BlockLogEnd, {});
+        UninstallLogView view;
+        ASSERT_EQ(Read(log, &view), LogOk);
+        LogGroup group;
+        uint32_t next;
+        ReadLogGroup(&view, view.firstGroup, &group, &next);
+        ASSERT_EQ(group.states != 0, c.found);
+        if (c.found) {
+            LoggedFileState second;
+            memcpy(&second, view.data + group.states + sizeof second, sizeof second);
+            EXPECT_EQ(second.length, 101u);
+            EXPECT_EQ(second.rotSum, 0xABCD0001u);
+        }
+        std::vector<uint16_t> ids;
+        for (uint32_t at = group.records; at < group.recordsEnd;) {
+            uint16_t id;
+            uint32_t payload, length;
+            ReadLogRecord(&view, &at, &id, &payload, &length);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(ids, (std::vector<uint16_t>{LogFileStates, RemoveRegistryValue}));
+    }
+}
+
 TEST(UninstallLogTest, EveryCutIsRefused) {
     Bytes log = GoodLog();
     for (size_t size = 0; size < log.size(); ++size) {
