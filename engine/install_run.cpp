@@ -284,10 +284,8 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
                   h->kind == PlacementUnchanged || h->kind == PlacementRestartPending;
     if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed)
         CountSharedUse(Run.TargetPath);
-    if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated)) {
-        InstallFont(Run.TargetPath);
-        JournalAdd(&Journal, JournalFontAdded, Run.TargetPath);
-    }
+    if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
+        InstallJournaledFont(&Journal, Run.TargetPath);
     if ((h->flags & FileSelfRegister) &&
         ((Run.RegisterUnchanged && h->kind == PlacementUnchanged) || h->kind == PlacementReplaced ||
          h->kind == PlacementCreated || h->kind == PlacementRestartPending))

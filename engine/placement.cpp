@@ -311,10 +311,8 @@ void CommitPendingFiles() {
             SetReadOnly(h->kind == PlacementRestartPending ? pending : target, true);
         if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && CountsAsPlaced(h->kind))
             CountSharedUse(target);
-        if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated)) {
-            InstallFont(target);
-            JournalAdd(&Journal, JournalFontAdded, target);
-        }
+        if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
+            InstallJournaledFont(&Journal, target);
         if ((h->flags & FileSelfRegister) &&
             (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
              h->kind == PlacementRestartPending) &&

@@ -47,7 +47,16 @@ void Undo(const JournalRecord* r) {
     } else if (kind == JournalSharedCount) {
         CountSharedUse(path, true);
     } else if (kind == JournalFontAdded) {
+        // The font's name is read while its file is still there; another file's value comes back.
+        char name[kFontValueNameSize];
+        HKEY key = OpenFontValue(path, name, KEY_SET_VALUE);
         UninstallFont(path);
+        if (key) {
+            if (r->other)
+                RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(r->other),
+                               lstrlenA(r->other) + 1);
+            RegCloseKey(key);
+        }
     } else if (kind == JournalFontRemoved) {
         InstallFont(path);
     } else {
@@ -113,6 +122,18 @@ void ForgetBackup(RunJournal* journal, const char* target) {
     DeleteNowOrAtRestart(record->other);
     journal->newest = record->older;
     BufferFree(&record);
+}
+
+void InstallJournaledFont(RunJournal* journal, const char* path) {
+    char name[kFontValueNameSize], before[kPathSize];
+    DWORD size = sizeof before - 1;
+    before[0] = 0;
+    if (HKEY key = OpenFontValue(path, name, KEY_QUERY_VALUE)) {
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(before), &size);
+        RegCloseKey(key);
+    }
+    JournalAdd(journal, JournalFontAdded, path, before[0] ? before : nullptr);
+    InstallFont(path);
 }
 
 int ScheduleReplacement(RunJournal* journal, const char* target, const char* file) {

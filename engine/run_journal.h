@@ -13,7 +13,7 @@ enum JournalKind : uint8_t {
     JournalFileReplaced,   // path, its backup (and its attributes before): the backup takes its place
     JournalRestartRename,  // path, the file that replaces it at the restart: scheduled at the commit
     JournalSharedCount,    // path: its SharedDLLs count lowered again
-    JournalFontAdded,      // path: its font removed
+    JournalFontAdded,      // path, the Fonts value its name had before: its font removed, the value back
     JournalFontRemoved,    // path: its font added again
     JournalRegistered,     // path: its component unregistered
     JournalUnregistered,   // path: its component registered again
@@ -43,6 +43,9 @@ bool KeepBackup(RunJournal* journal, const char* target, DWORD attributes);
 // `target` was not replaced after all: its backup, if the newest record holds one, goes with the
 // record.
 void ForgetBackup(RunJournal* journal, const char* target);
+
+// Adds the font of `path` (InstallFont), recording first what the Fonts key held under its name.
+void InstallJournaledFont(RunJournal* journal, const char* path);
 
 // Replaces `target` by `file` at the next restart; with an open journal only once the run is
 // committed. 1 when scheduled or recorded, 0 when refused.

@@ -19,6 +19,8 @@ MB = 1048576
 ROLLED_BACK = "Changes undone."
 SHARED_DLLS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+FONTS = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
+DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
 TEXTS = '''
 [language.texts]
@@ -33,6 +35,11 @@ finish = { 2 = "Finish page", 5 = "Failed: %s", 10 = "Changes undone." }
 def writable(path):
     """Not read-only for Windows (os.access says yes to root whatever the mode)."""
     return bool(os.stat(path).st_mode & (stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def noise(size, seed):
@@ -50,15 +57,17 @@ SOURCES = {
     "files/count.dll": b"new counted",
     "files/shared.dll": b"new shared",
     "files/big.bin": noise(2 * MB, 1),
+    "files/font.ttf": read(DEJAVU + "DejaVuSans.ttf"),
 }
+OLD_FONT = read(DEJAVU + "DejaVuSansMono.ttf")
 # Decoded slowly enough (bzip2 of repeated noise) that Cancel comes while the run goes on.
 SOURCES.update({"files/slow/%02d.bin" % i: noise(MB // 8, 10 + i) * 4 for i in range(SLOW_COUNT)})
 
 
 def project(name, folder, last, pages='["progress", "finish"]', rollback=True):
-    """Replaces an earlier version's files (one of them read-only, one held open), creates files
-    and folders, raises a shared count that exists and one that does not, and ends with `last`;
-    at its end a link and a registry value would be written."""
+    """Replaces an earlier version's files (one of them read-only, one held open, a font),
+    creates files and folders, raises a shared count that exists and one that does not, and ends
+    with `last`; at its end a link and a registry value would be written."""
     text = '''
 [setup]
 name = "%(name)s"
@@ -100,6 +109,11 @@ source = "files/shared.dll"
 destination = "rbshared-%(name)s.dll"
 folder = "windows"
 flags = ["CountShared"]
+
+[[file]]
+source = "files/font.ttf"
+destination = "rb-%(name)s.ttf"
+folder = "fonts"
 
 [[file]]
 %(last)s
@@ -168,6 +182,8 @@ class Rollback(FlowTestCase):
             os.remove(counted)
         self.reg("add", SHARED_DLLS, "/v", r"C:\windows\rbshared-%s.dll" % name, "/t", "REG_DWORD", "/d", "3", "/f")
         self.reg("delete", SHARED_DLLS, "/v", r"C:\windows\rbcount-%s.dll" % name, "/f", check=False)
+        self.write(os.path.join(self.windows, "Fonts", "rb-%s.ttf" % name), OLD_FONT)
+        self.reg("add", FONTS, "/v", "DejaVu Sans Mono (TrueType)", "/d", "rb-%s.ttf" % name, "/f")
 
     def machine(self, name, folder):
         """What a run may change: every file below the install folder (content and read-only
@@ -184,14 +200,14 @@ class Rollback(FlowTestCase):
                     files[path] = (digest, writable(path))
                 if base == folder:
                     files.update({os.path.join(root, d) + "/": "folder" for d in dirs})
-        for dll in ["rbshared-%s.dll", "rbcount-%s.dll"]:
+        for dll in ["rbshared-%s.dll", "rbcount-%s.dll", "Fonts/rb-%s.ttf"]:
             path = os.path.join(self.windows, dll % name)
             files[path] = None
             if os.path.exists(path):
                 with open(path, "rb") as f:
                     files[path] = f.read()
         registry = [self.reg_query(SHARED_DLLS),
-                    self.reg_query(r"HKCU\Software\E2E Roll %s" % name),
+                    self.reg_query(r"HKCU\Software\E2E Roll %s" % name), self.reg_query(FONTS),
                     self.reg_query(SESSION_MANAGER, "/v", "PendingFileRenameOperations")]
         return files, registry
 
@@ -307,6 +323,10 @@ class Rollback(FlowTestCase):
         self.assertIn(r"C:\windows\rbcount-good.dll    REG_DWORD    0x1", self.reg_query(SHARED_DLLS))
         self.assertIn(r"held.$$A", self.reg_query(SESSION_MANAGER, "/v", "PendingFileRenameOperations"))
         self.assertIn(r"C:\e2e\roll\good", self.reg_query(r"HKCU\Software\E2E Roll good", "/v", "Folder"))
+        self.assertContent(os.path.join(self.windows, "Fonts", "rb-good.ttf"), SOURCES["files/font.ttf"])
+        fonts = self.reg_query(FONTS)
+        self.assertIn("DejaVu Sans (TrueType)    REG_SZ    rb-good.ttf", fonts)
+        self.assertNotIn("DejaVu Sans Mono (TrueType)", fonts)
 
     def test_a_wizard_left_after_the_folder_page_takes_the_folder_away(self):
         # With rollback the folder the page made goes when the wizard is left; without, it stays.
