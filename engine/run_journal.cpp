@@ -30,7 +30,6 @@ void DeleteNowOrAtRestart(const char* path) {
         ScheduleAtRestart(nullptr, path);
 }
 
-// An if-chain rather than a switch: a jump table would cost the image a relocation per kind.
 void Undo(const JournalRecord* r) {
     JournalKind kind = r->kind;
     const char* path = r->path;
@@ -96,10 +95,9 @@ bool KeepBackup(RunJournal* journal, const char* target, DWORD attributes) {
     if (!journal->open || IsFileLocked(target)) return true;
     // A backup looks like the run's other temporary files, so that one a killed run left behind
     // is known for what it is; ".$$R" marks it, and the letters from "A" are the fallback when a
-    // folder holds many files of the same stem.
+    // folder holds many files of the same stem. A hard link costs no space and no time; file
+    // systems without them (FAT, Windows 9x, NT 4) get a copy.
     char backup[kPathSize];
-    // A hard link costs no space and no time; file systems without them (FAT, Windows 9x, NT 4)
-    // get a copy.
     if ((!MakeTemporaryName(target, ".$$R", backup) && !MakeTemporaryName(target, ".$$A", backup)) ||
         (!(System.createHardLink && System.createHardLink(backup, target, nullptr)) &&
          !CopyFileA(target, backup, TRUE))) {

@@ -52,8 +52,8 @@ void InstallJournaledFont(RunJournal* journal, const char* path);
 int ScheduleReplacement(RunJournal* journal, const char* target, const char* file);
 
 // The run succeeded: schedules the renames at the restart, then deletes the backups, and closes
-// the journal. False when a rename cannot be scheduled (RunError
-// MsgAccessDenied naming its target): the journal stays open, to be undone.
+// the journal. False when a rename cannot be scheduled (RunError MsgAccessDenied naming its
+// target): the journal stays open, to be undone.
 bool CommitJournal(RunJournal* journal);
 
 // Undoes every recorded change, newest first, and closes the journal. False when it was not open.
