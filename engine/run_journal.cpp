@@ -113,9 +113,8 @@ bool KeepBackup(RunJournal* journal, const char* target, DWORD attributes) {
 }
 
 void ForgetBackup(RunJournal* journal, const char* target) {
-    JournalRecord* record = journal->newest;
-    if (!journal->open || !record || record->kind != JournalFileReplaced || lstrcmpiA(record->path, target))
-        return;
+    JournalRecord* record = journal->newest;  // none in a journal that is not open
+    if (!record || record->kind != JournalFileReplaced || lstrcmpiA(record->path, target)) return;
     // A hard link of a file in use cannot be deleted while the file is open.
     DeleteNowOrAtRestart(record->other);
     journal->newest = record->older;
