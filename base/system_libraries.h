@@ -40,6 +40,7 @@ enum SystemLibrary {
     X(LibKernel, GetDiskFreeSpaceExA, getDiskFreeSpaceEx)                        \
     X(LibKernel, SetDefaultDllDirectories, setDefaultDllDirectories)             \
     X(LibKernel, SetDllDirectoryA, setDllDirectory)                              \
+    X(LibKernel, CreateHardLinkA, createHardLink)                                \
     X(LibVersion, VerFindFileA, verFindFile)                                     \
     X(LibVersion, GetFileVersionInfoSizeA, getFileVersionInfoSize)               \
     X(LibVersion, GetFileVersionInfoA, getFileVersionInfo)                       \

@@ -66,7 +66,8 @@ const char* const kProgress[] = {
 };
 
 // The finish page's button is Next (text 8/1): it closes Setup. Text 9, when not empty, makes
-// every installation ask for a restart: it stays empty.
+// every installation ask for a restart: it stays empty. Text 10 is shown below the reason of a
+// failed run whose changes were rolled back.
 const char* const kFinish[] = {
     "Completing the {title} Setup",
     "Setup has finished.",
@@ -79,6 +80,7 @@ const char* const kFinish[] = {
     "To complete the installation of {title}, Setup must restart your computer. Do you want to "
     "restart now?",
     "",
+    "Setup has undone the changes it had made to your computer.",
 };
 
 // Status texts with "%s" name a file or folder; 28 takes the disk number.

@@ -78,6 +78,7 @@ const char* const kFinish[] = {
     "Pour terminer l'installation de {title}, le programme d'installation doit redémarrer votre "
     "ordinateur. Voulez-vous redémarrer maintenant\u00A0?",
     "",
+    "Le programme d'installation a annulé les modifications déjà apportées à votre ordinateur.",
 };
 
 const char* const kMessages[] = {

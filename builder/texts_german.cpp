@@ -75,6 +75,7 @@ const char* const kFinish[] = {
     "Um die Installation von {title} abzuschließen, muss Setup Ihren Computer neu starten. Möchten Sie "
     "jetzt neu starten?",
     "",
+    "Setup hat die bereits vorgenommenen Änderungen an Ihrem Computer rückgängig gemacht.",
 };
 
 const char* const kMessages[] = {

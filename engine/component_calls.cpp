@@ -65,17 +65,13 @@ HMODULE LoadComponent(const char* path) {
 }
 
 void ChangeFont(const char* path, bool install) {
-    char name[kFontNameSize + sizeof kTrueType];
-    ReadFontFullName(path, name);
+    char name[kFontValueNameSize];
+    HKEY key = OpenFontValue(path, name, KEY_SET_VALUE);
     if (install)
         AddFontResourceA(path);
     else
         RemoveFontResourceA(path);
-    char keyName[sizeof kFontsKey + 3];
-    wsprintfA(keyName, kFontsKey, Run.isNT ? " NT" : "");
-    HKEY key;
-    if (name[0] && RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        lstrcatA(name, kTrueType);
+    if (key) {
         if (install) {
             const char* file = path;
             for (const char* p = path; *p; ++p)
@@ -90,6 +86,17 @@ void ChangeFont(const char* path, bool install) {
 }
 
 }  // namespace
+
+HKEY OpenFontValue(const char* path, char* name, REGSAM access) {
+    ReadFontFullName(path, name);
+    char keyName[sizeof kFontsKey + 3];
+    wsprintfA(keyName, kFontsKey, Run.isNT ? " NT" : "");
+    HKEY key;
+    if (!name[0] || RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, access, &key) != ERROR_SUCCESS)
+        return nullptr;
+    lstrcatA(name, kTrueType);
+    return key;
+}
 
 void CallRegistrationEntry(const char* path, bool registering) {
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

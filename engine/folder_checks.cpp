@@ -3,6 +3,7 @@
 #include "container/block_loader.h"
 #include "engine/destinations.h"
 #include "engine/file_table.h"
+#include "engine/run_journal.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -19,6 +20,12 @@ namespace {
 const int kDeclined = -1;
 
 bool CanEnter(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
+
+// Creates one folder (recorded for the rollback) and enters it.
+bool MakeFolder(const char* folder) {
+    return CreateDirectoryA(folder, nullptr) && JournalAdd(&Journal, JournalFolderMade, folder) &&
+           CanEnter(folder);
+}
 
 uint64_t RoundUp(uint64_t value, uint64_t unit) { return unit ? (value + unit - 1) / unit * unit : value; }
 
@@ -182,13 +189,13 @@ void CreateFolderPath(const char* path) {
         for (int i = start; work[i]; ++i) {
             if (work[i] != '\\') continue;
             work[i] = 0;
-            bool ok = CanEnter(work) || (CreateDirectoryA(work, nullptr) && CanEnter(work));
+            bool ok = CanEnter(work) || MakeFolder(work);
             work[i] = '\\';
             if (!ok) return;
         }
     } else {
         RemoveBackslash(work);
-        if (!CanEnter(work) && CreateDirectoryA(work, nullptr)) CanEnter(work);
+        if (!CanEnter(work)) MakeFolder(work);
     }
 }
 

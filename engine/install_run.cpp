@@ -13,6 +13,7 @@
 #include "engine/placement.h"
 #include "engine/programs.h"
 #include "engine/registration.h"
+#include "engine/run_journal.h"
 #include "format/uninstall_log.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
@@ -288,7 +289,7 @@ void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed)
         CountSharedUse(Run.TargetPath);
     if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
-        InstallFont(Run.TargetPath);
+        InstallJournaledFont(&Journal, Run.TargetPath);
     if ((h->flags & FileSelfRegister) &&
         ((Run.RegisterUnchanged && h->kind == PlacementUnchanged) || h->kind == PlacementReplaced ||
          h->kind == PlacementCreated || h->kind == PlacementRestartPending))
@@ -317,6 +318,7 @@ bool PlaceTempFile(uint8_t* entry, uint32_t index, bool inUse) {
         return RefusePlacement(h);
     if (h->folderKind == FolderFonts && CanOpenForReading(Run.TargetPath)) {
         UninstallFont(Run.TargetPath);
+        JournalAdd(&Journal, JournalFontRemoved, Run.TargetPath);
         inUse = IsFileLocked(Run.TargetPath);
     }
     if (h->folderKind == FolderSharedSystem || (h->flags & FileSelfRegister)) {
@@ -329,7 +331,7 @@ bool PlaceTempFile(uint8_t* entry, uint32_t index, bool inUse) {
     } else {
         if (!inUse) {
             CommitFile(entry, Run.TempPath, Run.TargetPath, targetAttributes);
-        } else if (ScheduleAtRestart(Run.TargetPath, Run.TempPath)) {
+        } else if (ScheduleReplacement(&Journal, Run.TargetPath, Run.TempPath)) {
             Run.RestartNeeded = RestartPendingFiles;
             h->kind = PlacementRestartPending;
         } else {
@@ -414,6 +416,7 @@ bool EntryStep(InstallRunState* run) {
             return false;
         if (placed) {
             h->kind = PlacementCreated;
+            if (!JournalAdd(&Journal, JournalFileMade, Run.TargetPath)) return false;
             if (h->options & OptionMakeReadOnly) SetReadOnly(Run.TargetPath, true);
         } else if (!PlaceTempFile(entry, uint32_t(run->index), inUse)) {
             return false;
@@ -577,8 +580,16 @@ void AbortInstallRun() {
     CloseDataStream();
     CloseDownloadConnection();
     DiscardPendingFiles();
+    RollBackInstallRun();
     RunActive = false;
     RunCancelled = false;
+}
+
+void RollBackInstallRun() {
+    if (!UndoJournal(&Journal)) return;
+    // The entries keep their placements, for the log's account of how far the run got.
+    WrittenUninstaller = nullptr;
+    Run.RestartNeeded = RestartNone;
 }
 
 void DiscardPendingFiles() {

@@ -20,8 +20,13 @@ bool PrepareInstallRun();
 // Performs one step; true: call again; false: the run is over (finished, failed or cancelled).
 bool InstallRunStep();
 
-// Ends a run early: closes the data and the download connection, discards deferred files.
+// Ends a run early: closes the data and the download connection, discards deferred files and,
+// with rollback, undoes what the run did.
 void AbortInstallRun();
+
+// With rollback: undoes what the run (and the folder checks before it) did, once; no restart is
+// needed then. Nothing when the run's changes were committed or there is no rollback.
+void RollBackInstallRun();
 
 // Deletes the temporary files of deferred entries.
 void DiscardPendingFiles();

@@ -11,6 +11,7 @@
 #include "engine/destinations.h"
 #include "engine/file_table.h"
 #include "engine/registration.h"
+#include "engine/run_journal.h"
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -61,16 +62,6 @@ bool IsAccessDenied(const char* path) {
     return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-// Puts the new file in place of the target without ever leaving neither: where the system can
-// replace a file in one step the old target goes only when the new one takes its place.
-// Windows 9x renames only onto a free name, so there the target goes first; a target that
-// cannot be deleted (in use) stays, and the caller treats it as locked.
-bool ReplaceTarget(const char* tempPath, const char* targetPath) {
-    if (Run.isNT) return MoveFileExA(tempPath, targetPath, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(targetPath)) return false;
-    return MoveFileA(tempPath, targetPath) != 0;
-}
-
 // FILE_RENAME_INFORMATION with room for any target path in its NT form.
 struct RenameInformation {
     BOOLEAN replaceIfExists;
@@ -85,6 +76,16 @@ bool CountsAsPlaced(uint16_t kind) {
 }
 
 }  // namespace
+
+// Puts the new file in place of the target without ever leaving neither: where the system can
+// replace a file in one step the old target goes only when the new one takes its place.
+// Windows 9x renames only onto a free name, so there the target goes first; a target that
+// cannot be deleted (in use) stays, and the caller treats it as locked.
+bool ReplaceTarget(const char* tempPath, const char* targetPath) {
+    if (Run.isNT) return MoveFileExA(tempPath, targetPath, MOVEFILE_REPLACE_EXISTING) != 0;
+    if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(targetPath)) return false;
+    return MoveFileA(tempPath, targetPath) != 0;
+}
 
 char* PendingPathOf(uint32_t index) { return pendingPaths ? pendingPaths[index] : nullptr; }
 
@@ -203,7 +204,7 @@ void HandleLockedTarget(uint8_t* entry, const char* tempPath, const char* target
         h->kind = PlacementReplaced;
         return;
     }
-    if (ScheduleAtRestart(targetPath, tempPath)) {
+    if (ScheduleReplacement(&Journal, targetPath, tempPath)) {
         Run.RestartNeeded = RestartPendingFiles;
         h->kind = PlacementRestartPending;
     }
@@ -236,6 +237,7 @@ void CommitFile(uint8_t* entry, const char* tempPath, const char* targetPath, DW
     FileEntryHeader* h = Header(entry);
     h->kind = PlacementNotPlaced;
     bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (existed && !KeepBackup(&Journal, targetPath, attributes)) return;
     // Read-only by its attribute: asking for write access would not tell for an administrator
     // under Wine, whose files map to Unix modes that root may write anyway.
     if (existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -244,6 +246,7 @@ void CommitFile(uint8_t* entry, const char* tempPath, const char* targetPath, DW
         SetReadOnly(targetPath, false);
         if (!ReplaceTarget(tempPath, targetPath)) {
             if (GetFileAttributesA(targetPath) == INVALID_FILE_ATTRIBUTES) return;  // neither there
+            ForgetBackup(&Journal, targetPath);
             HandleLockedTarget(entry, tempPath, targetPath);
             return;
         }
@@ -254,11 +257,14 @@ void CommitFile(uint8_t* entry, const char* tempPath, const char* targetPath, DW
     if (!ReplaceTarget(tempPath, targetPath)) {
         // A target that is still there is in use; without one the file cannot be placed at all
         // (NotPlaced), and nothing that was on disk is gone.
-        if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) {
+            ForgetBackup(&Journal, targetPath);
             HandleLockedTarget(entry, tempPath, targetPath);
+        }
         return;
     }
     h->kind = existed ? PlacementReplaced : PlacementCreated;
+    if (!existed) JournalAdd(&Journal, JournalFileMade, targetPath);
 }
 
 void CommitPendingFiles() {
@@ -282,7 +288,7 @@ void CommitPendingFiles() {
         bool plainComponent = (h->flags & FileSelfRegister) &&
                               !(h->options & (OptionRegisterByImport | OptionRegisterTypeLibrary));
         if (exists && IsFileLocked(target)) {
-            if (!ScheduleAtRestart(target, pending)) {
+            if (!ScheduleReplacement(&Journal, target, pending)) {
                 Fail(MsgAccessDenied, target);
                 DropPendingPath(i, true);
                 continue;
@@ -290,7 +296,10 @@ void CommitPendingFiles() {
             Run.RestartNeeded = RestartPendingFiles;
             h->kind = PlacementRestartPending;
         } else {
-            if (plainComponent) CallRegistrationEntry(target, false);
+            if (plainComponent) {
+                CallRegistrationEntry(target, false);
+                JournalAdd(&Journal, JournalUnregistered, target);
+            }
             CommitFile(entry, pending, target, attributes);
             if (h->kind == PlacementNotPlaced) {
                 Fail(MsgAccessDenied, target);
@@ -304,7 +313,7 @@ void CommitPendingFiles() {
         if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && CountsAsPlaced(h->kind))
             CountSharedUse(target);
         if (h->folderKind == FolderFonts && (h->kind == PlacementReplaced || h->kind == PlacementCreated))
-            InstallFont(target);
+            InstallJournaledFont(&Journal, target);
         if ((h->flags & FileSelfRegister) &&
             (h->kind == PlacementReplaced || h->kind == PlacementCreated ||
              h->kind == PlacementRestartPending) &&
@@ -318,7 +327,7 @@ void CommitPendingFiles() {
     ReleasePendingPaths();
 }
 
-void CountSharedUse(const char* targetPath) {
+void CountSharedUse(const char* targetPath, bool lower) {
     HKEY key;
     // The counts are the machine's; a per-user setup leaves them alone.
     if (Data.setupOptions & SetupPerUser) return;
@@ -326,14 +335,18 @@ void CountSharedUse(const char* targetPath) {
     // The count is a 32-bit number; a longer value of another type keeps its first four bytes.
     uint8_t value[16] = {};
     DWORD size = sizeof value, type = REG_DWORD;
-    DWORD count = 1;
+    DWORD count = 0;
     if (RegQueryValueExA(key, targetPath, nullptr, &type, value, &size) == ERROR_SUCCESS && size >= 4) {
         CopyMemory(&count, value, 4);
-        count += 1;
         if (size != 4) type = REG_DWORD;
     } else {
         type = REG_DWORD;
     }
-    RegSetValueExA(key, targetPath, 0, type, reinterpret_cast<const BYTE*>(&count), 4);
+    count += lower ? -1 : 1;
+    if (lower && count == 0)
+        RegDeleteValueA(key, targetPath);  // the value this run's raise had made
+    else
+        RegSetValueExA(key, targetPath, 0, type, reinterpret_cast<const BYTE*>(&count), 4);
     RegCloseKey(key);
+    if (!lower) JournalAdd(&Journal, JournalSharedCount, targetPath);
 }

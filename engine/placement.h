@@ -25,6 +25,10 @@ bool CopyFromSourceFolder(const char* tempPath, const char* name);
 // rename fails, and always on Windows 9x: the caller then goes by CommitFile's rules.
 bool PlaceOpenFile(HANDLE file, const char* targetPath);
 
+// Puts `tempPath` in place of `targetPath` in one step where the system can (NT); Windows 9x
+// deletes the target first. False when the target stays (in use) or the rename failed.
+bool ReplaceTarget(const char* tempPath, const char* targetPath);
+
 // Replaces `targetPath` by `tempPath`; sets the entry's Kind (Replaced, Created, RestartPending,
 // NotPlaced). `targetAttributes` are the target's as read before the new content was made
 // (INVALID_FILE_ATTRIBUTES when there was no file); a failed replace reads them again.
@@ -37,8 +41,9 @@ void HandleLockedTarget(uint8_t* entry, const char* tempPath, const char* target
 // Places the deferred entries at the end of a successful run.
 void CommitPendingFiles();
 
-// Raises the SharedDLLs use count of `targetPath`.
-void CountSharedUse(const char* targetPath);
+// Raises the SharedDLLs use count of `targetPath`; `lower` takes such a raise back (a count that
+// reaches 0 loses its value).
+void CountSharedUse(const char* targetPath, bool lower = false);
 
 // Sets or clears the read-only attribute (nothing when the attributes cannot be read).
 void SetReadOnly(const char* path, bool readOnly);

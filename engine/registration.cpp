@@ -8,6 +8,7 @@
 #include "engine/font_name.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
+#include "engine/run_journal.h"
 #include "format/install_data.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
@@ -60,7 +61,10 @@ bool RegisterAtRestart(const char* targetPath, const char* command, bool entryPo
         result = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                 lstrlenA(value) + 1) == ERROR_SUCCESS;
         // The old library still at the target goes now; the new one is registered at the restart.
-        if (result && entryPoints) CallRegistrationEntry(targetPath, false);
+        if (result && entryPoints) {
+            CallRegistrationEntry(targetPath, false);
+            JournalAdd(&Journal, JournalUnregistered, targetPath);
+        }
     }
     RegCloseKey(key);
     return result;
@@ -104,5 +108,7 @@ bool RegisterComponent(const uint8_t* entry, const char* targetPath, const char*
     // Unchanged comes here only when registration of unchanged components was asked for (/F).
     if (h->kind == PlacementReplaced || h->kind == PlacementCreated || h->kind == PlacementUnchanged)
         CallRegistrationEntry(targetPath, true);
+    // A component that was there unchanged was registered before this run, and stays so.
+    if (h->kind != PlacementUnchanged) JournalAdd(&Journal, JournalRegistered, targetPath);
     return true;
 }

@@ -1,7 +1,10 @@
 // Component registration and fonts: what Windows must be told about some installed files.
 #pragma once
 
+#include <windows.h>
 #include <stdint.h>
+
+#include "engine/font_name.h"
 
 // Registers the component of a placed SelfRegister entry by its Kind and Options: a registry
 // file is imported ("regedit"), a type library registered (LoadTypeLibEx, else "regtlib"), any
@@ -20,6 +23,12 @@ void CallRegistrationEntry(const char* path, bool registering);
 // and tells every top-level window that the fonts changed.
 void InstallFont(const char* path);
 void UninstallFont(const char* path);
+
+// The Fonts key opened for `access`, and the name of the value of the TrueType file at `path`
+// ("<full name> (TrueType)") in `name` (kFontValueNameSize bytes); null when the font has no
+// name or the key cannot be opened.
+static const uint32_t kFontValueNameSize = kFontNameSize + 12;
+HKEY OpenFontValue(const char* path, char* name, REGSAM access);
 
 // Reads the Macintosh full name of the TrueType file at `path` into `name` (kFontNameSize
 // bytes); empty when the file cannot be read, has no such name or is damaged.

@@ -138,6 +138,12 @@ static const int kTextSectionCount = 13;
 static const int kPageSequenceSize = 15;  // at most 14 pages and the 0xFF terminator
 static const uint8_t kPageSequenceEnd = 0xFF;
 
+// Texts beyond those the base format gives a section, an extension (docs/install-data-extensions.md):
+// a pack without them shows nothing in their place.
+enum ExtensionText : unsigned {
+    kFinishRolledBack = 10,  // section 6, under the reason of a failure: the run's changes were undone
+};
+
 enum PageType : uint8_t {
     PageWelcome = 0,
     PageInformation = 1,

@@ -6,6 +6,7 @@
 #include "engine/install_run.h"
 #include "engine/placement.h"
 #include "engine/programs.h"
+#include "engine/run_journal.h"
 #include "integration/file_patches.h"
 #include "integration/list_support.h"
 #include "integration/registry_ini.h"
@@ -70,6 +71,10 @@ void FinishInstallRun() {
         CommitPendingFiles();
     CloseDataStream();
     CloseDownloadConnection();
+    // Nothing after this point fails the run: with rollback its changes are made final here (the
+    // lists, links and the log below are written only for a run that got this far), or undone.
+    if (Failure.RunError == 0 && RunActive) CommitJournal(&Journal);
+    if (Failure.RunError != 0 || !RunActive) RollBackInstallRun();
     // A run that was aborted (RunActive cleared) records nothing, like one that failed.
     if (Failure.RunError == 0 && RunActive) {
         CompleteUpgrade();

@@ -20,6 +20,7 @@
 #include "engine/file_table.h"
 #include "engine/install_run.h"
 #include "engine/programs.h"
+#include "engine/run_journal.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "base/run_log.h"
@@ -92,6 +93,7 @@ void LogOutcome() {
         LogLine("file: %s: %s", result,
                 Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
     }
+    if (Journal.undone) LogLine("rolled back: %u changes undone", Journal.undone);
     if (Failure.RunError == MsgNoSpace) {
         // Its message is the question whether to install anyway, which was answered No.
         LogLine("error %d: not enough free disk space", Failure.RunError);
@@ -169,6 +171,8 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
             if (Data.slots[i].installFolder) lstrcpynA(Data.slots[i].installFolder, folder, kPathSize);
         lstrcpynA(Run.currentFolder, folder, kPathSize);
     }
+    // The folder checks may create the install folder before the run: the journal starts first.
+    Journal.open = (Data.setupOptions & SetupRollback) != 0;
     if (Run.Quiet) {
         RunQuietly();
     } else {
@@ -178,6 +182,8 @@ bool RunPhases(bool* loaded, const CommandLineOptions& options) {
         if (!OpenSetupWindows()) return false;
         RunWizard();
     }
+    // What a wizard left before or without its run (the install folder it made) goes as well.
+    RollBackInstallRun();
 
     // The screen saver's settings would open a window: a quiet run leaves that to the user.
     if (!Data.presetFlag && Failure.RunError == 0 && Run.ScreenSaverEntry && !Run.Quiet) InstallScreenSaver();

@@ -122,7 +122,9 @@ class InstallTestCase(SetupTestCase):
               pages=("progress", "finish"), expect_ok=True, tables=None):
         """Builds C:\\e2e\\<group>\\<name>\\setup.exe. `entries` are the [[file]] tables, `files`
         the source files by name (bytes), `setup` and `language` extra keys of those tables (a
-        value None leaves the key out; setups get no uninstaller unless `setup` names one),
+        value None leaves the key out; setups get no uninstaller unless `setup` names one, and no
+        rollback unless `setup` asks for it: these groups check what the base format's engine
+        leaves behind a failed run),
         `messages` texts of section 7 by index, `texts` other sections ({"finish": {...}}),
         `tables` further arrays of tables by name ({"registry": [{...}, ...]}).
         The install folder is C:\\e2e\\<group>\\<name>\\target."""
@@ -141,7 +143,7 @@ class InstallTestCase(SetupTestCase):
             os.utime(path, (SOURCE_TIME, SOURCE_TIME))
 
         # No uninstaller unless the test asks for one: the builder's own would add an entry.
-        setup_values = {"name": "E2E " + name, "uninstaller": False}
+        setup_values = {"name": "E2E " + name, "uninstaller": False, "rollback": False}
         setup_values.update(setup or {})
         setup_values = {key: value for key, value in setup_values.items() if value is not None}  # None: left out
         language_values = {"title": "E2E", "default_folder": self.session.c_path(*target_parts),

@@ -10,9 +10,12 @@ from wizard_support import BACK, NEXT, TEXT1, WizardScript
 
 MB = 1048576
 
+# Without rollback: a folder the page made stays when the wizard is left, as the base format's
+# engine leaves it.
 PROJECT = '''
 [setup]
 name = "Folder"
+rollback = false
 REQUIRED
 
 [[language]]

@@ -1,6 +1,7 @@
-"""Installations that fail or are cancelled, under Wine: a damaged stream, a file missing beside
-the setup, a full disk, and Cancel on the progress page. Every time, files placed before stay,
-files that were there before keep their content, and no temporary file is left beside a target."""
+"""Installations without rollback that fail or are cancelled, under Wine: a damaged stream, a file
+missing beside the setup, a full disk, and Cancel on the progress page. Every time, files placed
+before stay, files that were there before keep their content, and no temporary file is left beside
+a target. (test_install_rollback has the same failures with rollback.)"""
 import os
 import random
 import shutil
@@ -22,9 +23,11 @@ finish = { 2 = "Finish page", 5 = "Failed: %s" }
 
 
 def project(name, folder, files, pages='["progress", "finish"]'):
+    # Without rollback: these runs show what the base format's engine leaves behind.
     text = '''
 [setup]
 name = "%s"
+rollback = false
 
 [[language]]
 title = "Fail"

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "engine/file_table.h"
 #include "engine/programs.h"
+#include "engine/run_journal.h"
 #include "model/language_pack.h"
 #include "model/messages.h"
 #include "base/run_failure.h"
@@ -90,6 +91,9 @@ void ShowFailure(HWND page) {
         SetWindowPos(report, nullptr, 0, 0, first.right - first.left, last.bottom - first.top,
                      SWP_NOMOVE | SWP_NOZORDER);
     Run.UserCancelled = true;
+    // Below the reason: what the run had done was undone (no text without one in the pack).
+    if (Journal.undone)
+        RenderMarkup(GetDlgItem(page, IdPageText0 + 3), GetText(TextsFinish, kFinishRolledBack));
     if (Failure.RunError == MsgNotCompleted) {
         RenderMarkup(report, GetText(TextsMessages, MsgNotCompleted));
         return;
