@@ -11,7 +11,7 @@ import unittest
 
 import uiauto
 from install_support import InstallTestCase
-from product_versions import UNINSTALLER, ProductVersions, digest
+from product_versions import UNINSTALLER, ProductVersions
 
 LOG_END, COMPLETED = 32639, 2
 SIZES = {"a.txt": 3000, "lib\\b.dll": 70000, "data\\c.bin": 200000, "+data\\added.bin": 5000}
@@ -66,7 +66,9 @@ class UninstallerCommit(InstallTestCase):
         self.assertEqual(self.session.run(["wineboot", "-r"]), 0)
         self.assertEqual(versions.temporaries(), [])
         self.assertTrue(completed_log(os.path.join(versions.target, UNINSTALLER)))
-        self.assertEqual(versions.tree(), dict(versions.contents[2], **{UNINSTALLER: versions.tree()[UNINSTALLER]}))
+        tree = versions.tree()
+        self.assertNotEqual(tree.pop(UNINSTALLER), earlier)
+        self.assertEqual(tree, versions.contents[2])
         # Version 2's log: its added file goes too, and with everything the folder.
         self.assertEqual(versions.uninstall(), 0)
         self.assertTrue(self.wait_gone(versions.target), versions.tree() if os.path.isdir(versions.target) else "")
