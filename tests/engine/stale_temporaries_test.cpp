@@ -86,4 +86,28 @@ TEST_F(StaleTemporaries, AFileScheduledForTheRestartStaysUnlessAskedOtherwise) {
     EXPECT_EQ(Names(folder_), (std::set<std::string>{"busy.dll"}));
 }
 
+// Windows 9x names its pending renames by short names in WININIT.INI and removes the file once
+// its start has worked through it: while the file is there, every stale file stays.
+TEST_F(StaleTemporaries, OnWindows9xTheyStayWhileWininitWaits) {
+    ::Run.isNT = false;
+    char windows[MAX_PATH];
+    ASSERT_NE(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    std::string wininit = std::string(windows) + "\\WININIT.INI";
+    Plant({"busy.$$A"});
+    std::string stale = folder_ + "busy.$$A", target = folder_ + "busy.dll";
+    ASSERT_TRUE(WriteBytes(wininit, Text("[Rename]\r\nC:\\OTHER.DLL=C:\\OTHER.$$A\r\n")));
+    EXPECT_TRUE(AwaitsRestart(stale.c_str()));
+    StaleScan scan = {};
+    RemoveStaleTemporaries(&scan, target.c_str(), true);
+    EndStaleScan(&scan);
+    EXPECT_EQ(Names(folder_), std::set<std::string>{"busy.$$A"});
+
+    DeleteFileA(wininit.c_str());
+    EXPECT_FALSE(AwaitsRestart(stale.c_str()));
+    RemoveStaleTemporaries(&scan, target.c_str(), true);
+    EndStaleScan(&scan);
+    EXPECT_EQ(Names(folder_), std::set<std::string>{});
+    ::Run.isNT = true;
+}
+
 }  // namespace
