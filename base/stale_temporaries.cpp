@@ -19,13 +19,12 @@ bool IsTemporaryName(const char* name, int length) {
     return letter >= 'a' && letter <= 'z';
 }
 
-// The folder's names of temporary files into the list (as many as its buffer holds; the others
-// are found by the next run).
-void ListFolder(StaleScan* scan, int folderLength) {
+// The names of temporary files in the folder that `pattern` holds (`folderLength` characters, with
+// room after them) into the list, as many as its buffer holds (the others are found by the next
+// run).
+void ListFolder(StaleScan* scan, char* pattern, int folderLength) {
     scan->used = 0;
     if (!scan->names && !BufferAlloc(&scan->names, kListSize)) return;
-    char pattern[kTargetPathSize + sizeof kPattern];
-    lstrcpyA(pattern, scan->folder);
     lstrcpyA(pattern + folderLength, kPattern);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(pattern, &found);
@@ -56,11 +55,11 @@ void RemoveStaleTemporaries(StaleScan* scan, const char* path, bool keepSchedule
         }
     }
     char stale[kTargetPathSize];
-    if (folderLength == 0 || folderLength + stem + 4 >= kTargetPathSize) return;
+    if (folderLength == 0 || folderLength + stem + int(sizeof kPattern) >= kTargetPathSize) return;
     lstrcpynA(stale, path, folderLength + 1);
     if (lstrcmpiA(stale, scan->folder) != 0) {
         lstrcpyA(scan->folder, stale);
-        ListFolder(scan, folderLength);
+        ListFolder(scan, stale, folderLength);
     }
     for (uint32_t at = 0, length; at < scan->used; at += length + 1) {
         char* found = scan->names + at;
