@@ -55,17 +55,6 @@ InstallRunState Current = {nullptr, -1, {}, nullptr};
 // One bit per entry of the table whose /L= line is written; null without a log, and before the run.
 uint8_t* loggedLines = nullptr;
 
-// The /L= log's word for each placement result (any other: "not installed").
-struct PlacementWord {
-    uint16_t kind;
-    const char* text;
-};
-const PlacementWord kPlacementWords[] = {{PlacementCreated, "installed"},
-                                         {PlacementReplaced, "replaced"},
-                                         {PlacementUnchanged, "kept"},
-                                         {PlacementRestartPending, "replaced at restart"},
-                                         {PlacementNotPlaced, "failed"}};
-
 const char kTempSuffix[] = ".$$A";
 // What an entry for another Windows never is: checked for use, a screen saver, registered or run.
 const uint32_t kNotOnThisWindows = FileCheckInUse | FileScreenSaver | FileSelfRegister | FileRunStageMask |
@@ -655,8 +644,23 @@ void LogFileLine(const uint8_t* entry, uint32_t index) {
     if (loggedLines && (loggedLines[index >> 3] & bit)) return;
     const char* result = "not installed";
     uint16_t kind = EntryHeader(entry)->kind;
-    for (const PlacementWord& word : kPlacementWords)
-        if (word.kind == kind) result = word.text;
+    switch (kind) {
+        case PlacementCreated:
+            result = "installed";
+            break;
+        case PlacementReplaced:
+            result = "replaced";
+            break;
+        case PlacementUnchanged:
+            result = "kept";
+            break;
+        case PlacementRestartPending:
+            result = "replaced at restart";
+            break;
+        case PlacementNotPlaced:
+            result = "failed";
+            break;
+    }
     // Written by this run (with or without its log, the run failed or not), or an existing one
     // the log was appended to.
     if (kind == PlacementNone &&
