@@ -251,6 +251,18 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
     return temp.kept;
 }
 
+// True when the file at `path` ends with the closing record of a finished uninstall log.
+bool HasFinishedLog(const char* path) {
+    HANDLE existing = FileOpenRead(path);
+    DataBlockHeader last;
+    bool finished = existing != INVALID_HANDLE_VALUE && FileSize(existing) >= sizeof last &&
+                    FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
+                    FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
+                    (last.flags & BlockLogEnd);
+    FileClose(&existing);
+    return finished;
+}
+
 // Notes `targetPath` as where the uninstaller goes. False when an existing uninstaller with a
 // finished log stays there (the log is appended to it).
 bool PrepareUninstallerEntry(const char* targetPath) {
@@ -263,16 +275,7 @@ bool PrepareUninstallerEntry(const char* targetPath) {
         }
     }
     if (!(CurrentPack->PackFlags & AppendToExistingLog)) return true;
-    HANDLE existing = FileOpenRead(targetPath);
-    if (existing != INVALID_HANDLE_VALUE) {
-        DataBlockHeader last;
-        bool finished = FileSize(existing) >= sizeof last &&
-                        FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
-                        FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
-                        (last.flags & BlockLogEnd);
-        FileClose(&existing);
-        if (finished) return false;
-    }
+    if (HasFinishedLog(targetPath)) return false;
     Run.UninstallerPath[0] = 0;
     return true;
 }
@@ -607,7 +610,9 @@ void DiscardPendingUninstaller() {
 
 void PlacePendingUninstaller() {
     const char* target = Run.UninstallerPath;
-    if (!PendingUninstaller[0] || !target[0]) return DiscardPendingUninstaller();
+    // A log cut short (a full disk) would leave no working uninstaller: the earlier one stays.
+    if (!PendingUninstaller[0] || !target[0] || !HasFinishedLog(PendingUninstaller))
+        return DiscardPendingUninstaller();
     // One rename replaces it (Windows 9x renames only onto a free name); an uninstaller in use
     // is replaced at the restart by the file that already holds its log.
     SetReadOnly(target, false);
