@@ -87,14 +87,18 @@ class ProductVersions:
             return f.read().split("\r\n")[:-1]
 
     def tree(self, folder=None):
-        """{relative path (backslashes): digest} of every file below the install folder."""
+        """{relative path (backslashes): digest} of every file below the install folder (or
+        `folder`); a file removed meanwhile (by an uninstaller's helper) is left out."""
         folder = folder or self.target
         found = {}
         for base, _, names in os.walk(folder):
             for name in names:
                 path = os.path.join(base, name)
-                with open(path, "rb") as f:
-                    found[os.path.relpath(path, folder).replace(os.sep, "\\")] = digest(f.read())
+                try:
+                    with open(path, "rb") as f:
+                        found[os.path.relpath(path, folder).replace(os.sep, "\\")] = digest(f.read())
+                except FileNotFoundError:
+                    pass
         return found
 
     def temporaries(self):
