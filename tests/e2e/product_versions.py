@@ -35,9 +35,10 @@ def is_temporary(name):
 
 class ProductVersions:
     """Builds versions 1 and 2 of a product whose files are `sizes` ({relative path: size}; a
-    path that starts with "+" is new in version 2). `setup` holds extra [setup] keys."""
+    path that starts with "+" is new in version 2). `setup` holds extra [setup] keys, `build`
+    further arguments of the builds (messages, texts)."""
 
-    def __init__(self, case, name, sizes, setup=None):
+    def __init__(self, case, name, sizes, setup=None, **build):
         self.case, self.session = case, case.session
         self.folder_parts = ["e2e", case.session_name, name + "-product"]
         self.target = self.session.drive_c(*self.folder_parts)
@@ -59,7 +60,8 @@ class ProductVersions:
             self.setups[version] = case.build(
                 "%s-v%d" % (name, version), files=files, entries=entries,
                 setup=dict({"uninstaller": None}, **(setup or {})),
-                language={"title": TITLE, "flags": ["RegisterUninstall"], "default_folder": self.target_windows})
+                language={"title": TITLE, "flags": ["RegisterUninstall"], "default_folder": self.target_windows},
+                **build)
 
     def log_paths(self, version):
         """(Unix, Windows) path of the /L= log beside the setup of `version`."""

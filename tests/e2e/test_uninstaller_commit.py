@@ -14,6 +14,7 @@ from install_support import InstallTestCase
 from product_versions import UNINSTALLER, ProductVersions
 
 LOG_END, COMPLETED = 32639, 2
+CANCEL, TEXT0 = 2, 1000
 SIZES = {"a.txt": 3000, "lib\\b.dll": 70000, "data\\c.bin": 200000, "+data\\added.bin": 5000}
 OLD, NEW = b"what was there before\n", b"the new content\n"
 
@@ -85,6 +86,29 @@ class UninstallerCommit(InstallTestCase):
         self.assertEqual(versions.uninstall(), 0)
         left = set(versions.tree()) if os.path.isdir(versions.target) else set()
         self.assertLessEqual(left, {UNINSTALLER, "data\\added.bin"})
+
+    def test_an_upgrade_cancelled_on_the_progress_page_leaves_the_earlier_uninstaller(self):
+        # The wizard's Cancel ends the run without its finishing step.
+        sizes = dict(SIZES, **{"big\\%02d.bin" % i: 1 << 20 for i in range(20)})
+        versions = ProductVersions(self, "cancelled", sizes, messages={13: "Stop?", 14: "Leave?", 15: "Not completed."},
+                                   texts={"progress": {2: "Progress page"}})
+        self.assertEqual(versions.run(1), 0)
+        earlier = versions.tree()[UNINSTALLER]
+        s = uiauto.Script()
+        s.start("setup", versions.setups[2].path)
+        s.wait_window("setup")
+        s.wait_text("setup", TEXT0, "Progress page")
+        s.click("setup", CANCEL)
+        s.messagebox("setup", "yes")
+        s.messagebox("setup", "ok")
+        code = s.wait_exit("setup")
+        self.assertEqual(self.run_script(s).exit_code(code), 0)
+        tree = versions.tree()
+        self.assertNotEqual({path: tree.get(path) for path in versions.contents[2]}, versions.contents[2],
+                            "the run stopped before its end")
+        self.assertEqual(tree[UNINSTALLER], earlier)
+        self.assertEqual(versions.temporaries(), [])
+        self.assertEqual(versions.uninstall(), 0)
 
     def test_stale_temporaries_go_with_the_next_run_and_with_the_uninstaller(self):
         setup = self.build("stale", files={"a.txt": NEW, "b.dll": NEW}, setup={"uninstaller": None},
