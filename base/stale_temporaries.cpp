@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include "base/files.h"
 #include "base/restart_schedule.h"
 
 namespace {
 
-const char kPattern[] = "*.$$?";
-const uint32_t kListSize = 32768;
+const char kSuffixPattern[] = ".$$?";
 
 // "<stem>.$$<letter>" (the stem may be empty): the pattern also matches "x.$$" and, through
 // short names, longer ones.
@@ -19,25 +17,28 @@ bool IsTemporaryName(const char* name, int length) {
     return letter >= 'a' && letter <= 'z';
 }
 
-// The names of temporary files in the folder that `pattern` holds (`folderLength` characters, with
-// room after them) into the list, as many as its buffer holds (the others are found by the next
-// run).
-void ListFolder(StaleScan* scan, char* pattern, int folderLength) {
-    scan->used = 0;
-    if (!scan->names && !BufferAlloc(&scan->names, kListSize)) return;
-    lstrcpyA(pattern + folderLength, kPattern);
+// The temporary files that `pattern` (the folder's `folderLength` characters, then "*" or a stem
+// of `stem` characters, then the suffix pattern; room for any name after the folder) finds: with
+// `remove` they are deleted (one that a restart needs stays with `keepScheduled`). True when
+// there is one.
+bool Sweep(char* pattern, int folderLength, int stem, bool remove, bool keepScheduled) {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(pattern, &found);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool any = false;
     do {
-        uint32_t length = uint32_t(lstrlenA(found.cFileName));
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsTemporaryName(found.cFileName, length) && scan->used + length < kListSize) {
-            lstrcpyA(scan->names + scan->used, found.cFileName);
-            scan->used += length + 1;
-        }
+        int length = lstrlenA(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !IsTemporaryName(found.cFileName, length) || (stem >= 0 && length != stem + 4) ||
+            folderLength + length >= kTargetPathSize)
+            continue;
+        any = true;
+        if (!remove) break;
+        lstrcpyA(pattern + folderLength, found.cFileName);
+        if (!keepScheduled || !AwaitsRestart(pattern)) DeleteFileA(pattern);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    return any;
 }
 
 }  // namespace
@@ -54,27 +55,18 @@ void RemoveStaleTemporaries(StaleScan* scan, const char* path, bool keepSchedule
             break;
         }
     }
-    char stale[kTargetPathSize];
-    if (folderLength == 0 || folderLength + stem + int(sizeof kPattern) >= kTargetPathSize) return;
-    lstrcpynA(stale, path, folderLength + 1);
-    if (lstrcmpiA(stale, scan->folder) != 0) {
-        lstrcpyA(scan->folder, stale);
-        ListFolder(scan, stale, folderLength);
+    char pattern[kTargetPathSize];
+    if (folderLength == 0 || folderLength + stem + int(sizeof kSuffixPattern) >= kTargetPathSize) return;
+    lstrcpynA(pattern, path, folderLength + 1);
+    if (lstrcmpiA(pattern, scan->folder) != 0) {
+        // Most folders hold none: one listing of the folder answers for all of its files.
+        lstrcpyA(scan->folder, pattern);
+        lstrcpyA(pattern + folderLength, "*");
+        lstrcatA(pattern, kSuffixPattern);
+        scan->any = Sweep(pattern, folderLength, -1, false, false);
     }
-    for (uint32_t at = 0, length; at < scan->used; at += length + 1) {
-        char* found = scan->names + at;
-        length = lstrlenA(found);
-        if (int(length) != stem + 4 ||
-            CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, found, stem, name, stem) != CSTR_EQUAL)
-            continue;
-        lstrcpyA(stale + folderLength, found);
-        found[0] = '|';  // no file name holds it: never matched again
-        if (!keepScheduled || !AwaitsRestart(stale)) DeleteFileA(stale);
-    }
-}
-
-void EndStaleScan(StaleScan* scan) {
-    BufferFree(&scan->names);
-    scan->used = 0;
-    scan->folder[0] = 0;
+    if (!scan->any) return;
+    lstrcpynA(pattern + folderLength, name, stem + 1);
+    lstrcatA(pattern, kSuffixPattern);
+    Sweep(pattern, folderLength, stem, true, keepScheduled);
 }

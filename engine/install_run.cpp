@@ -635,7 +635,6 @@ void RemoveStaleTemporaryFiles() {
         ResolveDestination(entry);
         if (Run.TargetPath[0]) RemoveStaleTemporaries(&scan, Run.TargetPath, true);
     }
-    EndStaleScan(&scan);
 }
 
 void LogRunHeader() {

@@ -606,7 +606,6 @@ int Uninstall(const char* arguments) {
     }
     BufferFree(&groups);
     RemoveStaleTemporaries(&U.stale, U.ownPath, false);
-    EndStaleScan(&U.stale);
     RemoveOwnFile();
     ScheduleEmptiedFolders();
     if (!U.silent) {

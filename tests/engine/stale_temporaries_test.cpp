@@ -46,13 +46,13 @@ TEST_F(StaleTemporaries, OnlyTheTargetsOwnTemporaryNamesGo) {
     StaleScan scan = {};
     for (const char* target : {"app.exe", "README", "data.tar.gz", ".profile", "missing\\deeper.txt"})
         RemoveStaleTemporaries(&scan, (folder_ + target).c_str(), true);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), (std::set<std::string>{"app.exe", "app.$$", "app.$$AB", "app.$$1", "app.x.$$A",
                                                      "apps.$$A", "ap.$$A", "other.$$A"}));
 }
 
-// The folder is listed when it is first asked about: a target met again after another folder
-// still finds its names, and a name already removed is not tried twice.
+// A folder is listed when it is first asked about, and what it held is remembered while the
+// targets stay in it: a folder met again after another one is listed again, and one that held
+// nothing at first (the targets of a folder without stale names) costs no search per target.
 TEST_F(StaleTemporaries, AFolderMetAgainIsListedAgain) {
     Plant({"one.$$A", "two.$$A"});
     std::string elsewhere = ScratchPath("stale-elsewhere\\");
@@ -62,7 +62,6 @@ TEST_F(StaleTemporaries, AFolderMetAgainIsListedAgain) {
     RemoveStaleTemporaries(&scan, (folder_ + "one.txt").c_str(), true);
     RemoveStaleTemporaries(&scan, (elsewhere + "one.txt").c_str(), true);
     RemoveStaleTemporaries(&scan, (folder_ + "two.txt").c_str(), true);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), std::set<std::string>{});
     EXPECT_EQ(Names(elsewhere), std::set<std::string>{});
 }
@@ -79,10 +78,8 @@ TEST_F(StaleTemporaries, AFileScheduledForTheRestartStaysUnlessAskedOtherwise) {
 
     StaleScan scan = {};
     RemoveStaleTemporaries(&scan, target.c_str(), true);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), (std::set<std::string>{"busy.dll", "busy.$$B"}));
     RemoveStaleTemporaries(&scan, target.c_str(), false);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), (std::set<std::string>{"busy.dll"}));
 }
 
@@ -99,13 +96,11 @@ TEST_F(StaleTemporaries, OnWindows9xTheyStayWhileWininitWaits) {
     EXPECT_TRUE(AwaitsRestart(stale.c_str()));
     StaleScan scan = {};
     RemoveStaleTemporaries(&scan, target.c_str(), true);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), std::set<std::string>{"busy.$$A"});
 
     DeleteFileA(wininit.c_str());
     EXPECT_FALSE(AwaitsRestart(stale.c_str()));
     RemoveStaleTemporaries(&scan, target.c_str(), true);
-    EndStaleScan(&scan);
     EXPECT_EQ(Names(folder_), std::set<std::string>{});
     ::Run.isNT = true;
 }
