@@ -6,15 +6,15 @@
 
 namespace {
 
-const char kSuffixPattern[] = ".$$?";
+const char kSuffixPattern[] = ".$??";
 
-// "<stem>.$$<letter>" (the stem may be empty): the pattern also matches "x.$$" and, through
-// short names, longer ones.
+// "<stem>.$$<letter>" (a file being written) or "<stem>.$A<letter>" (a file rebuilt from a
+// delta); the stem may be empty. The pattern also matches shorter names and, through short
+// names, longer ones.
 bool IsTemporaryName(const char* name, int length) {
-    if (length < 4 || name[length - 4] != '.' || name[length - 3] != '$' || name[length - 2] != '$')
-        return false;
-    char letter = char(name[length - 1] | 0x20);
-    return letter >= 'a' && letter <= 'z';
+    if (length < 4 || name[length - 4] != '.' || name[length - 3] != '$') return false;
+    char kind = char(name[length - 2] | 0x20), letter = char(name[length - 1] | 0x20);
+    return (kind == '$' || kind == 'a') && letter >= 'a' && letter <= 'z';
 }
 
 // The temporary files that `pattern` (the folder's `folderLength` characters, then "*" or a stem

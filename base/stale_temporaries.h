@@ -1,5 +1,6 @@
-// Temporary files that a killed run left beside its targets: "<stem>.$$A" .. "<stem>.$$Z", where
-// the stem is the target's name without its extension.
+// Temporary files that a killed run left beside its targets: "<stem>.$$A" .. "<stem>.$$Z" (and
+// "<stem>.$AA" .. "<stem>.$AZ" of a file rebuilt from a delta), where the stem is the target's name
+// without its extension.
 #pragma once
 
 #include "base/run_state.h"

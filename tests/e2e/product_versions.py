@@ -29,8 +29,8 @@ def digest(data):
 
 
 def is_temporary(name):
-    """A run's temporary file name: "<stem>.$$<letter>"."""
-    return len(name) >= 4 and name[-4:-1] == ".$$" and name[-1].isalpha()
+    """A run's temporary file name: "<stem>.$$<letter>", or "<stem>.$A<letter>" for a delta."""
+    return len(name) >= 4 and name[-4:-1].upper() in (".$$", ".$A") and name[-1].isalpha()
 
 
 class ProductVersions:

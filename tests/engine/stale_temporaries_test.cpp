@@ -38,16 +38,17 @@ protected:
     std::string folder_;
 };
 
-// Only "<stem of the target>.$$<letter>" goes, whatever the letter's case and the target's
-// extension; other names of the same look, and other stems, stay.
+// Only "<stem of the target>.$$<letter>" and ".$A<letter>" go, whatever the letter's case and the
+// target's extension; other names of the same look, and other stems, stay.
 TEST_F(StaleTemporaries, OnlyTheTargetsOwnTemporaryNamesGo) {
-    Plant({"app.exe", "app.$$A", "app.$$b", "APP.$$Z", "app.$$", "app.$$AB", "app.$$1", "app.x.$$A",
-           "apps.$$A", "ap.$$A", "readme.$$C", "data.tar.$$D", ".$$E", "other.$$A"});
+    Plant({"app.exe", "app.$$A", "app.$$b", "APP.$$Z", "app.$AC", "app.$$", "app.$$AB", "app.$$1", "app.$BA",
+           "app.$A", "app.x.$$A", "apps.$$A", "ap.$$A", "readme.$$C", "data.tar.$$D", ".$$E", "other.$$A"});
     StaleScan scan = {};
     for (const char* target : {"app.exe", "README", "data.tar.gz", ".profile", "missing\\deeper.txt"})
         RemoveStaleTemporaries(&scan, (folder_ + target).c_str(), true);
-    EXPECT_EQ(Names(folder_), (std::set<std::string>{"app.exe", "app.$$", "app.$$AB", "app.$$1", "app.x.$$A",
-                                                     "apps.$$A", "ap.$$A", "other.$$A"}));
+    EXPECT_EQ(Names(folder_),
+              (std::set<std::string>{"app.exe", "app.$$", "app.$$AB", "app.$$1", "app.$BA", "app.$A",
+                                     "app.x.$$A", "apps.$$A", "ap.$$A", "other.$$A"}));
 }
 
 // A folder is listed when it is first asked about, and what it held is remembered while the
