@@ -10,6 +10,8 @@ namespace {
 
 const char kRenameSection[] = "Rename";
 const char kPlaceholderKey[] = "xyz";
+const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingRenames[] = "PendingFileRenameOperations";
 
 // Windows 9x: deletions are written as "xyz=path" and the key then patched to "NUL", since
 // the profile functions cannot write several equal keys.
@@ -39,6 +41,14 @@ void PatchDeleteLine(const char* iniPath, const char* shortExisting) {
     FileClose(&file);
 }
 
+// The path of WININIT.INI in the Windows folder into `path` (kPathSize); false when it does not fit.
+bool WininitPath(char* path) {
+    UINT length = GetWindowsDirectoryA(path, kPathSize);
+    if (length == 0 || length + 13 >= UINT(kPathSize)) return false;
+    lstrcpyA(path + length, path[length - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI");
+    return true;
+}
+
 }  // namespace
 
 int ScheduleAtRestart(const char* newPath, const char* existingPath) {
@@ -55,9 +65,7 @@ int ScheduleAtRestart(const char* newPath, const char* existingPath) {
     char shortExisting[kPathSize], shortNew[kPathSize], iniPath[kPathSize];
     if (!GetShortPathNameA(existingPath, shortExisting, kPathSize))
         lstrcpynA(shortExisting, existingPath, kPathSize);
-    UINT length = GetWindowsDirectoryA(iniPath, kPathSize);
-    if (length == 0 || length + 13 >= UINT(kPathSize)) return 1;
-    lstrcpyA(iniPath + length, iniPath[length - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI");
+    if (!WininitPath(iniPath)) return 1;
     if (newPath) {
         if (!GetShortPathNameA(newPath, shortNew, kPathSize)) lstrcpynA(shortNew, newPath, kPathSize);
         WritePrivateProfileStringA(kRenameSection, shortNew, shortExisting, iniPath);
@@ -68,4 +76,34 @@ int ScheduleAtRestart(const char* newPath, const char* existingPath) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath);
     PatchDeleteLine(iniPath, shortExisting);
     return 1;
+}
+
+bool AwaitsRestart(const char* path) {
+    // Windows 9x keeps its list in WININIT.INI until its next start has worked through it (and
+    // names files by their short names there): while the file is there, everything counts.
+    if (!Run.isNT) {
+        char iniPath[kPathSize];
+        return WininitPath(iniPath) && GetFileAttributesA(iniPath) != INVALID_FILE_ATTRIBUTES;
+    }
+    // Pairs of "\??\source" and "\??\target" ("" for a deletion, "!\??\..." to replace): a
+    // line names the path when it ends with it.
+    char* list = nullptr;
+    HKEY key;
+    DWORD size = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    if (RegQueryValueExA(key, kPendingRenames, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+        !BufferAllocZeroed(&list, size + 2) ||
+        RegQueryValueExA(key, kPendingRenames, nullptr, nullptr, reinterpret_cast<BYTE*>(list), &size) !=
+            ERROR_SUCCESS)
+        size = 0;
+    RegCloseKey(key);
+    int length = lstrlenA(path);
+    bool found = false;
+    for (const char* at = list; !found && at < list + size; at += lstrlenA(at) + 1) {
+        int n = lstrlenA(at);
+        found = n >= length && lstrcmpiA(at + n - length, path) == 0;
+    }
+    BufferFree(&list);
+    return found;
 }

@@ -20,13 +20,16 @@
 #include "model/messages.h"
 #include "base/restart_schedule.h"
 #include "base/run_failure.h"
+#include "base/run_log.h"
 #include "base/run_state.h"
+#include "base/stale_temporaries.h"
 #include "engine/folder_checks.h"
 
 bool RunActive = false;
 bool CancelLocked = false;
 const uint8_t* WrittenUninstaller = nullptr;
 bool PartFilesPending = false;
+char PendingUninstaller[kPathSize];
 
 namespace {
 
@@ -50,6 +53,9 @@ struct InstallRunState {
 };
 
 InstallRunState Current = {nullptr, -1, {}, nullptr};
+
+// One bit per entry of the table whose /L= line is written; null without a log, and before the run.
+uint8_t* loggedLines = nullptr;
 
 const char kTempSuffix[] = ".$$A";
 // What an entry for another Windows never is: checked for use, a screen saver, registered or run.
@@ -250,6 +256,18 @@ bool ProduceContent(uint8_t* entry, uint16_t kind, int from, int to, HANDLE outp
     return temp.kept;
 }
 
+// True when the file at `path` ends with the closing record of a finished uninstall log.
+bool HasFinishedLog(const char* path) {
+    HANDLE existing = FileOpenRead(path);
+    DataBlockHeader last;
+    bool finished = existing != INVALID_HANDLE_VALUE && FileSize(existing) >= sizeof last &&
+                    FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
+                    FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
+                    (last.flags & BlockLogEnd);
+    FileClose(&existing);
+    return finished;
+}
+
 // Notes `targetPath` as where the uninstaller goes. False when an existing uninstaller with a
 // finished log stays there (the log is appended to it).
 bool PrepareUninstallerEntry(const char* targetPath) {
@@ -262,16 +280,7 @@ bool PrepareUninstallerEntry(const char* targetPath) {
         }
     }
     if (!(CurrentPack->PackFlags & AppendToExistingLog)) return true;
-    HANDLE existing = FileOpenRead(targetPath);
-    if (existing != INVALID_HANDLE_VALUE) {
-        DataBlockHeader last;
-        bool finished = FileSize(existing) >= sizeof last &&
-                        FileSeek(existing, uint32_t(-int32_t(sizeof last)), FILE_END) &&
-                        FileReadExact(existing, &last, sizeof last) == FileOk && last.id == BlockAreaRecord &&
-                        (last.flags & BlockLogEnd);
-        FileClose(&existing);
-        if (finished) return false;
-    }
+    if (HasFinishedLog(targetPath)) return false;
     Run.UninstallerPath[0] = 0;
     return true;
 }
@@ -280,10 +289,14 @@ bool PrepareUninstallerEntry(const char* targetPath) {
 void AfterPlacement(uint8_t* entry, uint16_t kind, int to) {
     FileEntryHeader* h = Header(entry);
     Run.TempPath[0] = 0;
+    // An uninstaller that waits for the end of the run is reported there, placed or not.
+    bool waiting = (kind & FileKindUninstaller) && PendingUninstaller[0];
     if (kind & FileKindUninstaller) {
-        if (h->kind != PlacementUnchanged) WrittenUninstaller = entry;
+        if (h->kind != PlacementUnchanged && !waiting) WrittenUninstaller = entry;
         h->kind = PlacementNone;
     }
+    // A deferred entry's line comes when it is placed, at the end of the run.
+    if (loggedLines && !waiting && h->kind != PlacementDeferred) LogFileLine(entry, uint32_t(Current.index));
     bool placed = h->kind == PlacementReplaced || h->kind == PlacementCreated ||
                   h->kind == PlacementUnchanged || h->kind == PlacementRestartPending;
     if (h->folderKind != FolderInstallRelative && (h->flags & FileCountShared) && placed)
@@ -414,7 +427,12 @@ bool EntryStep(InstallRunState* run) {
         bool placed = false;
         if (!ProduceContent(entry, kind, int(from), to, output, placeAtOnce ? &placed : nullptr))
             return false;
-        if (placed) {
+        if ((kind & FileKindUninstaller) && (Data.setupOptions & SetupRollback) &&
+            !(CurrentPack->PackFlags & AppendToExistingLog)) {
+            // The earlier uninstaller with its log stays until this run has succeeded and the
+            // new one holds its own log.
+            lstrcpynA(PendingUninstaller, Run.TempPath, kPathSize);
+        } else if (placed) {
             h->kind = PlacementCreated;
             if (!JournalAdd(&Journal, JournalFileMade, Run.TargetPath)) return false;
             if (h->options & OptionMakeReadOnly) SetReadOnly(Run.TargetPath, true);
@@ -519,6 +537,9 @@ bool PrepareInstallRun() {
         }
         FolderChecksDone = true;
     }
+    if (RunLogOpen() && !loggedLines && BufferAllocZeroed(&loggedLines, CurrentFiles.count / 8 + 1))
+        LogRunHeader();
+    if (Data.setupOptions & SetupRollback) RemoveStaleTemporaryFiles();
     if (Data.layout && (Data.layout->flags & LayoutRemoveOtherLanguages)) RemoveOtherLanguageInstalls();
     ReadEarlierInstallation();
 
@@ -595,6 +616,89 @@ void RollBackInstallRun() {
 void DiscardPendingFiles() {
     for (uint32_t i = 0; i < CurrentFiles.count; ++i) DropPendingPath(i, true);
     ReleasePendingPaths();
+    DiscardPendingUninstaller();
+}
+
+void DiscardPendingUninstaller() {
+    if (PendingUninstaller[0]) DeleteFileA(PendingUninstaller);
+    PendingUninstaller[0] = 0;
+}
+
+void PlacePendingUninstaller() {
+    const char* target = Run.UninstallerPath;
+    // A log cut short (a full disk) would leave no working uninstaller: the earlier one stays.
+    if (!PendingUninstaller[0] || !target[0] || !HasFinishedLog(PendingUninstaller))
+        return DiscardPendingUninstaller();
+    // One rename replaces it (Windows 9x renames only onto a free name); an uninstaller in use
+    // is replaced at the restart by the file that already holds its log.
+    SetReadOnly(target, false);
+    if (!Run.isNT) DeleteFileA(target);
+    bool placed = MoveFileExA(PendingUninstaller, target, MOVEFILE_REPLACE_EXISTING) ||
+                  MoveFileA(PendingUninstaller, target);
+    if (!placed && ScheduleAtRestart(target, PendingUninstaller)) {
+        Run.RestartNeeded = RestartPendingFiles;
+        placed = true;
+    }
+    if (placed) PendingUninstaller[0] = 0;
+    DiscardPendingUninstaller();
+}
+
+void RemoveStaleTemporaryFiles() {
+    StaleScan scan = {};
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        if (Header(entry)->flags & (FileSourceReference | FileFolderOnly)) continue;
+        ResolveDestination(entry);
+        if (Run.TargetPath[0]) RemoveStaleTemporaries(&scan, Run.TargetPath, true);
+    }
+}
+
+void LogRunHeader() {
+    const char* name = CurrentPack && CurrentPack->LanguageName ? CurrentPack->LanguageName : "";
+    LogLine("language: %d %s", Run.currentLanguage, name);
+    LogLine("folder: %s", Run.currentFolder);
+}
+
+void LogFileLine(const uint8_t* entry, uint32_t index) {
+    uint8_t bit = uint8_t(1u << (index & 7));
+    if (loggedLines && (loggedLines[index >> 3] & bit)) return;
+    const char* result = "not installed";
+    uint16_t kind = EntryHeader(entry)->kind;
+    switch (kind) {
+        case PlacementCreated:
+            result = "installed";
+            break;
+        case PlacementReplaced:
+            result = "replaced";
+            break;
+        case PlacementUnchanged:
+            result = "kept";
+            break;
+        case PlacementRestartPending:
+            result = "replaced at restart";
+            break;
+        case PlacementNotPlaced:
+            result = "failed";
+            break;
+    }
+    // Written by this run (with or without its log, the run failed or not), or an existing one
+    // the log was appended to.
+    if (kind == PlacementNone &&
+        (entry == WrittenUninstaller || (Failure.RunError == 0 && Run.UninstallerPath[0] &&
+                                         !lstrcmpiA(Run.TargetPath, Run.UninstallerPath))))
+        result = "uninstaller";
+    LogLine("file: %s: %s", result, Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
+    if (loggedLines) loggedLines[index >> 3] |= bit;
+}
+
+void LogRemainingFileLines() {
+    if (!loggedLines) LogRunHeader();
+    uint8_t* entry = CurrentFiles.firstEntry;
+    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
+        ResolveDestination(entry);
+        LogFileLine(entry, i);
+    }
+    BufferFree(&loggedLines);
 }
 
 bool UninstallKeyPath(char* path, const char* title) {

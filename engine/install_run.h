@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "base/run_state.h"
+
 // Set while a run is active: the page loop then pumps messages without blocking and calls
 // InstallRunStep between them.
 extern bool RunActive;
@@ -28,8 +30,27 @@ void AbortInstallRun();
 // needed then. Nothing when the run's changes were committed or there is no rollback.
 void RollBackInstallRun();
 
-// Deletes the temporary files of deferred entries.
+// Deletes the temporary files of deferred entries, and the uninstaller that waits for the end of
+// the run.
 void DiscardPendingFiles();
+
+// With rollback, the uninstaller this run wrote waits under its temporary name (empty when none)
+// until the run has succeeded: the log is appended to this file, then PlacePendingUninstaller
+// puts it in place of UninstallerPath (at the restart when that file is in use).
+extern char PendingUninstaller[kPathSize];
+void PlacePendingUninstaller();
+void DiscardPendingUninstaller();
+
+// Deletes the temporary files that a killed run left beside the targets of the current table,
+// except those that a rename at the next restart still needs.
+void RemoveStaleTemporaryFiles();
+
+// The /L= log's account of the files: the language and folder lines, written when the run
+// starts; each entry's line, written when its placement is decided (`index` in the table, its
+// destination in TargetPath; nothing when it has one); at the end, the lines not yet written.
+void LogRunHeader();
+void LogFileLine(const uint8_t* entry, uint32_t index);
+void LogRemainingFileLines();
 
 // The Uninstall key of a product title ("Software\Microsoft\Windows\CurrentVersion\Uninstall\"
 // and the title) into `path` (520 characters). False when the title is empty or too long.

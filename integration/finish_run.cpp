@@ -78,10 +78,12 @@ void FinishInstallRun() {
     // A run that was aborted (RunActive cleared) records nothing, like one that failed.
     if (Failure.RunError == 0 && RunActive) {
         CompleteUpgrade();
-        if (Run.UninstallerPath[0])
-            WriteUninstallLog();
-        else
+        if (Run.UninstallerPath[0]) {
+            WriteUninstallLog(PendingUninstaller[0] ? PendingUninstaller : Run.UninstallerPath);
+            PlacePendingUninstaller();
+        } else {
             CreateShortcuts(INVALID_HANDLE_VALUE);
+        }
         if (!Data.presetFlag) {
             RemoveBackslash(Run.currentFolder);
             RememberInstallFolder();
@@ -96,5 +98,6 @@ void FinishInstallRun() {
         }
         RunStagePrograms(1, StageAllEntries, false);
     }
+    DiscardPendingUninstaller();  // the run failed: the earlier uninstaller stays as it was
     RunActive = false;
 }

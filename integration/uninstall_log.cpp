@@ -145,8 +145,8 @@ void EndLogSection(HANDLE log, uint32_t start, uint16_t id, uint32_t count) {
     FileSeek(log, 0, FILE_END);
 }
 
-void WriteUninstallLog() {
-    HANDLE log = FileOpenReadWrite(Run.UninstallerPath);
+void WriteUninstallLog(const char* path) {
+    HANDLE log = FileOpenReadWrite(path);
     // The file section is written over the closing record that ends the file: a file too short
     // to hold one is no uninstaller this run wrote, and gets no log.
     if (log != INVALID_HANDLE_VALUE && FileSize(log) < sizeof(DataBlockHeader)) FileClose(&log);

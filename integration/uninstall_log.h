@@ -20,8 +20,9 @@ uint32_t BeginLogSection(HANDLE log, uint16_t id);
 // current position, then moves back to the end.
 void EndLogSection(HANDLE log, uint32_t start, uint16_t id, uint32_t count);
 
-// Appends the log of the finished run to the uninstaller file (UninstallerPath): the file
-// section over its closing record, the shortcuts, the language's UninstallRecords and a closing
-// record with flags 2. Registers the uninstaller in the Uninstall key. The shortcuts are created
-// without a log when the file cannot be used.
-void WriteUninstallLog();
+// Appends the log of the finished run to the uninstaller file `path` (UninstallerPath, or the new
+// uninstaller that is to take its place): the file section over its closing record, the
+// shortcuts, the language's UninstallRecords and a closing record with flags 2. Registers the
+// uninstaller (at UninstallerPath) in the Uninstall key. The shortcuts are created without a log
+// when the file cannot be used.
+void WriteUninstallLog(const char* path);

@@ -54,45 +54,11 @@ void ApplyCommandLine(const char* text, CommandLineOptions* o) {
     LogLine("options: %s", text);
 }
 
-// The log's account of the run: language, folder, each file of the table with its placement,
-// and the reason of a failure.
+// The end of the log's account of the run: the files whose lines the run did not write as it
+// went (all of them when it never started), and the reason of a failure.
 void LogOutcome() {
     if (!RunLogOpen()) return;  // resolving every destination is work for the log alone
-    const char* name = CurrentPack && CurrentPack->LanguageName ? CurrentPack->LanguageName : "";
-    LogLine("language: %d %s", Run.currentLanguage, name);
-    LogLine("folder: %s", Run.currentFolder);
-    uint8_t* entry = CurrentFiles.firstEntry;
-    for (uint32_t i = 0; i < CurrentFiles.count; ++i, entry = NextEntry(entry)) {
-        const FileEntryHeader* h = EntryHeader(entry);
-        ResolveDestination(entry);
-        const char* result = "not installed";
-        switch (h->kind) {
-            case PlacementCreated:
-                result = "installed";
-                break;
-            case PlacementReplaced:
-                result = "replaced";
-                break;
-            case PlacementUnchanged:
-                result = "kept";
-                break;
-            case PlacementRestartPending:
-                result = "replaced at restart";
-                break;
-            case PlacementNotPlaced:
-                result = "failed";
-                break;
-            default:
-                // Written by this run (with or without its log, the run failed or not), or an
-                // existing one the log was appended to.
-                if (entry == WrittenUninstaller || (Failure.RunError == 0 && Run.UninstallerPath[0] &&
-                                                    !lstrcmpiA(Run.TargetPath, Run.UninstallerPath)))
-                    result = "uninstaller";
-                break;
-        }
-        LogLine("file: %s: %s", result,
-                Run.TargetPath[0] ? Run.TargetPath : EntryString(entry, FileStringPath));
-    }
+    LogRemainingFileLines();
     if (Journal.undone) LogLine("rolled back: %u changes undone", Journal.undone);
     if (Failure.RunError == MsgNoSpace) {
         // Its message is the question whether to install anyway, which was answered No.

@@ -18,6 +18,7 @@
 #include "model/messages.h"
 #include "base/restart_schedule.h"
 #include "base/run_state.h"
+#include "base/stale_temporaries.h"
 #include "base/system_libraries.h"
 
 namespace {
@@ -56,6 +57,7 @@ struct Uninstaller {
     bool restart;   // something is removed only at the next restart
     bool leftOver;  // something could not be removed
     HWND progress;
+    StaleScan stale;  // temporary files that a killed setup left beside the files removed
 } U;
 
 int Length(const char* s) { return lstrlenA(s); }
@@ -206,10 +208,13 @@ bool StillShared(const char* path) {
     return shared;
 }
 
+// A setup killed while it replaced the file left its temporary files ("<stem>.$$A" ...) beside
+// it; they go with it, also one that waits for the restart to take the file's place.
 void RemoveFile(const char* path, uint8_t attributes) {
     DWORD found = GetFileAttributesA(path);
     if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) {
         if (attributes & RecordSharedCount) StillShared(path);
+        if (found == INVALID_FILE_ATTRIBUTES) RemoveStaleTemporaries(&U.stale, path, false);
         return;
     }
     if ((attributes & RecordSharedCount) && StillShared(path)) return;
@@ -217,6 +222,7 @@ void RemoveFile(const char* path, uint8_t attributes) {
     if (attributes & RecordRegistered) CallRegistrationEntry(path, false);
     if (found & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, found & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (!DeleteFileA(path)) ScheduleRemoval(path);
+    RemoveStaleTemporaries(&U.stale, path, false);
 }
 
 // True when `path` lies strictly below the install folder.
@@ -585,6 +591,7 @@ int Uninstall(const char* arguments) {
         RemoveRecords(group);
     }
     BufferFree(&groups);
+    RemoveStaleTemporaries(&U.stale, U.ownPath, false);
     RemoveOwnFile();
     ScheduleEmptiedFolders();
     if (!U.silent) {

@@ -161,12 +161,13 @@ class Placement(InstallTestCase):
 
     def test_target_in_use_with_other_content_waits_for_the_restart(self):
         # busy.dll is in use; taken.dll is not, but its first temporary name is taken. Both
-        # targets have a file beside them with that name, which must survive. On NT the system
-        # keeps the pending rename; Windows 9x reads it from WININIT.INI at its next start.
+        # targets have a file beside them with that name, which must survive (without rollback:
+        # with it such a file counts as a killed run's, see test_uninstaller_commit). On NT the
+        # system keeps the pending rename; Windows 9x reads it from WININIT.INI at its next start.
         wininit = self.system_file("WININIT.INI")
         for version in ["win10", "win98"]:
             with self.subTest(version), self.windows_version(version):
-                setup = self.build("in-use-other-" + version, files={"new.dll": NEW}, entries=[
+                setup = self.build("in-use-other-" + version, files={"new.dll": NEW}, setup={"rollback": False}, entries=[
                     {"source": "new.dll", "destination": "busy.dll"},
                     {"source": "new.dll", "destination": "taken.dll"},
                 ])

@@ -306,8 +306,13 @@ class Unattended(InstallTestCase):
         # a run that fails after the uninstaller has replaced it all the same.
         unlogged = self.quiet_build("log-unlogged", files=files, setup=uninstaller, entries=one_file,
                                     language={"flags": ["AppendToExistingLog"]})
-        failing = self.quiet_build("log-failing", files=files, setup=dict(uninstaller, compression="none"),
+        failing = self.quiet_build("log-failing", files=files,
+                                   setup=dict(uninstaller, compression="none", rollback=False),
                                    entries=one_file + [{"source": "new.txt", "destination": "two.txt"}])
+        # With rollback the new uninstaller waits for the run's success: a failed run leaves the
+        # earlier one.
+        failing_kept = self.quiet_build("log-failing-kept", files=files, setup=dict(uninstaller, compression="none"),
+                                        entries=one_file + [{"source": "new.txt", "destination": "two.txt"}])
 
         def cancel_on_the_first_page(setup):
             s = uiauto.Script()
@@ -343,6 +348,8 @@ class Unattended(InstallTestCase):
             ("the uninstaller replaced by a run that fails", lambda setup: twice(setup, "two.txt"), failing, 21,
              ["file: uninstaller: %s" % failing.installed_windows("uninst.exe"),
               "file: not installed: %s" % failing.installed_windows("two.txt")]),
+            ("the uninstaller kept by a run that fails", lambda setup: twice(setup, "two.txt"), failing_kept, 21,
+             ["file: not installed: %s" % failing_kept.installed_windows("uninst.exe")]),
         ]
         for case, run, setup, expected_code, expected in cases:
             with self.subTest(case):

@@ -268,14 +268,23 @@ class UninstallLog(InstallTestCase):
     # -- runs that do not complete -------------------------------------------------------------
 
     def test_a_failed_run_records_nothing(self):
-        setup = self.build("failed", files=FILES, setup=UNINSTALLER, language=RECORDING, entries=[
-            LINKED, {"destination": "missing.txt", "flags": ["CopyFromSource"]}])
-        setup.clear_target()
-        self.remove_links()
-        result = self.install(setup)
-        self.assertEqual(result.exit_code, 1000)
-        self.assertNothingRecorded(setup)
-        self.assertUnlogged(setup.installed("uninst.exe"))
+        # Without rollback the uninstaller stays without a log; with it, the new uninstaller
+        # waits for the run's success and is never placed.
+        for rollback in [False, True]:
+            with self.subTest(rollback=rollback):
+                setup = self.build("failed-%s" % rollback, files=FILES, setup=dict(UNINSTALLER, rollback=rollback),
+                                   language=RECORDING,
+                                   entries=[LINKED, {"destination": "missing.txt", "flags": ["CopyFromSource"]}])
+                setup.clear_target()
+                self.remove_links()
+                result = self.install(setup)
+                self.assertEqual(result.exit_code, 1000)
+                self.assertNothingRecorded(setup)
+                if rollback:
+                    self.assertEqual(self.temporaries(setup.target), [])
+                    self.assertFalse(os.path.exists(setup.installed("uninst.exe")))
+                else:
+                    self.assertUnlogged(setup.installed("uninst.exe"))
 
     def test_a_cancelled_run_records_nothing(self):
         # On the progress page, and without one (the run before the finish page).

@@ -127,9 +127,10 @@ class Uninstaller(InstallTestCase):
             time.sleep(0.2)
         return not os.path.exists(path)
 
-    def build_product(self, name, title, **kw):
+    def build_product(self, name, title, setup=None, **kw):
         language, entries, tables = product(title, **kw)
-        return self.build(name, files=FILES, setup=BUILDERS_OWN, language=language, entries=entries, tables=tables)
+        return self.build(name, files=FILES, setup=dict(BUILDERS_OWN, **(setup or {})), language=language,
+                          entries=entries, tables=tables)
 
     def assertInstalled(self, setup, title):
         self.assertTrue(os.path.isfile(setup.installed(r"data\maps\m.map")))
@@ -361,14 +362,15 @@ class Uninstaller(InstallTestCase):
     # -- nothing to remove -----------------------------------------------------------------------
 
     def test_an_uninstaller_without_a_completed_log_has_nothing_to_remove(self):
-        # The uninstaller is written before the files; a failed run never logs into it, nor does
+        # The uninstaller is written before the files (without rollback: with it, the uninstaller
+        # of a failed run is never placed); a failed run never logs into it, nor does
         # the first run with AppendToExistingLog (it joins an uninstaller that is not there yet).
         # Such a file is sound: it says so (exit 4, the project's text when it has one) and removes
         # nothing, itself included. An older record without that text gets the built-in one. The
         # same file cut short is damaged (exit 3).
         cases = [  # name, product, the install's exit code, the text shown
-            ("failed", dict(extra_entries=[{"destination": "missing.txt", "flags": ["CopyFromSource"]}]), 1000,
-             NOTHING),
+            ("failed", dict(extra_entries=[{"destination": "missing.txt", "flags": ["CopyFromSource"]}],
+                            setup={"rollback": False}), 1000, NOTHING),
             ("first to append", dict(flags=["AppendToExistingLog"], uninstaller_texts={"7": "{title}: not here."}),
              0, "E2E One: not here."),
         ]

@@ -475,7 +475,7 @@ TEST_F(UninstallLogFile, FileSectionOverTheClosingRecordThenRecordsAndTheEnd) {
     for (size_t i = 0; i < entries.size(); ++i) entries[i].strings = {names[i]};
     Bytes table = Table(entries);
     SelectFileTable(table.data(), uint32_t(table.size()), &CurrentFiles);
-    WriteUninstallLog();
+    WriteUninstallLog(::Run.UninstallerPath);
 
     Bytes bytes = ReadBytes(uninstaller_);
     ASSERT_GT(bytes.size(), image.size() + 8);
@@ -523,7 +523,7 @@ TEST_F(UninstallLogFile, AFileTooShortForAClosingRecordGetsNoLog) {
     ASSERT_TRUE(WriteBytes(uninstaller_, Text("MZ")));
     Bytes table = Table({});
     SelectFileTable(table.data(), uint32_t(table.size()), &CurrentFiles);
-    WriteUninstallLog();
+    WriteUninstallLog(::Run.UninstallerPath);
     EXPECT_EQ(ReadBytes(uninstaller_), Text("MZ"));
 }
 
