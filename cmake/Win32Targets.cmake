@@ -50,7 +50,7 @@ file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/engine/*.cpp
     ${PROJECT_SOURCE_DIR}/integration/*.cpp)
 list(REMOVE_ITEM ENGINE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
-    ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp)
+    ${PROJECT_SOURCE_DIR}/container/zlib_checksums.cpp)
 
 add_library(engine_core STATIC ${ENGINE_CORE_SOURCES})
 target_include_directories(engine_core PUBLIC ${PROJECT_SOURCE_DIR})
@@ -60,9 +60,9 @@ target_compile_definitions(engine_core PUBLIC WIN32_LEAN_AND_MEAN _WIN32_WINNT=0
 # (common controls, rich text, themes, version, internet) are loaded at run time.
 target_link_libraries(engine_core PUBLIC bz2 z user32 gdi32 advapi32 shell32 ole32 kernel32)
 
-# zlib_crc32.cpp is an object of the image itself, so that it is linked before zlib's own.
+# zlib_checksums.cpp is an object of the image itself, so that it is linked before zlib's own.
 add_executable(setup-engine WIN32 ${PROJECT_SOURCE_DIR}/startup/program_entry.cpp
-    ${PROJECT_SOURCE_DIR}/container/zlib_crc32.cpp
+    ${PROJECT_SOURCE_DIR}/container/zlib_checksums.cpp
     ${PROJECT_SOURCE_DIR}/resources/engine.rc)
 target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows
