@@ -19,8 +19,9 @@ extern "C" unsigned long crc32(unsigned long crc, const unsigned char* bytes, un
     return ~sum;
 }
 
-extern "C" __attribute__((optimize("O2"))) unsigned long adler32(unsigned long adler, const unsigned char* bytes,
-                                                                unsigned int length) {
+extern "C" __attribute__((optimize("O2"))) unsigned long adler32(unsigned long adler,
+                                                                 const unsigned char* bytes,
+                                                                 unsigned int length) {
     const uint32_t kBase = 65521;  // the largest prime below 65536
     const unsigned kMost = 5552;   // bytes before b could pass 2^32 - 1
     if (!bytes) return 1;
