@@ -35,7 +35,7 @@ def is_temporary(name):
 
 class ProductVersions:
     """Builds versions 1 and 2 of a product whose files are `sizes` ({relative path: size}; a
-    path that starts with "+" is new in version 2). `setup` holds extra [setup] keys, `build`
+    path that starts with "+" is new in version 2), with rollback. `setup` holds extra [setup] keys, `build`
     further arguments of the builds (messages, texts)."""
 
     def __init__(self, case, name, sizes, setup=None, **build):
@@ -59,7 +59,7 @@ class ProductVersions:
                 self.contents[version][path] = digest(data)
             self.setups[version] = case.build(
                 "%s-v%d" % (name, version), files=files, entries=entries,
-                setup=dict({"uninstaller": None}, **(setup or {})),
+                setup=dict({"uninstaller": None, "rollback": True}, **(setup or {})),
                 language={"title": TITLE, "flags": ["RegisterUninstall"], "default_folder": self.target_windows},
                 **build)
 

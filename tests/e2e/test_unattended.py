@@ -311,7 +311,8 @@ class Unattended(InstallTestCase):
                                    entries=one_file + [{"source": "new.txt", "destination": "two.txt"}])
         # With rollback the new uninstaller waits for the run's success: a failed run leaves the
         # earlier one.
-        failing_kept = self.quiet_build("log-failing-kept", files=files, setup=dict(uninstaller, compression="none"),
+        failing_kept = self.quiet_build("log-failing-kept", files=files,
+                                        setup=dict(uninstaller, compression="none", rollback=True),
                                         entries=one_file + [{"source": "new.txt", "destination": "two.txt"}])
 
         def cancel_on_the_first_page(setup):

@@ -111,7 +111,7 @@ class UninstallerCommit(InstallTestCase):
         self.assertEqual(versions.uninstall(), 0)
 
     def test_stale_temporaries_go_with_the_next_run_and_with_the_uninstaller(self):
-        setup = self.build("stale", files={"a.txt": NEW, "b.dll": NEW}, setup={"uninstaller": None},
+        setup = self.build("stale", files={"a.txt": NEW, "b.dll": NEW}, setup={"uninstaller": None, "rollback": True},
                            language={"flags": ["RegisterUninstall"]},
                            entries=[{"source": "a.txt", "destination": "a.txt"},
                                     {"source": "b.dll", "destination": "lib\\b.dll"},
@@ -134,7 +134,8 @@ class UninstallerCommit(InstallTestCase):
     def test_a_file_waiting_for_the_restart_is_no_stale_file(self):
         # An earlier run left busy.dll's new content for the restart; a second run while it is
         # still in use must keep that file and waits with its own beside it.
-        setup = self.build("pending", files={"busy.dll": NEW}, entries=[{"source": "busy.dll", "destination": "busy.dll"}])
+        setup = self.build("pending", files={"busy.dll": NEW}, entries=[{"source": "busy.dll", "destination": "busy.dll"}],
+                           setup={"rollback": True})
         self.write(setup.installed("busy.dll"), OLD)
         s = uiauto.Script()
         s.hold_file(setup.installed_windows("busy.dll"), "read")

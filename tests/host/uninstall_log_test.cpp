@@ -133,6 +133,8 @@ TEST(UninstallLogTest, FileStatesAreFoundOnlyWhenThereIsOnePerFileRecord) {
         }
         return p;
     };
+    Bytes cutShort = states(3, 3);
+    cutShort.pop_back();
     struct Case {
         const char* what;
         Bytes payload;
@@ -141,7 +143,7 @@ TEST(UninstallLogTest, FileStatesAreFoundOnlyWhenThereIsOnePerFileRecord) {
         {"one per file record", states(3, 3), true},
         {"one too few", states(3, 2), false},
         {"a count that is not the file section's", states(2, 2), false},
-        {"a state cut short", Bytes(states(3, 3).begin(), states(3, 3).end() - 1), false},
+        {"a state cut short", cutShort, false},
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
