@@ -183,6 +183,20 @@ class InstallTestCase(SetupTestCase):
         self.assertEqual(out.returncode, 0, out.stderr)
         return json.loads(out.stdout)
 
+    def damage_stream(self, setup, destination=None):
+        """Inverts the last byte (the decoder's own checksum) of the stream of the entry whose
+        string 0 is `destination`, or of the last stream in the file data when it is None."""
+        info = self.inspect(setup)
+        files = info["languages"][0]["files"]
+        entry = (max(files, key=lambda f: f["data_offset"]) if destination is None
+                 else next(f for f in files if f["strings"][0] == destination))
+        position = info["area"]["start"] + entry["data_offset"] + entry["packed_length"] - 1
+        with open(setup.file, "r+b") as f:
+            f.seek(position)
+            byte = f.read(1)[0]
+            f.seek(position)
+            f.write(bytes([byte ^ 0xFF]))
+
     def install(self, setup, args="", answers=(), restart=None, script=None, after=None,
                 timeout=INSTALL_TIMEOUT):
         """Runs the setup to its finish page and closes it. `answers` are the buttons for the

@@ -143,17 +143,6 @@ class Unattended(InstallTestCase):
 
     # -- failures ----------------------------------------------------------------------------
 
-    def damage_stream(self, setup, destination):
-        """Inverts the last byte of the stream of the entry whose string 0 is `destination`."""
-        info = self.inspect(setup)
-        entry = next(f for f in info["languages"][0]["files"] if f["strings"][0] == destination)
-        position = info["area"]["start"] + entry["data_offset"] + entry["packed_length"] - 1
-        with open(setup.file, "r+b") as f:
-            f.seek(position)
-            byte = f.read(1)[0]
-            f.seek(position)
-            f.write(bytes([byte ^ 0xFF]))
-
     def test_failures_end_with_their_code_and_message_in_the_log(self):
         # (case, how the setup is made unusable, command line, exit code, start of the error line)
         blocker_windows = self.session.c_path("e2e", self.session_name, "blocker.txt")

@@ -36,17 +36,6 @@ class UninstallerCommit(InstallTestCase):
             time.sleep(0.2)
         return not os.path.exists(path)
 
-    def damaged(self, setup):
-        """The setup file with the last byte of its last stream inverted (its zlib checksum)."""
-        info = self.inspect(setup)
-        last = max(info["languages"][0]["files"], key=lambda f: f["data_offset"])
-        position = info["area"]["start"] + last["data_offset"] + last["packed_length"] - 1
-        with open(setup.file, "r+b") as f:
-            f.seek(position)
-            byte = f.read(1)[0]
-            f.seek(position)
-            f.write(bytes([byte ^ 0xFF]))
-
     def test_an_uninstaller_in_use_takes_its_place_at_the_restart_with_its_log(self):
         versions = ProductVersions(self, "in-use", SIZES)
         self.assertEqual(versions.run(1), 0)
@@ -76,7 +65,7 @@ class UninstallerCommit(InstallTestCase):
 
     def test_a_damaged_stream_leaves_the_earlier_uninstaller_working(self):
         versions = ProductVersions(self, "damaged", SIZES)
-        self.damaged(versions.setups[2])
+        self.damage_stream(versions.setups[2])
         self.assertEqual(versions.run(1), 0)
         earlier = versions.tree()[UNINSTALLER]
         self.assertEqual(versions.run(2), 31)

@@ -279,13 +279,7 @@ class Upgrades(InstallTestCase):
         del before["uninstall.exe"]
         # Compressible, so that its stream ends with the decoder's own checksum.
         second = self.version(2, windows, last=b"the last file of version 2\n" * 1000)
-        info = self.inspect(second)
-        entry = next(f for f in info["languages"][0]["files"] if f["strings"][0] == "last.bin")
-        with open(second.file, "r+b") as f:
-            f.seek(info["area"]["start"] + entry["data_offset"] + entry["packed_length"] - 1)
-            last = f.read(1)
-            f.seek(-1, os.SEEK_CUR)
-            f.write(bytes([last[0] ^ 0xFF]))
+        self.damage_stream(second, "last.bin")
 
         result = self.install(second)
         self.assertNotEqual(result.finish, SUCCESS)
