@@ -12,6 +12,7 @@ install folder is created without the question 7/6.
 """
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -105,6 +106,15 @@ class InstallTestCase(SetupTestCase):
     @classmethod
     def prepare_session(cls):
         """What the group needs in its session before the tests."""
+
+    def query(self, key, value):
+        """The data of a registry value as `reg query` prints it, or None when it is missing."""
+        code, out = self.reg("query", key, "/v", value)
+        for line in out.splitlines() if code == 0 else []:
+            found = re.match(r"\s+(.*?)\s+REG_\w+\s*(.*)$", line)
+            if found and found.group(1) == value:
+                return found.group(2)
+        return None
 
     @classmethod
     def reg(cls, *args):

@@ -3,7 +3,6 @@ them through Windows' own resource and version functions (read by identity_probe
 installs, and fills the Uninstall key with its further values, which the uninstaller removes with
 the key."""
 import os
-import re
 import struct
 import unittest
 
@@ -32,14 +31,6 @@ def ico(specs):
 
 class Identity(InstallTestCase):
     session_name = "e2e-identity"
-
-    def query(self, key, value):
-        code, out = self.reg("query", key, "/v", value)
-        for line in out.splitlines() if code == 0 else []:
-            found = re.match(r"\s+(.*?)\s+REG_\w+\s*(.*)$", line)
-            if found and found.group(1) == value:
-                return found.group(2)
-        return None
 
     def probe(self, setup, program=None):
         """What Windows reads from a program file (the setup's unless named): the icon images,

@@ -70,14 +70,6 @@ class PerUser(InstallTestCase):
         self.session.wait_idle()
         return registry_file(os.path.join(self.session.prefix, "system.reg"))
 
-    def query(self, key, value):
-        code, out = self.reg("query", key, "/v", value)
-        for line in out.splitlines() if code == 0 else []:
-            found = re.match(r"\s+(.*?)\s+REG_\w+\s*(.*)$", line)
-            if found and found.group(1) == value:
-                return found.group(2)
-        return None
-
     def level(self, program):
         """The execution level of a program's manifest, as identity_probe reads it."""
         probe = self.session.drive_c("e2e", "identity_probe.exe")
