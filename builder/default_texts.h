@@ -20,6 +20,8 @@ struct DefaultTextList {
 struct DefaultTextSet {
     const char* language;    // the name a project uses to pick the set ("German")
     const char* nativeName;  // the language's own name (UTF-8): the default LanguageName, also accepted
+    uint16_t languageId;     // its Windows language identifier (LANGID)
+    uint16_t codePage;       // the Windows ANSI code page its texts are stored in
     DefaultTextList sections[kTextSectionCount];
     DefaultTextList uninstaller;  // the uninstaller's texts, by UninstallerText index
 };

@@ -160,10 +160,9 @@ const NamedValue kBlocks[] = {
 };
 
 const NamedValue kSetupOptions[] = {
-    {"Rollback", SetupRollback},
-    {"Upgrade", SetupUpgrade},
-    {"PerUser", SetupPerUser},
-    {"ProgressByBytes", SetupProgressByBytes},
+    {"Rollback", SetupRollback},         {"Upgrade", SetupUpgrade},
+    {"PerUser", SetupPerUser},           {"ProgressByBytes", SetupProgressByBytes},
+    {"AutoLanguage", SetupAutoLanguage},
 };
 
 }  // namespace

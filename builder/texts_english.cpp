@@ -164,6 +164,8 @@ static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCoun
 const DefaultTextSet kEnglishTexts = {
     "English",
     "English",
+    0x0409,
+    1252,
     {TextList(kWelcome),
      TextList(kInformation),
      TextList(kAgreement),

@@ -169,6 +169,8 @@ static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCoun
 const DefaultTextSet kFrenchTexts = {
     "French",
     "Français",
+    0x040C,
+    1252,
     {TextList(kWelcome),
      TextList(kInformation),
      TextList(kAgreement),

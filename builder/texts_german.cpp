@@ -165,6 +165,8 @@ static_assert(sizeof kUninstaller / sizeof *kUninstaller == kUninstallerTextCoun
 const DefaultTextSet kGermanTexts = {
     "German",
     "Deutsch",
+    0x0407,
+    1252,
     {TextList(kWelcome),
      TextList(kInformation),
      TextList(kAgreement),

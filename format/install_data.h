@@ -109,8 +109,10 @@ enum SetupOptionBits : uint32_t {
     SetupUpgrade = 0x00000002,          // an installed earlier version is replaced cleanly
     SetupPerUser = 0x00000004,          // installs for the current user, without elevation
     SetupProgressByBytes = 0x00000008,  // the progress moves with the bytes of each file
+    SetupAutoLanguage = 0x00000010,     // starts in the user's interface language when offered
 };
-static const uint32_t kKnownSetupOptions = SetupRollback | SetupUpgrade | SetupPerUser | SetupProgressByBytes;
+static const uint32_t kKnownSetupOptions =
+    SetupRollback | SetupUpgrade | SetupPerUser | SetupProgressByBytes | SetupAutoLanguage;
 
 // ---------------------------------------------------------------------------------------------
 // Streams and data volumes
@@ -189,14 +191,14 @@ enum PackFlag2Bits : uint32_t {
 
 // Fixed part of a LanguagePack; references are byte offsets from the record start, 0 = absent.
 struct LanguagePackHeader {
-    uint16_t packFlags;  // PackFlags
-    uint16_t reserved2;
+    uint16_t packFlags;   // PackFlags
+    uint16_t languageId;  // the pack's Windows language identifier (LANGID); 0 = not given
     uint32_t packFlags2;  // PackFlags2
     uint8_t reserved8[8];
     uint32_t title;  // reference: product title
     uint32_t reserved20;
-    uint32_t languageName;  // reference: caption on the language page
-    uint32_t reserved28;
+    uint32_t languageName;   // reference: caption on the language page
+    uint32_t codePage;       // the ANSI code page its strings are stored in; 0 = not given
     uint32_t defaultFolder;  // reference: default install folder, or "#parent#"
     uint32_t reserved36;
     uint32_t folderRegRoot;   // root-key index of the remembered folder
