@@ -29,8 +29,20 @@ struct DefaultTextSet {
 extern const DefaultTextSet kEnglishTexts;
 extern const DefaultTextSet kGermanTexts;
 extern const DefaultTextSet kFrenchTexts;
+extern const DefaultTextSet kSpanishTexts;
+extern const DefaultTextSet kItalianTexts;
+extern const DefaultTextSet kPortugueseBrazilTexts;
+extern const DefaultTextSet kDutchTexts;
+extern const DefaultTextSet kPolishTexts;
+extern const DefaultTextSet kCzechTexts;
+extern const DefaultTextSet kRussianTexts;
+extern const DefaultTextSet kTurkishTexts;
+extern const DefaultTextSet kJapaneseTexts;
+extern const DefaultTextSet kChineseSimplifiedTexts;
+extern const DefaultTextSet kKoreanTexts;
 
-// The set named `language` or whose own name it is (ignoring ASCII case), or nullptr.
+// The set named `language`, whose own name it is, or whose English name it is written out
+// ("Chinese (Simplified)"), ignoring ASCII case; or nullptr.
 const DefaultTextSet* FindDefaultTexts(std::string_view language);
 
 // Every set, in the order the error messages list them.

@@ -1,9 +1,10 @@
 // The default texts of every language: complete, with the engine's format arguments, markup and
-// accelerators where the English set has them, in the Windows-1252 code page; and how a project
-// picks a set.
+// accelerators where the English set has them, each in its own code page; and how a project picks
+// a set.
 #include "builder/default_texts.h"
 
-#include "builder/codepage.h"
+#include <iconv.h>
+
 #include "builder/setup_reader.h"
 #include "builder_fixture.h"
 
@@ -34,6 +35,41 @@ std::string Tags(const std::string& text) {
 
 size_t Count(const std::string& text, char c) { return size_t(std::count(text.begin(), text.end(), c)); }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Whether every character of the UTF-8 text exists in the Windows code page (by the C library's
+// own tables, not the builder's).
+bool FitsCodePage(const std::string& text, unsigned codePage) {
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd == iconv_t(-1)) {
+        ADD_FAILURE() << "no conversion to " << name;
+        return false;
+    }
+    std::string in = text, out(text.size() * 2 + 4, '\0');
+    char* from = &in[0];
+    char* to = &out[0];
+    size_t left = in.size(), room = out.size();
+    bool fits = iconv(cd, &from, &left, &to, &room) != size_t(-1) && left == 0;
+    iconv_close(cd);
+    return fits;
+}
+
+// The character after the '&' of an accelerator, lower case for ASCII ("&Next" -> "n").
+std::string Accelerator(const std::string& text) {
+    size_t at = text.find('&');
+    if (at == std::string::npos || at + 1 >= text.size()) return "";
+    unsigned char c = static_cast<unsigned char>(text[at + 1]);
+    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    std::string key = text.substr(at + 1, length);
+    if (length == 1) key[0] = char(tolower(c));
+    return key;
+}
+
 TEST(DefaultTextsTest, EveryLanguageMatchesEnglishTextForText) {
     const DefaultTextSet& english = kEnglishTexts;
     for (const DefaultTextSet* set : DefaultTextSets()) {
@@ -49,15 +85,46 @@ TEST(DefaultTextsTest, EveryLanguageMatchesEnglishTextForText) {
                 EXPECT_EQ(Count(text, '&'), Count(model, '&')) << at << ": " << text;
                 EXPECT_EQ(text.empty(), model.empty()) << at << ": " << text;
                 EXPECT_EQ(Count(text, '\n'), Count(model, '\n')) << at << ": " << text;
-                std::string ansi;
-                EXPECT_TRUE(Utf8ToAnsi(text, &ansi, nullptr)) << at << ": not in Windows-1252";
+                EXPECT_EQ(Count(text, "{title}"), Count(model, "{title}")) << at << ": " << text;
+                EXPECT_TRUE(FitsCodePage(text, set->codePage))
+                    << at << ": not in code page " << set->codePage;
             }
         }
         // The uninstaller shows its texts without formatting; an empty one falls back to English.
+        ASSERT_EQ(set->uninstaller.count, english.uninstaller.count) << set->language;
         for (size_t i = 0; i < set->uninstaller.count; ++i) {
-            std::string text = set->uninstaller.texts[i], ansi;
-            EXPECT_FALSE(text.empty()) << set->language << " uninstaller text " << i;
-            EXPECT_TRUE(Utf8ToAnsi(text, &ansi, nullptr)) << set->language << " uninstaller text " << i;
+            std::string text = set->uninstaller.texts[i], model = english.uninstaller.texts[i];
+            std::string at = std::string(set->language) + " uninstaller text " + std::to_string(i);
+            EXPECT_FALSE(text.empty()) << at;
+            EXPECT_EQ(Count(text, "{title}"), Count(model, "{title}")) << at << ": " << text;
+            EXPECT_EQ(Directives(text), "") << at << ": " << text;
+            EXPECT_TRUE(FitsCodePage(text, set->codePage)) << at << ": not in code page " << set->codePage;
+        }
+        EXPECT_TRUE(FitsCodePage(set->nativeName, set->codePage)) << set->language;
+    }
+}
+
+TEST(DefaultTextsTest, AcceleratorsOfOneWindowDiffer) {
+    // The agreement page's choices, the finish page's check boxes and the wizard's buttons are on
+    // screen together; two with the same key would make one of them unreachable by keyboard.
+    struct Group {
+        const char* what;
+        std::vector<std::pair<int, int>> texts;  // section, index
+    } groups[] = {
+        {"agreement page", {{TextsAgreement, 4}, {TextsAgreement, 5}, {TextsButtons, 0}, {TextsButtons, 1}}},
+        {"finish page", {{TextsFinish, 6}, {TextsFinish, 7}, {TextsButtons, 0}, {TextsButtons, 1}}},
+        {"buttons", {{TextsButtons, 0}, {TextsButtons, 1}, {TextsButtons, 3}, {TextsButtons, 6}}},
+    };
+    for (const DefaultTextSet* set : DefaultTextSets()) {
+        for (const Group& group : groups) {
+            std::vector<std::string> keys;
+            for (const auto& [section, index] : group.texts) {
+                std::string key = Accelerator(set->sections[section].texts[index]);
+                EXPECT_FALSE(key.empty()) << set->language << " " << section << "/" << index;
+                EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0)
+                    << set->language << ", " << group.what << ": '" << key << "' twice";
+                keys.push_back(key);
+            }
         }
     }
 }
@@ -87,11 +154,38 @@ TEST(DefaultTextsTest, FoundByEitherName) {
         {"DEUTSCH", &kGermanTexts},
         {"French", &kFrenchTexts},
         {"Français", &kFrenchTexts},
+        {"Русский", &kRussianTexts},
+        {"ČEŠTINA", nullptr},  // only ASCII letters ignore case
+        {"Čeština", &kCzechTexts},
+        {"japanese", &kJapaneseTexts},
+        {"日本語", &kJapaneseTexts},
+        {"ChineseSimplified", &kChineseSimplifiedTexts},
+        {"chinese (simplified)", &kChineseSimplifiedTexts},
+        {"简体中文", &kChineseSimplifiedTexts},
+        {"Chinese", nullptr},
+        {"PortugueseBrazil", &kPortugueseBrazilTexts},
+        {"Portuguese (Brazil)", &kPortugueseBrazilTexts},
+        {"Português (Brasil)", &kPortugueseBrazilTexts},
+        {"Portuguese", nullptr},
         {"Klingon", nullptr},
         {"", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(FindDefaultTexts(c.name), c.set) << c.name;
-    EXPECT_EQ(DefaultTextSetNames(), "English, German, French");
+    EXPECT_EQ(DefaultTextSetNames(),
+              "English, German, French, Spanish, Italian, PortugueseBrazil, Dutch, Polish, Czech, Russian, "
+              "Turkish, Japanese, ChineseSimplified, Korean");
+}
+
+TEST(DefaultTextsTest, EveryLanguageHasItsOwnIdentity) {
+    // Two sets with one name, identifier or own name could not both be picked or told apart.
+    std::vector<const DefaultTextSet*> sets = DefaultTextSets();
+    for (size_t a = 0; a < sets.size(); ++a) {
+        EXPECT_EQ(FindDefaultTexts(sets[a]->language), sets[a]);
+        EXPECT_EQ(FindDefaultTexts(sets[a]->nativeName), sets[a]);
+        for (size_t b = a + 1; b < sets.size(); ++b)
+            EXPECT_NE(sets[a]->languageId, sets[b]->languageId)
+                << sets[a]->language << " " << sets[b]->language;
+    }
 }
 
 TEST_F(BuilderTest, ALanguagePicksItsDefaultTexts) {

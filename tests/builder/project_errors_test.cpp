@@ -91,7 +91,8 @@ const ErrorCase kErrorCases[] = {
     {"PictureNotAnImage", "[setup]\nname = \"x\"\nbanner_picture = \"a.txt\"\n[[language]]\n", 3,
      "banner_picture 'a.txt': not a BMP or PNG file"},
     {"UnknownDefaultTexts", "[[language]]\ndefault_texts = \"klingon\"\n", 2,
-     "unknown default texts 'klingon' (expected one of English, German, French)"},
+     "unknown default texts 'klingon' (expected one of English, German, French, Spanish, Italian, "
+     "PortugueseBrazil, Dutch, Polish, Czech, Russian, Turkish, Japanese, ChineseSimplified, Korean)"},
     {"BadVolumeSizeUnit", "[setup]\nvolume_size = \"1.44XB\"\n[[language]]\n", 2,
      "'volume_size' must be a number of bytes or a size such as \"1.44MB\""},
     {"NegativeVolumeSize", "[setup]\nvolume_size = -1\n[[language]]\n", 2, "'volume_size' must be a number"},
