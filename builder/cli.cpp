@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "builder/build_command.h"
+#include "builder/default_texts.h"
 #include "builder/inspect_command.h"
 #include "resources/version.h"
 
@@ -107,6 +108,14 @@ int Inspect(const std::vector<std::string>& args, const CliStreams& streams) {
     return RunInspect(options, streams.out, streams.err);
 }
 
+int Languages(const std::vector<std::string>& args, const CliStreams& streams) {
+    if (args.size() > 1) return Usage(streams, "languages takes no arguments");
+    for (const DefaultTextSet* set : DefaultTextSets())
+        fprintf(streams.out, "%-18s 0x%04X  %-4u  %s\n", set->language, unsigned(set->languageId),
+                unsigned(set->codePage), set->nativeName);
+    return ExitOk;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, const CliStreams& streams) {
@@ -128,5 +137,6 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     }
     if (command == "build") return Build(args, streams);
     if (command == "inspect") return Inspect(args, streams);
+    if (command == "languages") return Languages(args, streams);
     return Usage(streams, "unknown command '" + command + "'");
 }

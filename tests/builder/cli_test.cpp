@@ -1,4 +1,7 @@
 // The command line: sub-commands, usage errors, exit codes.
+#include <algorithm>
+
+#include "builder/default_texts.h"
 #include "builder_fixture.h"
 
 namespace {
@@ -20,6 +23,7 @@ TEST_F(BuilderTest, UsageErrorsExitWithTwo) {
         {"inspect"},
         {"inspect", "a.exe", "--deep"},
         {"inspect", "a.exe", "--parts"},
+        {"languages", "Russian"},
     };
     for (const std::vector<std::string>& args : cases) {
         CommandResult result = Run(args);
@@ -36,6 +40,22 @@ TEST_F(BuilderTest, HelpAndVersion) {
     CommandResult version = Run({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("tovra-build ", 0), 0u);
+}
+
+TEST_F(BuilderTest, LanguagesListsEveryBuiltInSet) {
+    CommandResult result = Run({"languages"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // One line a set, in the order of the sets; the columns line up for the longest name.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(result.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), DefaultTextSets().size()) << result.out;
+    EXPECT_EQ(lines[0], "English            0x0409  1252  English");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Russian            0x0419  1251  Русский"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ChineseSimplified  0x0804  936   简体中文"),
+              lines.end());
+    EXPECT_NE(result.out.find("Turkish            0x041F  1254  Türkçe\n"), std::string::npos);
 }
 
 TEST_F(BuilderTest, IoErrorsExitWithThree) {
