@@ -1,7 +1,6 @@
 // Default texts of a LanguagePack, one set per language, by text section. "{title}" stands for
 // the language's product title and is replaced when the project is read. The texts are UTF-8
-// here and go through the same conversion to the install data's code page (Windows-1252 for
-// every set so far) as the project's own texts.
+// here and go through the same conversion to the set's code page as the project's own texts.
 #pragma once
 
 #include <stddef.h>

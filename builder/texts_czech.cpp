@@ -4,9 +4,9 @@
 namespace {
 
 const char* const kWelcome[] = {
-    "Vítá vás instalace aplikace {title}",
+    "Vítá vás průvodce instalací aplikace {title}",
     "Tento průvodce nainstaluje aplikaci {title} do vašeho počítače.",
-    "<fontsize=12><b>Vítá vás instalace aplikace {title}</b></font>",
+    "<fontsize=12><b>Vítá vás průvodce instalací aplikace {title}</b></font>",
     "Tento průvodce vás provede instalací aplikace {title}.\n\n"
     "Před pokračováním se doporučuje zavřít všechny ostatní programy.",
     "Pokračujte kliknutím na Další, nebo instalaci ukončete kliknutím na Storno.",

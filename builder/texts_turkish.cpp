@@ -45,7 +45,7 @@ const char* const kFolder[] = {
 };
 
 const char* const kConfirmation[] = {
-    "Kurulmaya Hazır",
+    "Kuruluma Hazır",
     "Kurulum, {title} uygulamasını bilgisayarınıza kurmaya hazır.",
     "Kurulum, {title} uygulamasını kurmak için gereken tüm bilgilere sahip.",
     "Hedef klasör:\n    %s",
@@ -104,7 +104,7 @@ const char* const kMessages[] = {
     /* 19 */ "%s dosyasına yazılamıyor.",
     /* 20 */ "Disk dolu.",
     /* 21 */ "%s dosyasının sağlama toplamı tutmuyor. Kurulum dosyası hasarlı olabilir.",
-    /* 22 */ "%s erişimi reddedildi.",
+    /* 22 */ "%s konumuna erişim reddedildi.",
     /* 23 */ "Güncellendi",
     /* 24 */ "Kaldırıldı",
     /* 25 */ "Kuruldu",
