@@ -236,6 +236,39 @@ default_texts = "German"
     EXPECT_EQ(setup.languages[2].texts[TextsFolder][6], "Espace requis\xA0:");
 }
 
+TEST_F(BuilderTest, TheWesternSetsBuildPickedByAnyOfTheirNames) {
+    ASSERT_EQ(Build(R"toml(
+[[language]]
+name = "Español"
+[[language]]
+default_texts = "Portuguese (Brazil)"
+[[language]]
+name = "nederlands"
+[[language]]
+name = "Italian"
+)toml")
+                  .code,
+              0);
+    SetupContents setup;
+    ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+    ASSERT_EQ(setup.languages.size(), 4u);
+    struct Expect {
+        const char* name;  // LanguageName, Windows-1252
+        const char* next;  // text 8/1
+    } expected[] = {
+        {"Espa\xF1ol", "&Siguiente >"},
+        {"Portugu\xEAs (Brasil)",
+         "&Avan\xE7"
+         "ar >"},
+        {"nederlands", "&Volgende >"},
+        {"Italian", "&Avanti >"},
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(setup.languages[k].name, expected[k].name) << k;
+        EXPECT_EQ(setup.languages[k].texts[TextsButtons][1], expected[k].next) << k;
+    }
+}
+
 TEST_F(BuilderTest, TheCreateFolderQuestionIsAskedOnlyWithTheProjectsOwnText) {
     ASSERT_EQ(Build(R"(
 [[language]]
