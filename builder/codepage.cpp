@@ -49,11 +49,7 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 // The length of the UTF-8 character at `i` and its code point; 0 when it is not valid UTF-8.
 size_t NextCodePoint(std::string_view utf8, size_t i, uint32_t* cp) {
     uint8_t lead = uint8_t(utf8[i]);
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
     if (extra < 0 || utf8.size() - i <= size_t(extra)) return 0;
     uint32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -68,20 +64,34 @@ size_t NextCodePoint(std::string_view utf8, size_t i, uint32_t* cp) {
 // The host converter's name of a Windows code page; null for one it is not asked to convert.
 const char* IconvName(uint32_t codePage) {
     switch (codePage) {
-        case 874: return "CP874";
-        case 932: return "CP932";
-        case 936: return "CP936";
-        case 949: return "CP949";
-        case 950: return "CP950";
-        case 1250: return "CP1250";
-        case 1251: return "CP1251";
-        case 1253: return "CP1253";
-        case 1254: return "CP1254";
-        case 1255: return "CP1255";
-        case 1256: return "CP1256";
-        case 1257: return "CP1257";
-        case 1258: return "CP1258";
-        default: return nullptr;
+        case 874:
+            return "CP874";
+        case 932:
+            return "CP932";
+        case 936:
+            return "CP936";
+        case 949:
+            return "CP949";
+        case 950:
+            return "CP950";
+        case 1250:
+            return "CP1250";
+        case 1251:
+            return "CP1251";
+        case 1253:
+            return "CP1253";
+        case 1254:
+            return "CP1254";
+        case 1255:
+            return "CP1255";
+        case 1256:
+            return "CP1256";
+        case 1257:
+            return "CP1257";
+        case 1258:
+            return "CP1258";
+        default:
+            return nullptr;
     }
 }
 
@@ -183,8 +193,8 @@ void ForEachCharacter(std::string_view bytes, uint32_t codePage, Each each) {
         } else if (!name || !converter.ok()) {
             AppendUtf8(&utf8, byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
         } else if (converter.Convert(bytes.substr(i, 1), &utf8) && !utf8.empty()) {
-        } else if (wide && i + 1 < bytes.size() && (utf8.clear(), converter.Convert(bytes.substr(i, 2), &utf8)) &&
-                   !utf8.empty()) {
+        } else if (wide && i + 1 < bytes.size() &&
+                   (utf8.clear(), converter.Convert(bytes.substr(i, 2), &utf8)) && !utf8.empty()) {
             length = 2;
         } else {
             utf8 = "\xEF\xBF\xBD";  // U+FFFD

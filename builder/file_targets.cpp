@@ -39,7 +39,8 @@ std::string FoldedUnicode(const std::string& ansi, uint32_t codePage) {
         uint8_t lead = uint8_t(utf8[i]);
         size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length && i + k < utf8.size(); ++k) cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
         i += length;
         if (cp == '/') cp = '\\';
         if (cp < 0x80)
@@ -121,9 +122,10 @@ std::string DescribeTarget(const ProjectFile& file) {
     };
     std::string path = CodePageToUtf8(file.strings[FileStringPath], file.codePage);
     if (!KeepsPath(file.folderKind)) path = path.substr(path.rfind('\\') + 1);  // npos + 1 is 0
-    std::string folder = file.folderKind == FolderFromString9
-                             ? "the custom folder '" + CodePageToUtf8(file.strings[FileStringFolder], file.codePage) + "'"
-                             : kFolders[FolderOfKind(file.folderKind)];
+    std::string folder =
+        file.folderKind == FolderFromString9
+            ? "the custom folder '" + CodePageToUtf8(file.strings[FileStringFolder], file.codePage) + "'"
+            : kFolders[FolderOfKind(file.folderKind)];
     return "'" + path + "' in " + folder;
 }
 

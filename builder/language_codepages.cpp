@@ -9,8 +9,8 @@ struct CodePageInfo {
 
 // Supported code pages and their LOGFONT character sets.
 const CodePageInfo kCodePages[] = {
-    {874, 222},  {932, 128},  {936, 134},  {949, 129},  {950, 136},  {1250, 238},
-    {1251, 204}, {1252, 0},   {1253, 161}, {1254, 162}, {1257, 186}, {1258, 163},
+    {874, 222},  {932, 128}, {936, 134},  {949, 129},  {950, 136},  {1250, 238},
+    {1251, 204}, {1252, 0},  {1253, 161}, {1254, 162}, {1257, 186}, {1258, 163},
 };
 
 struct LanguageCodePage {
@@ -90,7 +90,8 @@ CodePageSupport SupportOfCodePage(uint32_t codePage) {
 
 std::string SupportedCodePageList() {
     std::string list;
-    for (const CodePageInfo& info : kCodePages) list += (list.empty() ? "" : ", ") + std::to_string(info.codePage);
+    for (const CodePageInfo& info : kCodePages)
+        list += (list.empty() ? "" : ", ") + std::to_string(info.codePage);
     return list;
 }
 

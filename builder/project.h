@@ -116,10 +116,10 @@ struct ProjectSetup {
 };
 
 struct ProjectLanguage {
-    std::string name;      // LanguageName
-    std::string nameUtf8;  // as the project wrote it, for `languages` lists that name it
-    uint16_t languageId = 0;  // LANGID; 0 = not known
-    uint32_t codePage = 1252; // the Windows code page of all its strings
+    std::string name;          // LanguageName
+    std::string nameUtf8;      // as the project wrote it, for `languages` lists that name it
+    uint16_t languageId = 0;   // LANGID; 0 = not known
+    uint32_t codePage = 1252;  // the Windows code page of all its strings
     std::string title;
     std::string defaultFolder;
     uint32_t folderRegRoot = RootLocalMachine;

@@ -202,7 +202,8 @@ void AddEntryWithoutContent(Context& ctx, const toml::table& table, const FileTa
         return;
     }
     file.strings[0] = destination;
-    file.label = target.hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination, ctx.codePage) + "'";
+    file.label =
+        target.hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination, ctx.codePage) + "'";
     if (target.hasSource) {
         file.source = Resolve(ctx, source);
         std::string why = NotARegularFile(file.source);
@@ -251,10 +252,9 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
             Error(ctx, target.sourceNode->source(),
                   "source '" + source + "': the name '" + match.relative + "' " +
                       (bad == "invalid UTF-8" ? "is not valid UTF-8"
-                       : ctx.codePage == 1252
-                           ? "has a character '" + bad + "' with no Windows-1252 code"
-                           : "has a character '" + bad + "' with no code in code page " +
-                                 std::to_string(ctx.codePage)));
+                       : ctx.codePage == 1252 ? "has a character '" + bad + "' with no Windows-1252 code"
+                                              : "has a character '" + bad + "' with no code in code page " +
+                                                    std::to_string(ctx.codePage)));
             continue;
         }
         one.label = kind == SourceKind::File ? "'" + source + "'"
@@ -277,8 +277,8 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
 }
 
 // One [[file]] table for `languages`, which share a code page.
-void ReadFileFor(Context& ctx, const toml::table& table, const Project& project, const std::vector<int>& languages,
-                 std::vector<ProjectFile>* files) {
+void ReadFileFor(Context& ctx, const toml::table& table, const Project& project,
+                 const std::vector<int>& languages, std::vector<ProjectFile>* files) {
     ProjectFile file;
     file.at = Location(table.source());
     file.languages = languages;

@@ -394,6 +394,7 @@ void ReadLanguageCodePage(Context& ctx, const toml::table& table, ProjectLanguag
         set = FindDefaultTexts(node->as_string()->get());
     if (const toml::node* node = Find(table, "default_texts"); node && node->is_string())
         set = FindDefaultTexts(node->as_string()->get());
+    if (!Find(table, "name") && !Find(table, "default_texts")) set = &kEnglishTexts;  // as ReadLanguage
     int64_t value = 0;
     const toml::node* idNode = Find(table, "language_id");
     bool hasId = GetInteger(ctx, table, "language_id", 1, 0xFFFF, &value);
@@ -422,7 +423,8 @@ void ReadLanguageCodePage(Context& ctx, const toml::table& table, ProjectLanguag
             Error(ctx, at->source(),
                   "code page " + std::to_string(language->codePage) +
                       (language->codePage == 1255 ? " (Hebrew)" : " (Arabic)") +
-                      " is written right to left, and the wizard's pages are not mirrored for it; not supported");
+                      " is written right to left, and the wizard's pages are not mirrored for it; not "
+                      "supported");
             break;
         case CodePageSupport::Unknown:
             Error(ctx, at->source(),

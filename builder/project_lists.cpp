@@ -148,7 +148,8 @@ void ReadLists(Context& ctx, const toml::table& root, Project* project) {
             std::vector<std::vector<int>> groups = CodePageGroups(*project, languages);
             if (groups.empty()) groups.emplace_back();
             for (const std::vector<int>& group : groups) {
-                CodePageScope scope(ctx, group.empty() ? 1252 : project->languages[size_t(group[0])].codePage);
+                CodePageScope scope(ctx,
+                                    group.empty() ? 1252 : project->languages[size_t(group[0])].codePage);
                 ProjectListEntry entry;
                 entry.at = Location(table.source());
                 entry.languages = group;

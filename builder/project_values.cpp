@@ -127,9 +127,9 @@ bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::
         std::string bytes;
         if (other == ctx.codePage) continue;
         if (!Utf8ToCodePage(utf8, other, &bytes, &bad)) {
-            Error(ctx, node.source(), NoCode(bad, other) + " (a text that languages of code pages " +
-                                          std::to_string(ctx.codePage) + " and " + std::to_string(other) +
-                                          " share)");
+            Error(ctx, node.source(),
+                  NoCode(bad, other) + " (a text that languages of code pages " +
+                      std::to_string(ctx.codePage) + " and " + std::to_string(other) + " share)");
             return false;
         }
         if (bytes != *ansi) {

@@ -34,7 +34,9 @@ struct Context {
 // Sets ctx.codePage for the life of the object.
 class CodePageScope {
 public:
-    CodePageScope(Context& ctx, uint32_t codePage) : ctx_(ctx), saved_(ctx.codePage) { ctx.codePage = codePage; }
+    CodePageScope(Context& ctx, uint32_t codePage) : ctx_(ctx), saved_(ctx.codePage) {
+        ctx.codePage = codePage;
+    }
     ~CodePageScope() { ctx_.codePage = saved_; }
     CodePageScope(const CodePageScope&) = delete;
     CodePageScope& operator=(const CodePageScope&) = delete;
