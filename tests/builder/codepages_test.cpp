@@ -30,7 +30,8 @@ TEST(CodePageConversion, ToCodePageAndBack) {
     };
     for (const Case& c : cases) {
         std::string out, bad;
-        EXPECT_TRUE(Utf8ToCodePage(c.utf8, c.codePage, &out, &bad)) << c.codePage << " " << c.utf8 << ": " << bad;
+        EXPECT_TRUE(Utf8ToCodePage(c.utf8, c.codePage, &out, &bad))
+            << c.codePage << " " << c.utf8 << ": " << bad;
         EXPECT_EQ(out, c.bytes) << c.codePage << " " << c.utf8;
         EXPECT_EQ(CodePageToUtf8(c.bytes, c.codePage), c.utf8) << c.codePage;
     }
@@ -43,7 +44,7 @@ TEST(CodePageConversion, NamesTheCharacterTheCodePageLacks) {
         const char* utf8;
         const char* bad;
     } cases[] = {
-        {932, "a€b", "€"}, {1251, "Grüße", "ü"}, {1252, "Привет", "П"}, {936, "ok\xC3", "invalid UTF-8"},
+        {932, "a€b", "€"},  {1251, "Grüße", "ü"}, {1252, "Привет", "П"}, {936, "ok\xC3", "invalid UTF-8"},
         {1250, "中", "中"},
     };
     for (const Case& c : cases) {
@@ -86,7 +87,10 @@ TEST_F(CodePageBuildTest, EachLanguageHasItsCodePage) {
         {"language_id = 0x0412\ntitle = \"한국\"", 949, 0x0412, "\xC7\xD1\xB1\xB9", 129},
         {"language_id = 0x0C1A\ntitle = \"Ђ\"", 1251, 0x0C1A, "\x80", 204},  // Serbian in Cyrillic
         {"language_id = 0x081A\ntitle = \"Đ\"", 1250, 0x081A, "\xD0", 238},  // Serbian in Latin
-        {"name = \"Deutsch\"\ntitle = \"Grüße\"", 1252, 0x0407, "Gr\xFC\xDF" "e", 0},
+        {"name = \"Deutsch\"\ntitle = \"Grüße\"", 1252, 0x0407,
+         "Gr\xFC\xDF"
+         "e",
+         0},
         {"language_id = 0x0411\ncodepage = 1252\ntitle = \"é\"", 1252, 0x0411, "\xE9", 0},  // codepage wins
         {"title = \"plain\"", 1252, 0x0409, "plain", 0},  // the English defaults
     };
@@ -148,8 +152,8 @@ data = "Значение"
 
     CommandResult shown = Run({"inspect", Path("setup.exe"), "--texts"});
     EXPECT_EQ(shown.code, 0) << shown.err;
-    for (const char* text : {"language 1: 日本語", "code page: 932, language id: not given", "Папка\\файл.txt",
-                             "Значение", "Software\\Пример"})
+    for (const char* text : {"language 1: 日本語", "code page: 932, language id: not given",
+                             "Папка\\файл.txt", "Значение", "Software\\Пример"})
         EXPECT_NE(shown.out.find(text), std::string::npos) << text << "\n" << shown.out;
     CommandResult json = Run({"inspect", Path("setup.exe"), "--json"});
     EXPECT_EQ(json.code, 0) << json.err;
@@ -166,10 +170,8 @@ TEST_F(CodePageBuildTest, DestinationsAreComparedInTheirCodePage) {
         std::string first, second;
         bool clash;
     } cases[] = {
-        {932, "ポ.txt", "表/x.txt", false},
-        {932, "ア.txt", small + ".txt", false},
-        {932, "a.txt", "A.TXT", true},
-        {1251, "Файл.txt", "ФАЙЛ.txt", true},
+        {932, "ポ.txt", "表/x.txt", false},    {932, "ア.txt", small + ".txt", false},
+        {932, "a.txt", "A.TXT", true},         {1251, "Файл.txt", "ФАЙЛ.txt", true},
         {1251, "Файл.txt", "Фаил.txt", false},
     };
     Write("files/a.txt", "a");
@@ -191,13 +193,17 @@ TEST_F(CodePageBuildTest, ErrorsNameTheKeyAndTheCharacter) {
         const char* message;
     } cases[] = {
         {"[[language]]\ncodepage = 1255\n", ":2:12: error: code page 1255 (Hebrew) is written right to left"},
-        {"[[language]]\nlanguage_id = 0x0401\n", ":2:15: error: code page 1256 (Arabic) is written right to left"},
-        {"[[language]]\ncodepage = 437\n", ":2:12: error: code page 437 is not supported (expected one of 874, 932"},
-        {"[[language]]\ncodepage = 932\ntitle = \"ÿ\"\n", ":3:9: error: character 'ÿ' has no code in code page 932"},
+        {"[[language]]\nlanguage_id = 0x0401\n",
+         ":2:15: error: code page 1256 (Arabic) is written right to left"},
+        {"[[language]]\ncodepage = 437\n",
+         ":2:12: error: code page 437 is not supported (expected one of 874, 932"},
+        {"[[language]]\ncodepage = 932\ntitle = \"ÿ\"\n",
+         ":3:9: error: character 'ÿ' has no code in code page 932"},
         {"[[language]]\ncodepage = 1251\n[[file]]\ndestination = \"ü\"\nflags = [\"FolderOnly\"]\n",
          ":4:15: error: character 'ü' has no code in code page 1251"},
         {"[setup]\npublisher = \"Привет\"\n[[language]]\ncodepage = 1251\n[[language]]\n",
-         ":2:13: error: character 'П' has no Windows-1252 code (a text that languages of code pages 1251 and 1252 "
+         ":2:13: error: character 'П' has no Windows-1252 code (a text that languages of code pages 1251 and "
+         "1252 "
          "share)"},
         {"[setup]\npublisher = \"Ł\"\n[[language]]\ncodepage = 1250\n[[language]]\ncodepage = 1257\n",
          ":2:13: error: text is stored differently in code pages 1250 and 1257"},
@@ -208,7 +214,8 @@ TEST_F(CodePageBuildTest, ErrorsNameTheKeyAndTheCharacter) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.project << "\n" << result.err;
     }
     // A character both code pages store alike is fine in a shared text.
-    CommandResult alike = Build("[setup]\nuninstaller_destination = \"é.exe\"\n[[language]]\ncodepage = 1250\n[[language]]\n");
+    CommandResult alike =
+        Build("[setup]\nuninstaller_destination = \"é.exe\"\n[[language]]\ncodepage = 1250\n[[language]]\n");
     EXPECT_EQ(alike.code, 0) << alike.err;
 }
 
