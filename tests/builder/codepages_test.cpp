@@ -161,6 +161,34 @@ data = "Значение"
     EXPECT_NE(json.out.find("\"name\":\"日本語\""), std::string::npos);
 }
 
+// A language's variant of a file may be a delta against the same file of a language in another
+// code page: their destinations are one path, though their bytes differ.
+TEST_F(CodePageBuildTest, DeltasFindTheSameFileAcrossCodePages) {
+    std::string old = NoiseBytes(20000, 3), now = old;
+    now[100] ^= 1;
+    Write("old.bin", old);
+    Write("new.bin", now);
+    SetupContents setup = BuildAndRead(R"(
+[[language]]
+codepage = 1251
+[[language]]
+codepage = 932
+[[file]]
+source = "old.bin"
+destination = "Папка\\файл.bin"
+languages = [0]
+[[file]]
+source = "new.bin"
+destination = "Папка\\файл.BIN"
+languages = [1]
+delta = "always"
+)");
+    ASSERT_EQ(setup.languages.size(), 2u);
+    const FileEntryHeader& h = setup.languages[1].files.at(0).header;
+    EXPECT_EQ(h.kind & FileKindDelta, FileKindDelta);
+    EXPECT_EQ(std::make_pair(h.dataEntry, h.dataLanguage), std::make_pair(0u, uint16_t(0)));
+}
+
 // Destinations in a code page of two-byte characters: a trail byte is neither a forbidden
 // character nor a letter to fold, while letters of one code page still match in any case.
 TEST_F(CodePageBuildTest, DestinationsAreComparedInTheirCodePage) {
