@@ -1,5 +1,8 @@
 // Languages in code pages other than Windows-1252: conversion, the pack fields, tables shared by
 // languages of different code pages, the dialog font's character set, errors and inspect.
+#include <stddef.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,25 @@ data = "Значение"
     EXPECT_EQ(json.code, 0) << json.err;
     EXPECT_NE(json.out.find("\"code_page\":932"), std::string::npos) << json.out.substr(0, 2000);
     EXPECT_NE(json.out.find("\"name\":\"日本語\""), std::string::npos);
+}
+
+// A pack that names no code page (0, as setups of other builders have) is read as Windows-1252.
+TEST_F(CodePageBuildTest, InspectReadsAPackWithoutCodePageAsWindows1252) {
+    SetupContents setup = BuildAndRead("[[language]]\ncompression = \"none\"\ntitle = \"Café\"\n");
+    ASSERT_EQ(setup.languages.size(), 1u);
+    ASSERT_EQ(setup.languages[0].header.codePage, 1252u);
+    std::vector<uint8_t> bytes = setup.bytes;
+    for (const ReadBlockInfo& block : setup.blocks) {
+        if (block.header.id != BlockLanguagePack) continue;
+        ASSERT_FALSE(block.header.flags & BlockCompressed);
+        size_t field = block.offset + sizeof(DataBlockHeader) + offsetof(LanguagePackHeader, codePage);
+        std::fill(bytes.begin() + field, bytes.begin() + field + 4, 0);
+    }
+    WriteBytes("setup.exe", bytes);
+    CommandResult shown = Run({"inspect", Path("setup.exe")});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("title: Café"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("code page: 1252 (not given)"), std::string::npos) << shown.out;
 }
 
 // A language's variant of a file may be a delta against the same file of a language in another
