@@ -98,7 +98,8 @@ const char* IconvName(uint32_t codePage) {
 // One conversion descriptor for the duration of a conversion.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    // No descriptor for Windows-1252 (`to` or `from` null), which is converted without one.
+    Converter(const char* to, const char* from) : cd_(to && from ? iconv_open(to, from) : iconv_t(-1)) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
@@ -138,7 +139,7 @@ bool Utf8ToCodePage(std::string_view utf8, uint32_t codePage, std::string* out, 
         if (bad) bad->clear();
         return false;
     }
-    Converter converter(name ? name : "CP1252", "UTF-8");
+    Converter converter(name, "UTF-8");
     if (name && !converter.ok()) {
         if (bad) bad->clear();
         return false;
@@ -181,7 +182,7 @@ namespace {
 template <typename Each>
 void ForEachCharacter(std::string_view bytes, uint32_t codePage, Each each) {
     const char* name = codePage == 1252 || codePage == 0 ? nullptr : IconvName(codePage);
-    Converter converter("UTF-8", name ? name : "CP1252");
+    Converter converter("UTF-8", name);
     bool wide = IsDoubleByteCodePage(codePage);
     size_t i = 0;
     while (i < bytes.size()) {
