@@ -22,7 +22,8 @@ namespace {
 VersionInfo SetupVersionInfo(const Project& project, bool uninstaller) {
     const ProjectSetup& setup = project.setup;
     std::string product = setup.productName;
-    if (product.empty() && !project.languages.empty()) product = AnsiToUtf8(project.languages[0].title);
+    if (product.empty() && !project.languages.empty())
+        product = CodePageToUtf8(project.languages[0].title, project.languages[0].codePage);
     if (product.empty()) product = setup.name;
     VersionInfo info;
     std::copy(setup.versionNumbers, setup.versionNumbers + 4, info.version);

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "builder/byte_writer.h"
+#include "builder/codepage.h"
 #include "builder/compression.h"
 #include "builder/delta_encoder.h"
 #include "builder/file_sources.h"
@@ -29,11 +30,13 @@ struct StoredContent {
     int deltaBase = -1;                 // stored as a delta against this content
 };
 
-// Where an entry installs to: its folder kind, destination (without regard to case) and folder.
+// Where an entry installs to: its folder kind, destination (without regard to case) and folder,
+// in UTF-8, so that languages of different code pages find the same file.
 std::string DestinationKey(const ProjectFile& file) {
     std::string key = std::to_string(file.folderKind) + "|";
-    for (char c : file.strings[FileStringPath]) key += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return key + "|" + file.strings[FileStringFolder];
+    for (char c : CodePageToUtf8(file.strings[FileStringPath], file.codePage))
+        key += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return key + "|" + CodePageToUtf8(file.strings[FileStringFolder], file.codePage);
 }
 
 // The uninstaller entry's content: the records the uninstaller reads before the logs, its texts

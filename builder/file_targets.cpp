@@ -1,5 +1,8 @@
 #include "builder/file_targets.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <map>
 
@@ -27,7 +30,44 @@ char FoldCase(char c) {
     }
 }
 
-std::string Folded(const std::string& ansi) {
+// Another code page in one case: its text in UTF-8 with every letter in upper case, so that a
+// trail byte of a two-byte character is never taken for a letter or separator of its own.
+std::string FoldedUnicode(const std::string& ansi, uint32_t codePage) {
+    static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    std::string utf8 = CodePageToUtf8(ansi, codePage), out;
+    for (size_t i = 0; i < utf8.size();) {
+        uint8_t lead = uint8_t(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
+        i += length;
+        if (cp == '/') cp = '\\';
+        if (cp < 0x80)
+            cp = cp >= 'a' && cp <= 'z' ? cp - 0x20 : cp;
+        else if (unicode)
+            cp = uint32_t(towupper_l(wint_t(cp), unicode));
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Folded(const std::string& ansi, uint32_t codePage) {
+    if (codePage != 1252) return FoldedUnicode(ansi, codePage);
     std::string out;
     for (char c : ansi) out += c == '/' ? '\\' : FoldCase(c);
     return out;
@@ -45,7 +85,7 @@ uint32_t FolderOfKind(uint32_t kind) {
 }
 
 std::string UsedPart(const ProjectFile& file) {
-    std::string path = Folded(file.strings[FileStringPath]);
+    std::string path = Folded(file.strings[FileStringPath], file.codePage);
     if (KeepsPath(file.folderKind)) return path;
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,7 +106,7 @@ std::string FileTargetKey(const ProjectFile& file) {
     if (file.flags & (FileFolderOnly | FileSourceReference)) return "";
     std::string key = std::to_string(FolderOfKind(file.folderKind)) + "|";
     if (file.folderKind == FolderFromString9) {
-        std::string folder = Folded(file.strings[FileStringFolder]);
+        std::string folder = Folded(file.strings[FileStringFolder], file.codePage);
         while (!folder.empty() && folder.back() == '\\') folder.pop_back();
         key += folder + "|";
     }
@@ -80,12 +120,13 @@ std::string DescribeTarget(const ProjectFile& file) {
         "the common desktop",   "the temporary folder",        "",
         "the documents folder", "the application data folder",
     };
-    std::string path = file.strings[FileStringPath];
+    std::string path = CodePageToUtf8(file.strings[FileStringPath], file.codePage);
     if (!KeepsPath(file.folderKind)) path = path.substr(path.rfind('\\') + 1);  // npos + 1 is 0
-    std::string folder = file.folderKind == FolderFromString9
-                             ? "the custom folder '" + AnsiToUtf8(file.strings[FileStringFolder]) + "'"
-                             : kFolders[FolderOfKind(file.folderKind)];
-    return "'" + AnsiToUtf8(path) + "' in " + folder;
+    std::string folder =
+        file.folderKind == FolderFromString9
+            ? "the custom folder '" + CodePageToUtf8(file.strings[FileStringFolder], file.codePage) + "'"
+            : kFolders[FolderOfKind(file.folderKind)];
+    return "'" + path + "' in " + folder;
 }
 
 std::vector<TargetClash> FindTargetClashes(const std::vector<const ProjectFile*>& files) {

@@ -455,8 +455,11 @@ void JsonUninstallRecords(JsonWriter& json, const ReadLanguage& language) {
 
 void JsonLanguage(JsonWriter& json, size_t index, const SetupContents& c, const DataFiles& files,
                   const ReadLanguage& language) {
+    TextCodePage codePage(language.header.codePage);
     json.BeginObject();
     json.Member("index", uint64_t(index));
+    json.Member("code_page", language.header.codePage ? language.header.codePage : 1252u);
+    json.Member("language_id", uint32_t(language.header.languageId));
     JsonText(json, "name", language.name);
     JsonText(json, "title", language.title);
     json.Member("pack_flags", language.header.packFlags);
@@ -579,6 +582,7 @@ void JsonVerify(JsonWriter& json, bool verified, const std::vector<std::string>&
 void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
                bool verified, const std::vector<std::string>& failures,
                const std::vector<std::string>& warnings) {
+    TextCodePage codePage(SharedCodePage(c));
     JsonWriter json;
     json.BeginObject();
     json.Member("file", path);

@@ -340,8 +340,13 @@ void PrintUninstallRecords(FILE* out, const ReadLanguage& language) {
 
 void PrintLanguage(FILE* out, size_t k, const SetupContents& c, const DataFiles& files,
                    const ReadLanguage& language, bool texts) {
+    TextCodePage codePage(language.header.codePage);
     fprintf(out, "\nlanguage %zu: %s\n", k, Utf8(language.name).c_str());
     fprintf(out, "  title: %s\n", Utf8(language.title).c_str());
+    fprintf(out, "  code page: %u%s, language id: %s\n",
+            language.header.codePage ? language.header.codePage : 1252,
+            language.header.codePage ? "" : " (not given)",
+            language.header.languageId ? Hex(language.header.languageId, 4).c_str() : "not given");
     fprintf(out, "  flags: %s (%s), flags2: %s (%s)\n", Hex(language.header.packFlags, 4).c_str(),
             Joined(BitNames(kPackFlagNames, language.header.packFlags)).c_str(),
             Hex(language.header.packFlags2, 8).c_str(),
@@ -371,6 +376,7 @@ void PrintText(FILE* out, const std::string& path, const SetupContents& c, const
                bool texts) {
     fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
     if (c.magicOffset < 0) return;
+    TextCodePage codePage(SharedCodePage(c));
     fprintf(out, "install data magic at %lld, records from %u\n", (long long)c.magicOffset, c.recordsOffset);
     PrintImage(out, c);
     fprintf(out, "\n");

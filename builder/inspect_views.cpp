@@ -76,7 +76,26 @@ std::string VersionNumbersText(const VersionInfo& info) {
            std::to_string(info.version[2]) + "." + std::to_string(info.version[3]);
 }
 
-std::string Utf8(const std::string& ansi) { return AnsiToUtf8(ansi); }
+namespace {
+uint32_t gTextCodePage = 1252;
+}
+
+TextCodePage::TextCodePage(uint32_t codePage) : saved_(gTextCodePage) {
+    gTextCodePage = codePage ? codePage : 1252;
+}
+TextCodePage::~TextCodePage() { gTextCodePage = saved_; }
+
+uint32_t SharedCodePage(const SetupContents& c) {
+    uint32_t shared = 0;
+    for (const ReadLanguage& language : c.languages) {
+        uint32_t codePage = language.header.codePage ? language.header.codePage : 1252;
+        if (shared && codePage != shared) return 1252;
+        shared = codePage;
+    }
+    return shared ? shared : 1252;
+}
+
+std::string Utf8(const std::string& ansi) { return CodePageToUtf8(ansi, gTextCodePage); }
 
 std::string FaceName(const StoredLogFont& font) {
     return std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName));

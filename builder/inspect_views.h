@@ -55,6 +55,20 @@ std::string VersionNumbersText(const VersionInfo& info);
 std::string VersionText(const VersionBlock& v);
 // A text of the install data (Windows-1252) in UTF-8.
 std::string Utf8(const std::string& ansi);
+// Makes Utf8() read its bytes in `codePage` (0 is read as 1252) while the object lives: a
+// language's strings are in its own code page.
+class TextCodePage {
+public:
+    explicit TextCodePage(uint32_t codePage);
+    ~TextCodePage();
+    TextCodePage(const TextCodePage&) = delete;
+    TextCodePage& operator=(const TextCodePage&) = delete;
+
+private:
+    uint32_t saved_;
+};
+// The code page the setup-wide strings are in: the one all languages share, else 1252.
+uint32_t SharedCodePage(const SetupContents& c);
 // A stored font's face name, which need not end in a NUL.
 std::string FaceName(const StoredLogFont& font);
 // "0x" and `digits` hexadecimal digits.

@@ -7,6 +7,8 @@
 std::vector<uint8_t> WriteLanguagePack(const ProjectLanguage& language) {
     LanguagePackHeader header = {};
     header.packFlags = language.packFlags;
+    header.languageId = language.languageId;
+    header.codePage = language.codePage;
     header.packFlags2 = language.packFlags2;
     header.folderRegRoot = language.folderRegRoot;
 

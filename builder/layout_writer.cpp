@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "builder/byte_writer.h"
+#include "builder/language_codepages.h"
 #include "builder/picture_files.h"
 
 namespace {
@@ -13,6 +14,13 @@ int32_t FontHeight(int32_t points) { return -((points * 96 + 36) / 72); }
 void Align4(ByteWriter* writer) { writer->Zeros((4 - writer->Size() % 4) % 4); }
 
 }  // namespace
+
+uint8_t DialogCharset(const std::vector<ProjectLanguage>& languages) {
+    if (languages.empty()) return 0;
+    for (const ProjectLanguage& language : languages)
+        if (language.codePage != languages[0].codePage) return kDefaultCharset;
+    return CharsetOfCodePage(languages[0].codePage);
+}
 
 std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPictures& pictures) {
     const ProjectSetup& setup = project.setup;
@@ -25,7 +33,7 @@ std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPicture
     header.frameFlags = setup.frameFlags;
     header.font.height = FontHeight(setup.fontSize);
     header.font.weight = 400;  // FW_NORMAL
-    header.font.charSet = 0;   // ANSI_CHARSET
+    header.font.charSet = DialogCharset(project.languages);
     strncpy(header.font.faceName, setup.fontFace.c_str(), sizeof header.font.faceName - 1);
     header.buttonBarColour = setup.look.buttonBarColour.value_or(kDefaultColour);
     header.buttonBarHeight = setup.buttonBarHeight;

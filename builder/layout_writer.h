@@ -11,6 +11,9 @@
 
 // The block's value: the fixed header, then the button bar, the page frames of the default
 // look with their controls, and the strings.
+// The character set of the dialog font, one for all languages: their code page's when they share
+// one, else DEFAULT_CHARSET, which leaves the choice to the system's locale.
+uint8_t DialogCharset(const std::vector<ProjectLanguage>& languages);
 std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPictures& pictures);
 
 // The PictureTable: u32 count, then the offset of each picture (0 for none), then the pictures,

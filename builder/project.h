@@ -1,5 +1,5 @@
 // A project: what the project file asks the builder to put into a setup, checked and with every
-// name turned into its number. Texts are already in the install data's code page.
+// name turned into its number. Texts are already in their language's code page.
 #pragma once
 
 #include <stdint.h>
@@ -116,7 +116,10 @@ struct ProjectSetup {
 };
 
 struct ProjectLanguage {
-    std::string name;  // LanguageName
+    std::string name;          // LanguageName
+    std::string nameUtf8;      // as the project wrote it, for `languages` lists that name it
+    uint16_t languageId = 0;   // LANGID; 0 = not known
+    uint32_t codePage = 1252;  // the Windows code page of all its strings
     std::string title;
     std::string defaultFolder;
     uint32_t folderRegRoot = RootLocalMachine;
@@ -153,6 +156,7 @@ struct ProjectFile {
     uint16_t iconIndex = 0;
     uint16_t kind = 0;           // FileKindBits
     std::vector<int> languages;  // indexes of the languages whose tables list it, ascending
+    uint32_t codePage = 1252;    // of its strings: the one all its languages share
     Compression compression = Compression::Zlib;
     bool times = true;        // store the source's modification time as FileTimes
     bool hasVersion = false;  // version given in the project (else read from the file)

@@ -33,7 +33,7 @@ uint32_t SetupOptionsOf(const Project& project) {
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;
-    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings, {}};
+    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings, {}, 1252, {}};
     if (ctx.folder.empty()) ctx.folder = ".";
     project->folder = ctx.folder;
     size_t errorsBefore = errors->size();
@@ -54,21 +54,34 @@ bool LoadProject(const std::string& path, Project* project, std::vector<std::str
     const toml::table& root = parsed.table();
     CheckKeys(ctx, root, {"setup", "language", "file", "ini", "registry", "patch"}, "the project");
 
-    ReadSetup(ctx, root, project);
-
+    // Each language's code page first: the [setup] table's texts are shared by all languages.
     const toml::node* languages = Find(root, "language");
+    const toml::array* list = languages ? languages->as_array() : nullptr;
+    if (list && list->is_array_of_tables()) {
+        if (list->size() > size_t(kMaxLanguages))
+            Error(ctx, list->get(kMaxLanguages)->source(), "at most 16 languages");
+        for (size_t i = 0; i < list->size() && i < size_t(kMaxLanguages); ++i) {
+            project->languages.emplace_back();
+            ReadLanguageCodePage(ctx, *list->get(i)->as_table(), &project->languages.back());
+        }
+    }
+    std::vector<int> all;
+    for (size_t k = 0; k < project->languages.size(); ++k) all.push_back(int(k));
+    for (const std::vector<int>& group : CodePageGroups(*project, all))
+        ctx.sharedCodePages.push_back(project->languages[size_t(group[0])].codePage);
+    if (!ctx.sharedCodePages.empty()) ctx.codePage = ctx.sharedCodePages[0];
+    if (ctx.sharedCodePages.size() < 2) ctx.sharedCodePages.clear();
+    ReadSetup(ctx, root, project);
+    ctx.sharedCodePages.clear();
+    ctx.codePage = 1252;
+
     if (!languages) {
         errors->push_back(path + ":1:1: error: the project has no [[language]]");
-    } else if (!languages->is_array_of_tables()) {
+    } else if (!list || !list->is_array_of_tables()) {
         Error(ctx, languages->source(), "'language' must be written as [[language]] tables");
     } else {
-        const toml::array& list = *languages->as_array();
-        if (list.size() > size_t(kMaxLanguages))
-            Error(ctx, list.get(kMaxLanguages)->source(), "at most 16 languages");
-        for (size_t i = 0; i < list.size() && i < size_t(kMaxLanguages); ++i) {
-            project->languages.emplace_back();
-            ReadLanguage(ctx, *list.get(i)->as_table(), project->setup, &project->languages.back());
-        }
+        for (size_t i = 0; i < project->languages.size(); ++i)
+            ReadLanguage(ctx, *list->get(i)->as_table(), project->setup, &project->languages[i]);
     }
     if (project->setup.hasPreset && project->setup.preset.presetLanguage >= project->languages.size() &&
         !project->languages.empty()) {

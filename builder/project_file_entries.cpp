@@ -16,8 +16,8 @@ namespace {
 // A destination is relative to its folder kind, so a path such as 'C:\Tools\x.dll' would only
 // be refused for its ':'. Says how to reach another folder instead; `folder` when the destination
 // names a folder (a FolderOnly entry, or the folder a folder source goes into).
-std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder) {
-    std::string text = "destination '" + ShowPath(ansi) +
+std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder, uint32_t codePage) {
+    std::string text = "destination '" + ShowPath(ansi, codePage) +
                        "' is an absolute path, but a destination is relative to its 'folder' (the "
                        "install folder unless 'folder' names another). To install outside the install "
                        "folder, ";
@@ -26,8 +26,8 @@ std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder) {
     if (!parent.empty() && parent.back() == ':') parent += '\\';  // "C:\x" lies in "C:\"
     bool split = !folder && slash != std::string::npos && !name.empty() && !parent.empty() && parent != "\\";
     if (split)
-        text += "write folder = \"custom\", custom_folder = '" + ShowPath(parent) +
-                "' (macros allowed) and destination = '" + ShowPath(name) + "'";
+        text += "write folder = \"custom\", custom_folder = '" + ShowPath(parent, codePage) +
+                "' (macros allowed) and destination = '" + ShowPath(name, codePage) + "'";
     else
         text += "use folder = \"custom\" and give that folder as custom_folder (macros allowed)";
     return text +
@@ -36,9 +36,9 @@ std::string AbsoluteDestinationProblem(const std::string& ansi, bool folder) {
 }
 
 // Why a [[file]]'s `destination` cannot be used, or "".
-std::string FileDestinationProblem(const std::string& ansi, bool folder) {
-    if (IsAbsoluteDestination(ansi)) return AbsoluteDestinationProblem(ansi, folder);
-    return DestinationProblem("destination", ansi, folder);
+std::string FileDestinationProblem(const std::string& ansi, bool folder, uint32_t codePage) {
+    if (IsAbsoluteDestination(ansi)) return AbsoluteDestinationProblem(ansi, folder, codePage);
+    return DestinationProblem("destination", ansi, folder, codePage);
 }
 
 bool ParseVersion(const std::string& text, VersionBlock* version) {
@@ -196,13 +196,14 @@ void AddEntryWithoutContent(Context& ctx, const toml::table& table, const FileTa
         Error(ctx, table.source(), "this entry needs a 'destination'");
         return;
     }
-    std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly);
+    std::string problem = FileDestinationProblem(destination, file.flags & FileFolderOnly, ctx.codePage);
     if (!problem.empty()) {
         Error(ctx, target.destinationNode->source(), problem);
         return;
     }
     file.strings[0] = destination;
-    file.label = target.hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination) + "'";
+    file.label =
+        target.hasSource ? "'" + source + "'" : "the entry '" + ShowPath(destination, ctx.codePage) + "'";
     if (target.hasSource) {
         file.source = Resolve(ctx, source);
         std::string why = NotARegularFile(file.source);
@@ -237,7 +238,7 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
                 "source '" + source + "': skipped '" + skip.relative + "', " + skip.why);
     // For a folder or pattern the destination is the folder the matches go into.
     if (target.hasDestination) {
-        std::string problem = FileDestinationProblem(destination, kind != SourceKind::File);
+        std::string problem = FileDestinationProblem(destination, kind != SourceKind::File, ctx.codePage);
         if (!problem.empty()) {
             Error(ctx, target.destinationNode->source(), problem);
             return;
@@ -247,11 +248,13 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
         ProjectFile one = file;
         one.source = match.path;
         std::string relative, bad;
-        if (!Utf8ToAnsi(Backslashes(match.relative), &relative, &bad)) {
+        if (!Utf8ToCodePage(Backslashes(match.relative), ctx.codePage, &relative, &bad)) {
             Error(ctx, target.sourceNode->source(),
                   "source '" + source + "': the name '" + match.relative + "' " +
                       (bad == "invalid UTF-8" ? "is not valid UTF-8"
-                                              : "has a character '" + bad + "' with no Windows-1252 code"));
+                       : ctx.codePage == 1252 ? "has a character '" + bad + "' with no Windows-1252 code"
+                                              : "has a character '" + bad + "' with no code in code page " +
+                                                    std::to_string(ctx.codePage)));
             continue;
         }
         one.label = kind == SourceKind::File ? "'" + source + "'"
@@ -264,7 +267,7 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
                                                           : destination + "\\" + relative;
         std::string problem = DestinationProblem(
             "source '" + source + "': the name '" + match.relative + "' gives the destination",
-            one.strings[0], false);
+            one.strings[0], false, ctx.codePage);
         if (!problem.empty()) {
             Error(ctx, target.sourceNode->source(), problem);
             continue;
@@ -273,26 +276,17 @@ void AddSourceEntries(Context& ctx, const toml::table& table, const FileTarget& 
     }
 }
 
-}  // namespace
-
-void ReadFile(Context& ctx, const toml::table& table, const Project& project,
-              std::vector<ProjectFile>* files) {
-    CheckKeys(ctx, table, {"source",        "destination",   "folder",        "flags",
-                           "options",       "languages",     "compression",   "times",
-                           "systems",       "run_stage",     "icon_index",    "shortcut_folders",
-                           "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
-                           "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
-                           "run_args",      "custom_folder", "version",       "version_language",
-                           "download",      "delta"},
-              "[[file]]");
+// One [[file]] table for `languages`, which share a code page.
+void ReadFileFor(Context& ctx, const toml::table& table, const Project& project,
+                 const std::vector<int>& languages, std::vector<ProjectFile>* files) {
     ProjectFile file;
     file.at = Location(table.source());
+    file.languages = languages;
+    file.codePage = ctx.codePage;
     ReadFileSettings(ctx, table, project, &file);
     ReadFileStrings(ctx, table, &file);
     ReadFileVersion(ctx, table, &file);
     if (project.setup.perUser) CheckUserFile(ctx, table, file);
-
-    GetLanguages(ctx, table, project, &file.languages);
 
     FileTarget target;
     target.destinationNode = Find(table, "destination");
@@ -311,18 +305,51 @@ void ReadFile(Context& ctx, const toml::table& table, const Project& project,
         AddSourceEntries(ctx, table, target, file, files);
 }
 
+}  // namespace
+
+// Languages of different code pages get entries of their own, each with its strings in that code
+// page; a stored content they share is stored once all the same.
+void ReadFile(Context& ctx, const toml::table& table, const Project& project,
+              std::vector<ProjectFile>* files) {
+    CheckKeys(ctx, table, {"source",        "destination",   "folder",        "flags",
+                           "options",       "languages",     "compression",   "times",
+                           "systems",       "run_stage",     "icon_index",    "shortcut_folders",
+                           "shortcut_name", "shortcut_args", "shortcut_icon", "shortcut_show",
+                           "desktop_name",  "desktop_args",  "desktop_icon",  "desktop_show",
+                           "run_args",      "custom_folder", "version",       "version_language",
+                           "download",      "delta"},
+              "[[file]]");
+    std::vector<int> languages;
+    GetLanguages(ctx, table, project, &languages);
+    std::vector<std::vector<int>> groups = CodePageGroups(project, languages);
+    if (groups.empty()) groups.emplace_back();  // no language: read it all the same, for its mistakes
+    for (const std::vector<int>& group : groups) {
+        CodePageScope scope(ctx, group.empty() ? 1252 : project.languages[size_t(group[0])].codePage);
+        ReadFileFor(ctx, table, project, group, files);
+    }
+}
+
 // Two entries that write the same file in one run: the later one silently replaces the earlier,
 // and the earlier one's shortcuts then open the wrong file. Entries of different languages, or
 // for different Windows versions, never meet in a run and may share a destination.
 void CheckTargets(Context& ctx, const Project& project) {
     // The uninstaller is the first entry of every language's table when the setup has one.
-    ProjectFile uninstaller;
-    uninstaller.flags = FileOsMaskBits;
-    uninstaller.strings[FileStringPath] = project.setup.uninstallerDestination;
-    for (size_t k = 0; k < project.languages.size(); ++k) uninstaller.languages.push_back(int(k));
+    // One per code page, as its destination is compared in each language's code page.
+    std::vector<int> all;
+    for (size_t k = 0; k < project.languages.size(); ++k) all.push_back(int(k));
+    std::vector<ProjectFile> uninstallers;
+    for (const std::vector<int>& group : CodePageGroups(project, all)) {
+        ProjectFile uninstaller;
+        uninstaller.flags = FileOsMaskBits;
+        uninstaller.strings[FileStringPath] = project.setup.uninstallerDestination;
+        uninstaller.languages = group;
+        uninstaller.codePage = project.languages[size_t(group[0])].codePage;
+        uninstallers.push_back(uninstaller);
+    }
     std::vector<const ProjectFile*> files;
     bool hasUninstaller = !project.setup.noUninstaller;
-    if (hasUninstaller) files.push_back(&uninstaller);
+    if (hasUninstaller)
+        for (const ProjectFile& uninstaller : uninstallers) files.push_back(&uninstaller);
     for (const ProjectFile& file : project.files) files.push_back(&file);
 
     for (const TargetClash& clash : FindTargetClashes(files)) {
@@ -333,8 +360,8 @@ void CheckTargets(Context& ctx, const Project& project) {
         std::string language;
         if (project.languages.size() > 1)
             language = " in language " + std::to_string(clash.language) + " '" +
-                       AnsiToUtf8(project.languages[size_t(clash.language)].name) + "'";
-        if (hasUninstaller && clash.earlier == 0) {
+                       project.languages[size_t(clash.language)].nameUtf8 + "'";
+        if (hasUninstaller && clash.earlier < uninstallers.size()) {
             Report(ctx, ctx.errors,
                    where + later.label + " installs to " + DescribeTarget(later) +
                        ", where the uninstaller goes (uninstaller_destination): it would replace the "

@@ -6,6 +6,7 @@
 #include "builder/codepage.h"
 #include "builder/default_texts.h"
 #include "builder/file_sources.h"
+#include "builder/language_codepages.h"
 #include "builder/project_tables.h"
 #include "format/uninstall_log.h"
 
@@ -330,8 +331,8 @@ void ReadLanguageTexts(Context& ctx, const toml::table& table, const DefaultText
             const toml::node& at = text.node ? *text.node : titleAt;
             // A character that only the title brings in is the title's mistake, not the text's.
             std::string ansi;
-            bool ownTextConverts =
-                Utf8ToAnsi(text.utf8, &ansi, nullptr) && ansi.find('\0') == std::string::npos;
+            bool ownTextConverts = Utf8ToCodePage(text.utf8, ctx.codePage, &ansi, nullptr) &&
+                                   ansi.find('\0') == std::string::npos;
             ReplaceAll(&text.utf8, "{title}", title);
             char conversion = FormatOf(s, i);
             if (conversion && !FormatIsSafe(text.utf8, conversion)) {
@@ -383,12 +384,65 @@ void ReadUninstallerTexts(Context& ctx, const toml::table& table, const DefaultT
 
 }  // namespace
 
+// The code page of a language: `codepage`, else the one `language_id` implies, else that of the
+// default text set its name or `default_texts` names, else 1252. Read before the [setup] table,
+// whose texts all languages share.
+void ReadLanguageCodePage(Context& ctx, const toml::table& table, ProjectLanguage* language) {
+    std::string name, defaults;
+    const DefaultTextSet* set = nullptr;
+    if (const toml::node* node = Find(table, "name"); node && node->is_string())
+        set = FindDefaultTexts(node->as_string()->get());
+    if (const toml::node* node = Find(table, "default_texts"); node && node->is_string())
+        set = FindDefaultTexts(node->as_string()->get());
+    if (!Find(table, "name") && !Find(table, "default_texts")) set = &kEnglishTexts;  // as ReadLanguage
+    int64_t value = 0;
+    const toml::node* idNode = Find(table, "language_id");
+    bool hasId = GetInteger(ctx, table, "language_id", 1, 0xFFFF, &value);
+    if (hasId)
+        language->languageId = uint16_t(value);
+    else if (set)
+        language->languageId = set->languageId;
+    const toml::node* pageNode = Find(table, "codepage");
+    const toml::node* at = nullptr;
+    if (GetInteger(ctx, table, "codepage", 1, 0xFFFF, &value)) {
+        language->codePage = uint32_t(value);
+        at = pageNode;
+    } else if (pageNode) {
+        return;
+    } else if (hasId) {
+        language->codePage = CodePageOfLanguage(language->languageId);
+        at = idNode;
+    } else if (set) {
+        language->codePage = set->codePage;
+    }
+    if (!at) return;
+    switch (SupportOfCodePage(language->codePage)) {
+        case CodePageSupport::Supported:
+            return;
+        case CodePageSupport::RightToLeft:
+            Error(ctx, at->source(),
+                  "code page " + std::to_string(language->codePage) +
+                      (language->codePage == 1255 ? " (Hebrew)" : " (Arabic)") +
+                      " is written right to left, and the wizard's pages are not mirrored for it; not "
+                      "supported");
+            break;
+        case CodePageSupport::Unknown:
+            Error(ctx, at->source(),
+                  "code page " + std::to_string(language->codePage) + " is not supported (expected one of " +
+                      SupportedCodePageList() + ")");
+            break;
+    }
+    language->codePage = 1252;  // go on reading, as a language that names none
+}
+
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
                   ProjectLanguage* language) {
+    CodePageScope scope(ctx, language->codePage);
     const std::string& projectName = setup.name;
     CheckKeys(ctx, table,
               {"name", "title", "default_folder", "folder_registry", "folder_ini", "pages", "flags", "flags2",
-               "compression", "texts", "default_texts", "uninstall_records", "uninstaller_texts"},
+               "compression", "texts", "default_texts", "uninstall_records", "uninstaller_texts", "codepage",
+               "language_id"},
               "[[language]]");
     // The default texts: the set named by `default_texts`, else the one the language's name
     // names ("German", "Deutsch"), else English.
@@ -406,6 +460,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     if (!hasName) name = set->nativeName;
     std::string title = projectName;
     GetString(ctx, table, "title", &title);
+    language->nameUtf8 = name;
     ToAnsi(ctx, hasName ? *Find(table, "name") : table, name, &language->name);
     if (const toml::node* node = Find(table, "title"))
         ToAnsi(ctx, *node, title, &language->title);

@@ -142,15 +142,24 @@ void ReadLists(Context& ctx, const toml::table& root, Project* project) {
         std::vector<size_t> counts(project->languages.size());
         for (const toml::node& item : *node->as_array()) {
             const toml::table& table = *item.as_table();
-            ProjectListEntry entry;
-            entry.at = Location(table.source());
-            GetLanguages(ctx, table, *project, &entry.languages);
-            kinds[kind].read(ctx, table, &entry);
-            if (project->setup.perUser) CheckUserListEntry(ctx, table, kind, entry);
-            for (int k : entry.languages)
-                if (++counts[k] == 0x10000)
-                    Error(ctx, table.source(), "a language's list holds at most 65535 entries");
-            project->lists[kind].push_back(entry);
+            std::vector<int> languages;
+            GetLanguages(ctx, table, *project, &languages);
+            // Languages of different code pages get records of their own, each in its code page.
+            std::vector<std::vector<int>> groups = CodePageGroups(*project, languages);
+            if (groups.empty()) groups.emplace_back();
+            for (const std::vector<int>& group : groups) {
+                CodePageScope scope(ctx,
+                                    group.empty() ? 1252 : project->languages[size_t(group[0])].codePage);
+                ProjectListEntry entry;
+                entry.at = Location(table.source());
+                entry.languages = group;
+                kinds[kind].read(ctx, table, &entry);
+                if (project->setup.perUser) CheckUserListEntry(ctx, table, kind, entry);
+                for (int k : entry.languages)
+                    if (++counts[k] == 0x10000)
+                        Error(ctx, table.source(), "a language's list holds at most 65535 entries");
+                project->lists[kind].push_back(entry);
+            }
         }
     }
 }

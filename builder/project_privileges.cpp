@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "builder/codepage.h"
 #include "builder/project_tables.h"
 
 namespace project_reading {
@@ -46,7 +47,9 @@ void CheckUserLanguage(Context& ctx, const toml::table& table, const ProjectLang
     node = Find(table, "folder_ini");
     if (const toml::table* ini = node ? node->as_table() : nullptr) {
         const std::string& file = language.folderIniFile;
-        if (!file.empty() && file.find('\\') == std::string::npos && file.find('#') == std::string::npos)
+        // A trail byte 0x5C of a two-byte character is no folder separator.
+        if (!file.empty() && SingleByteMask(file, language.codePage).find('\\') == std::string::npos &&
+            file.find('#') == std::string::npos)
             Refuse(ctx, Find(*ini, "file"), *ini, "an INI file in the Windows folder",
                    "give a path in a folder of the user's");
         else
@@ -78,7 +81,7 @@ void CheckUserListEntry(Context& ctx, const toml::table& table, int list, const 
     if (list == ListRegistry && entry.root != RootCurrentUser) {
         Refuse(ctx, Find(table, "root"), table, "a registry entry outside HKCU", "write it under HKCU");
     } else if (list == ListIni && !entry.strings.empty() &&
-               entry.strings[0].find('\\') == std::string::npos &&
+               SingleByteMask(entry.strings[0], ctx.codePage).find('\\') == std::string::npos &&
                entry.strings[0].find('#') == std::string::npos) {
         Refuse(ctx, Find(table, "file"), table, "an INI file in the Windows folder",
                "give a path in a folder of the user's");

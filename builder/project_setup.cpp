@@ -271,10 +271,11 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
             if (c == '/') c = '\\';
         std::string problem =
             IsAbsoluteDestination(setup->uninstallerDestination)
-                ? "uninstaller_destination '" + ShowPath(setup->uninstallerDestination) +
+                ? "uninstaller_destination '" + ShowPath(setup->uninstallerDestination, ctx.codePage) +
                       "' is an absolute path; the uninstaller goes below the install folder, so give a "
                       "path relative to it"
-                : DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false);
+                : DestinationProblem("uninstaller_destination", setup->uninstallerDestination, false,
+                                     ctx.codePage);
         if (setup->noUninstaller)
             Error(ctx, at.source(), "'uninstaller_destination' has no use with uninstaller = false");
         else if (!problem.empty())

@@ -16,8 +16,10 @@ namespace project_reading {
 // downloads, uninstaller) and the setup file's identity (project_setup.cpp).
 void ReadSetup(Context& ctx, const toml::table& root, Project* project);
 
-// One [[language]]: its folder lookups, pages, flags, texts over the default set, the
-// uninstaller's texts and the uninstall records (project_language.cpp).
+// The code page and language identifier of a [[language]] table, into `language`.
+void ReadLanguageCodePage(Context& ctx, const toml::table& table, ProjectLanguage* language);
+// One [[language]] (its code page already read): its folder lookups, pages, flags, texts over the
+// default set, the uninstaller's texts and the uninstall records (project_language.cpp).
 void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& setup,
                   ProjectLanguage* language);
 

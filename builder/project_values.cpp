@@ -100,26 +100,53 @@ void CheckKeys(Context& ctx, const toml::table& table, std::initializer_list<con
     }
 }
 
-// Converts a UTF-8 text of the project to the install data's code page.
+namespace {
+
+std::string NoCode(const std::string& bad, uint32_t codePage) {
+    if (bad == "invalid UTF-8") return "text is not valid UTF-8";
+    if (bad.empty()) return "code page " + std::to_string(codePage) + " cannot be converted to on this host";
+    if (codePage == 1252) return "character '" + bad + "' has no Windows-1252 code";
+    return "character '" + bad + "' has no code in code page " + std::to_string(codePage);
+}
+
+}  // namespace
+
+// Converts a UTF-8 text of the project to the code page of the language being read.
 bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::string* ansi) {
     if (utf8.find('\0') != std::string::npos) {
         Error(ctx, node.source(), "text contains a NUL character");
         return false;
     }
     std::string bad;
-    if (!Utf8ToAnsi(utf8, ansi, &bad)) {
-        Error(ctx, node.source(),
-              bad == "invalid UTF-8" ? "text is not valid UTF-8"
-                                     : "character '" + bad + "' has no Windows-1252 code");
+    if (!Utf8ToCodePage(utf8, ctx.codePage, ansi, &bad)) {
+        Error(ctx, node.source(), NoCode(bad, ctx.codePage));
         return false;
+    }
+    // One string for languages of several code pages: each must read it as the same characters.
+    for (uint32_t other : ctx.sharedCodePages) {
+        std::string bytes;
+        if (other == ctx.codePage) continue;
+        if (!Utf8ToCodePage(utf8, other, &bytes, &bad)) {
+            Error(ctx, node.source(),
+                  NoCode(bad, other) + " (a text that languages of code pages " +
+                      std::to_string(ctx.codePage) + " and " + std::to_string(other) + " share)");
+            return false;
+        }
+        if (bytes != *ansi) {
+            Error(ctx, node.source(),
+                  "text is stored differently in code pages " + std::to_string(ctx.codePage) + " and " +
+                      std::to_string(other) +
+                      ", which the languages sharing it use; keep it to characters they store alike (ASCII)");
+            return false;
+        }
     }
     return true;
 }
 
 // A path of the install data as the project wrote it, with control characters made visible.
-std::string ShowPath(const std::string& ansi) {
+std::string ShowPath(const std::string& ansi, uint32_t codePage) {
     std::string shown;
-    for (char c : AnsiToUtf8(ansi)) {
+    for (char c : CodePageToUtf8(ansi, codePage)) {
         if (uint8_t(c) >= 0x20) {
             shown += c;
             continue;
@@ -131,18 +158,36 @@ std::string ShowPath(const std::string& ansi) {
     return shown;
 }
 
+std::vector<std::vector<int>> CodePageGroups(const Project& project, const std::vector<int>& languages) {
+    std::vector<std::vector<int>> groups;
+    std::vector<uint32_t> codePages;
+    for (int k : languages) {
+        uint32_t codePage = project.languages[size_t(k)].codePage;
+        size_t g = size_t(std::find(codePages.begin(), codePages.end(), codePage) - codePages.begin());
+        if (g == codePages.size()) {
+            codePages.push_back(codePage);
+            groups.emplace_back();
+        }
+        groups[g].push_back(k);
+    }
+    return groups;
+}
+
 // Why Windows cannot create the destination `ansi` (a folder with `folder`), as a message that
 // starts with `label`; "" when it can.
-std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder) {
+std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder,
+                               uint32_t codePage) {
+    // A trail byte of a two-byte character is no separator or forbidden character of its own.
+    std::string masked = SingleByteMask(ansi, codePage);
     InstallPathCheck check =
-        CheckInstallPath(ansi.data(), uint32_t(std::min<size_t>(ansi.size(), 0xFFFFFFFFu)), folder);
+        CheckInstallPath(masked.data(), uint32_t(std::min<size_t>(masked.size(), 0xFFFFFFFFu)), folder);
     if (check.problem == InstallPathOk) return "";
     if (check.problem == InstallPathEmpty) return label + " is empty";
-    std::string head = label + " '" + ShowPath(ansi) + "'";
+    std::string head = label + " '" + ShowPath(ansi, codePage) + "'";
     if (check.problem == InstallPathTooLong)
         return head + " is longer than " + std::to_string(kInstallPathMaxLength) + " characters";
-    std::string piece = "'" + ShowPath(ansi.substr(check.at, check.length)) + "'";
-    uint8_t c = uint8_t(ansi[check.at]);
+    std::string piece = "'" + ShowPath(ansi.substr(check.at, check.length), codePage) + "'";
+    uint8_t c = uint8_t(masked[check.at]);
     switch (check.problem) {
         case InstallPathEmptyName:
             return head + " has an empty name (a leading or doubled '\\')";
@@ -161,7 +206,7 @@ std::string DestinationProblem(const std::string& label, const std::string& ansi
             return head + ": " + piece + " is a device name on Windows";
         default:
             return head + ": " + piece + " ends in a " +
-                   (ansi[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
+                   (masked[check.at + check.length - 1] == ' ' ? "space" : "dot") + ", which Windows drops";
     }
 }
 
@@ -304,10 +349,8 @@ void GetLanguages(Context& ctx, const toml::table& table, const Project& project
                 int64_t n = item.as_integer()->get();
                 if (n >= 0 && n < int64_t(project.languages.size())) index = int(n);
             } else if (item.is_string()) {
-                std::string ansi;
-                Utf8ToAnsi(item.as_string()->get(), &ansi, nullptr);
                 for (size_t k = 0; k < project.languages.size(); ++k)
-                    if (project.languages[k].name == ansi) index = int(k);
+                    if (project.languages[k].nameUtf8 == item.as_string()->get()) index = int(k);
             }
             if (index < 0)
                 Error(

@@ -24,6 +24,26 @@ struct Context {
     std::vector<std::string>* errors;
     std::vector<std::string>* warnings;
     std::set<std::string> reported;  // a text used in many places is at fault only once
+    // The code page texts are converted to: the language's while its table (or a list entry of its
+    // languages) is read. A text shared by languages of several code pages (the [setup] table's)
+    // must come out the same in each of `sharedCodePages`.
+    uint32_t codePage = 1252;
+    std::vector<uint32_t> sharedCodePages;
+};
+
+// Sets ctx.codePage for the life of the object.
+class CodePageScope {
+public:
+    CodePageScope(Context& ctx, uint32_t codePage) : ctx_(ctx), saved_(ctx.codePage) {
+        ctx.codePage = codePage;
+    }
+    ~CodePageScope() { ctx_.codePage = saved_; }
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    Context& ctx_;
+    uint32_t saved_;
 };
 
 // "path:line:column: error: message" into ctx.errors (once per text).
@@ -45,14 +65,18 @@ void CheckKeys(Context& ctx, const toml::table& table, std::initializer_list<con
 
 inline const toml::node* Find(const toml::table& table, const char* key) { return table.get(key); }
 
-// A UTF-8 text of the project in the install data's code page; false (reported at `node`) when
-// it holds a NUL or a character the code page lacks.
+// A UTF-8 text of the project in ctx.codePage; false (reported at `node`) when it holds a NUL or
+// a character the code page lacks.
 bool ToAnsi(Context& ctx, const toml::node& node, const std::string& utf8, std::string* ansi);
-// A path of the install data as the project wrote it, with control characters made visible.
-std::string ShowPath(const std::string& ansi);
+// A path of the install data (in ctx.codePage) as the project wrote it, with control characters
+// made visible.
+std::string ShowPath(const std::string& ansi, uint32_t codePage = 1252);
 // Why Windows cannot create the destination `ansi` (a folder with `folder`), as a message that
 // starts with `label`; "" when it can.
-std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder);
+std::string DestinationProblem(const std::string& label, const std::string& ansi, bool folder,
+                               uint32_t codePage = 1252);
+// The groups of `languages` that share a code page, in the order of their first language.
+std::vector<std::vector<int>> CodePageGroups(const Project& project, const std::vector<int>& languages);
 
 // The readers of one key: false when the key is absent or its value is wrong (reported), and
 // `out` is then left as it was.

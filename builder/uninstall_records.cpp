@@ -125,9 +125,9 @@ std::vector<ProjectListEntry> UninstallKeyValues(const Project& project, size_t 
     std::string uninstaller = "#InstallDir#\\" + setup.uninstallerDestination;
     std::vector<std::pair<const char*, std::string>> texts = {{"DisplayIcon", uninstaller}};
     std::string ansi, bad;
-    if (!setup.version.empty() && Utf8ToAnsi(setup.version, &ansi, &bad))
+    if (!setup.version.empty() && Utf8ToCodePage(setup.version, language.codePage, &ansi, &bad))
         texts.push_back({"DisplayVersion", ansi});
-    if (!setup.publisher.empty() && Utf8ToAnsi(setup.publisher, &ansi, &bad))
+    if (!setup.publisher.empty() && Utf8ToCodePage(setup.publisher, language.codePage, &ansi, &bad))
         texts.push_back({"Publisher", ansi});
     texts.push_back({"InstallLocation", "#InstallDir#"});
     texts.push_back({"QuietUninstallString", "\"" + uninstaller + "\" /X"});
