@@ -82,7 +82,8 @@ TEST_F(CodePageBuildTest, EachLanguageHasItsCodePage) {
         std::string title;  // bytes of "title" as stored
         uint8_t charset;    // of the dialog font, this language alone
     } cases[] = {
-        {"name = \"Русский\"\ncodepage = 1251\ntitle = \"Привет\"", 1251, 0, "\xCF\xF0\xE8\xE2\xE5\xF2", 204},
+        {"name = \"Русский\"\ncodepage = 1251\ntitle = \"Привет\"", 1251, 0x0419, "\xCF\xF0\xE8\xE2\xE5\xF2",
+         204},
         {"language_id = 0x0411\ntitle = \"表示\"", 932, 0x0411, "\x95\x5C\x8E\xA6", 128},
         {"language_id = 0x0405\ntitle = \"Žluť\"", 1250, 0x0405, "\x8Elu\x9D", 238},
         {"language_id = 0x0804\ntitle = \"中文\"", 936, 0x0804, "\xD6\xD0\xCE\xC4", 134},
@@ -155,8 +156,9 @@ data = "Значение"
 
     CommandResult shown = Run({"inspect", Path("setup.exe"), "--texts"});
     EXPECT_EQ(shown.code, 0) << shown.err;
-    for (const char* text : {"language 1: 日本語", "code page: 932, language id: not given",
-                             "Папка\\файл.txt", "Значение", "Software\\Пример"})
+    for (const char* text :
+         {"language 1: 日本語", "code page: 932, language id: 0x0411",
+          "code page: 1251, language id: not given", "Папка\\файл.txt", "Значение", "Software\\Пример"})
         EXPECT_NE(shown.out.find(text), std::string::npos) << text << "\n" << shown.out;
     CommandResult json = Run({"inspect", Path("setup.exe"), "--json"});
     EXPECT_EQ(json.code, 0) << json.err;
