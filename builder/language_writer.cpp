@@ -7,6 +7,7 @@
 std::vector<uint8_t> WriteLanguagePack(const ProjectLanguage& language) {
     LanguagePackHeader header = {};
     header.packFlags = language.packFlags;
+    header.languageId = language.languageId;
     header.packFlags2 = language.packFlags2;
     header.folderRegRoot = language.folderRegRoot;
 

@@ -103,6 +103,7 @@ struct ProjectSetup {
     bool perUser = false;  // privileges = "user"
     SourceLocation privilegesAt;
     bool progressByBytes = true;
+    bool autoLanguage = true;  // start in the user's interface language when offered
 
     // The setup file's identity: its version information and icon, and the values of the
     // Uninstall key. The texts are UTF-8 (the version information holds any character); version
@@ -116,7 +117,8 @@ struct ProjectSetup {
 };
 
 struct ProjectLanguage {
-    std::string name;  // LanguageName
+    std::string name;         // LanguageName
+    uint16_t languageId = 0;  // LANGID of the default text set the name names; 0 = not known
     std::string title;
     std::string defaultFolder;
     uint32_t folderRegRoot = RootLocalMachine;

@@ -404,6 +404,7 @@ void ReadLanguage(Context& ctx, const toml::table& table, const ProjectSetup& se
     }
     if (!set) set = &kEnglishTexts;
     if (!hasName) name = set->nativeName;
+    if (const DefaultTextSet* named = FindDefaultTexts(name)) language->languageId = named->languageId;
     std::string title = projectName;
     GetString(ctx, table, "title", &title);
     ToAnsi(ctx, hasName ? *Find(table, "name") : table, name, &language->name);

@@ -357,17 +357,20 @@ struct OptionsCase {
 };
 
 const OptionsCase kOptionsCases[] = {
-    {"Defaults", "", "", true, SetupRollback | SetupProgressByBytes},
+    {"Defaults", "", "", true, SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
     {"RegisteredUninstallerUpgrades", "", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupUpgrade | SetupProgressByBytes},
+     SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage},
     {"UpgradeTurnedOff", "upgrade = false\n", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupProgressByBytes},
-    {"UpgradeAskedFor", "upgrade = true\n", "", true, SetupRollback | SetupUpgrade | SetupProgressByBytes},
+     SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"UpgradeAskedFor", "upgrade = true\n", "", true,
+     SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage},
     {"NoUninstallerNoUpgrade", "uninstaller = false\n", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupProgressByBytes},
-    {"PerUser", "privileges = \"user\"\n", "", true, SetupRollback | SetupPerUser | SetupProgressByBytes},
-    {"Admin", "privileges = \"admin\"\n", "", true, SetupRollback | SetupProgressByBytes},
-    {"NothingAskedFor", "rollback = false\nprogress = \"files\"\n", "", false, 0},
+     SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"PerUser", "privileges = \"user\"\n", "", true,
+     SetupRollback | SetupPerUser | SetupProgressByBytes | SetupAutoLanguage},
+    {"Admin", "privileges = \"admin\"\n", "", true, SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"AutoLanguageTurnedOff", "auto_language = false\n", "", true, SetupRollback | SetupProgressByBytes},
+    {"NothingAskedFor", "rollback = false\nprogress = \"files\"\nauto_language = false\n", "", false, 0},
 };
 
 class SetupOptionsTest : public BuilderTest, public ::testing::WithParamInterface<OptionsCase> {};
