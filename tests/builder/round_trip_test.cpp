@@ -118,7 +118,9 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
     EXPECT_EQ(BlockAt(1).method, StreamZlib);
     EXPECT_EQ(BlockAt(2).header.flags, 0);
     EXPECT_EQ(BlockAt(2).header.length, 4u);
-    EXPECT_EQ(setup_.options, uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes));  // the defaults
+    EXPECT_EQ(
+        setup_.options,
+        uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage));  // the defaults
     EXPECT_EQ(BlockAt(3).header.flags, 0);
     EXPECT_EQ(BlockAt(3).header.length, 4u);
     EXPECT_EQ(BlockAt(4).method, StreamZlib);
@@ -167,9 +169,11 @@ TEST_F(RoundTripTest, LanguagePackSettings) {
                                                    PageProgress, PageFinish}));
     EXPECT_EQ(english.header.packFlags, FolderEditable | RegisterUninstall);
     EXPECT_EQ(english.header.packFlags2, uint32_t(PageTitleInCaption));
+    EXPECT_EQ(english.header.languageId, 0x0409);  // from the default texts the name names
 
     const ReadLanguage& german = setup_.languages[1];
-    EXPECT_EQ(german.title, "Dem\xF6");  // Windows-1252
+    EXPECT_EQ(german.title, "Dem\xF6");           // Windows-1252
+    EXPECT_EQ(german.header.languageId, 0x0407);  // "Deutsch", the German texts' own name
     EXPECT_EQ(german.defaultFolder, "#parent#");
     EXPECT_EQ(german.header.folderRegKey, 0u);  // no registry memory
     EXPECT_EQ(german.header.folderIniFile, 0u);
