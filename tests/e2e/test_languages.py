@@ -10,6 +10,7 @@ it offers for the user (the same identifier, else the same primary language, els
 language); without the option, or with a start preset, in its first or preset language.
 """
 import os
+import shutil
 import struct
 import subprocess
 import time
@@ -18,7 +19,7 @@ import unittest
 import containerkit as ck
 import uiauto
 from e2e_support import build_setup, engine_image, path_from_env
-from install_support import InstallTestCase, Setup
+from install_support import InstallTestCase
 
 HYO = "\u8868"  # Shift-JIS 95 5C
 SO = "\u30bd"  # Shift-JIS 83 5C
@@ -91,7 +92,7 @@ class JapaneseNames(LocaleSession):
         self.assertEqual(self.run_script(s).exit_code(code), 0)
 
         folder = self.session.drive_c(HYO + SO)
-        self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
+        self.addCleanup(shutil.rmtree, folder, True)
         self.assertEqual(sorted(os.listdir(folder)), sorted([HYO + ".txt", "sub" + HYO, "uninstall.exe"]))
         self.assertContent(os.path.join(folder, HYO + ".txt"), b"first\n")
         self.assertContent(os.path.join(folder, "sub" + HYO, SO + ".dat"), b"second\n")
@@ -110,7 +111,7 @@ class JapaneseNames(LocaleSession):
         self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder) else "")
 
 
-def two_language_setup(session, name, packs, options=AUTO_LANGUAGE, preset=None):
+def setup_in_languages(session, name, packs, options=AUTO_LANGUAGE, preset=None):
     """C:\\e2e\\auto\\<name>\\setup.exe with a welcome page in each of `packs`, a list of
     (language identifier, setup title); returns its Windows path."""
     blocks = [ck.block(ck.SETUP_LAYOUT, ck.setup_layout())]
@@ -147,7 +148,7 @@ class AutomaticLanguage(LocaleSession):
         ]
         for name, packs, options, preset, expected in cases:
             with self.subTest(name):
-                path = two_language_setup(self.session, name.replace(" ", "-"), packs, options, preset)
+                path = setup_in_languages(self.session, name.replace(" ", "-"), packs, options, preset)
                 self.assertEqual(self.start_and_close(path), (expected, 0))
 
     def test_a_built_setup_knows_its_languages(self):
