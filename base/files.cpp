@@ -73,6 +73,20 @@ bool RemoveFolder(const char* path) {
     return false;
 }
 
+const char* LastBackslash(const char* path) {
+    const char* last = nullptr;
+    for (; *path; path = CharNextA(path))
+        if (*path == '\\') last = path;
+    return last;
+}
+
+int NextIndex(const char* text, int i) { return int(CharNextA(text + i) - text); }
+
+bool EndsWithBackslash(const char* path) {
+    const char* last = LastBackslash(path);
+    return last && !last[1];
+}
+
 bool BufferAlloc(void** buffer, uint32_t size) {
     *buffer = AllocateWithRetry(size, 0);
     return *buffer != nullptr;

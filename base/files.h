@@ -27,6 +27,13 @@ void FileClose(HANDLE* file);    // closes and sets the handle invalid; nothing 
 // a moment is tried again for a short while; a folder that is not empty stays at once.
 bool RemoveFolder(const char* path);
 
+// Paths and texts are in the system's code page, where the second byte of a double-byte character
+// may be 0x5C: a '\\' is found by stepping from character to character (CharNextA), never by
+// looking at single bytes.
+const char* LastBackslash(const char* path);  // the last '\\' character, or null
+bool EndsWithBackslash(const char* path);     // the last character is '\\'
+int NextIndex(const char* text, int i);       // index of the character after the one at `i`
+
 // Buffers. An allocation that fails compacts the process heap and tries once more.
 bool BufferAlloc(void** buffer, uint32_t size);
 bool BufferAllocZeroed(void** buffer, uint32_t size);

@@ -45,7 +45,7 @@ void PatchDeleteLine(const char* iniPath, const char* shortExisting) {
 bool WininitPath(char* path) {
     UINT length = GetWindowsDirectoryA(path, kPathSize);
     if (length == 0 || length + 13 >= UINT(kPathSize)) return false;
-    lstrcpyA(path + length, path[length - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI");
+    lstrcpyA(path + length, EndsWithBackslash(path) ? "WININIT.INI" : "\\WININIT.INI");
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "base/stale_temporaries.h"
 
+#include <string.h>
 #include <windows.h>
 
+#include "base/files.h"
 #include "base/restart_schedule.h"
 
 namespace {
@@ -44,17 +46,11 @@ bool Sweep(char* pattern, int folderLength, int stem, bool remove, bool keepSche
 }  // namespace
 
 void RemoveStaleTemporaries(StaleScan* scan, const char* path, bool keepScheduled) {
-    int folderLength = 0;
-    for (int i = 0; path[i]; ++i)
-        if (path[i] == '\\') folderLength = i + 1;
+    const char* last = LastBackslash(path);
+    int folderLength = last ? int(last - path) + 1 : 0;
     const char* name = path + folderLength;
-    int stem = lstrlenA(name);
-    for (int i = stem - 1; i >= 0; --i) {
-        if (name[i] == '.') {
-            stem = i;
-            break;
-        }
-    }
+    const char* dot = strrchr(name, '.');
+    int stem = dot ? int(dot - name) : lstrlenA(name);
     char pattern[kTargetPathSize];
     if (folderLength == 0 || folderLength + stem + int(sizeof kSuffixPattern) >= kTargetPathSize) return;
     lstrcpynA(pattern, path, folderLength + 1);

@@ -1,5 +1,7 @@
 #include "base/system_libraries.h"
 
+#include "base/files.h"
+
 #include <string.h>
 
 SystemFunctions System = {};
@@ -8,13 +10,14 @@ namespace {
 
 const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 
-#define SYSTEM_FUNCTION_NAME(library, name, field) #name,
+// The names one after the other, each ended by a NUL (no table of pointers to them).
+#define SYSTEM_FUNCTION_NAME(library, name, field) #name "\0"
 #define SYSTEM_FUNCTION_LIBRARY(library, name, field) library,
-const char* const kFunctionNames[] = {SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_NAME)};
+const char kFunctionNames[] = SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_NAME);
 const unsigned char kFunctionLibraries[] = {SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_LIBRARY)};
 #undef SYSTEM_FUNCTION_NAME
 #undef SYSTEM_FUNCTION_LIBRARY
-const int kFunctionCount = sizeof kFunctionNames / sizeof kFunctionNames[0];
+const int kFunctionCount = sizeof kFunctionLibraries;
 static_assert(sizeof(SystemFunctions) == kFunctionCount * sizeof(FARPROC), "one slot for every function");
 
 const char* const kLibraryFiles[kSystemLibraryCount] = {
@@ -39,7 +42,7 @@ HMODULE LoadSystemLibrary(const char* name) {
     char path[MAX_PATH];
     UINT length = GetSystemDirectoryA(path, MAX_PATH);
     if (length == 0 || length + 1 + lstrlenA(name) >= MAX_PATH) return nullptr;
-    if (path[length - 1] != '\\') path[length++] = '\\';
+    if (!EndsWithBackslash(path)) path[length++] = '\\';
     lstrcpyA(path + length, name);
     return LoadLibraryA(path);
 }
@@ -57,9 +60,10 @@ bool LoadSystemFunctions(SystemLibrary library) {
         else
             module = LoadSystemLibrary(file);
         if (!module) return false;
-        for (int i = 0; i < kFunctionCount; ++i) {
+        const char* name = kFunctionNames;
+        for (int i = 0; i < kFunctionCount; ++i, name += lstrlenA(name) + 1) {
             if (kFunctionLibraries[i] != library) continue;
-            FARPROC function = GetProcAddress(module, kFunctionNames[i]);
+            FARPROC function = GetProcAddress(module, name);
             memcpy(Slot(i), &function, sizeof function);
         }
     }

@@ -41,6 +41,7 @@ enum SystemLibrary {
     X(LibKernel, SetDefaultDllDirectories, setDefaultDllDirectories)             \
     X(LibKernel, SetDllDirectoryA, setDllDirectory)                              \
     X(LibKernel, CreateHardLinkA, createHardLink)                                \
+    X(LibKernel, GetUserDefaultUILanguage, getUserDefaultUILanguage)             \
     X(LibVersion, VerFindFileA, verFindFile)                                     \
     X(LibVersion, GetFileVersionInfoSizeA, getFileVersionInfoSize)               \
     X(LibVersion, GetFileVersionInfoA, getFileVersionInfo)                       \

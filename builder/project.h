@@ -103,6 +103,7 @@ struct ProjectSetup {
     bool perUser = false;  // privileges = "user"
     SourceLocation privilegesAt;
     bool progressByBytes = true;
+    bool autoLanguage = true;  // start in the user's interface language when offered
 
     // The setup file's identity: its version information and icon, and the values of the
     // Uninstall key. The texts are UTF-8 (the version information holds any character); version

@@ -27,6 +27,7 @@ uint32_t SetupOptionsOf(const Project& project) {
     if (upgrade) options |= SetupUpgrade;
     if (setup.perUser) options |= SetupPerUser;
     if (setup.progressByBytes) options |= SetupProgressByBytes;
+    if (setup.autoLanguage) options |= SetupAutoLanguage;
     return options;
 }
 

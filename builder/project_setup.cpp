@@ -286,6 +286,7 @@ void ReadDataOptions(Context& ctx, const toml::table& table, ProjectSetup* setup
 // Rollback, upgrades, privileges and the progress: what the SetupOptions block asks for.
 void ReadLifecycle(Context& ctx, const toml::table& table, ProjectSetup* setup) {
     GetBool(ctx, table, "rollback", &setup->rollback);
+    GetBool(ctx, table, "auto_language", &setup->autoLanguage);
     setup->hasUpgrade = GetBool(ctx, table, "upgrade", &setup->upgrade);
     std::string text;
     if (GetString(ctx, table, "privileges", &text)) {
@@ -369,7 +370,7 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "background_pictures", "background_placement", "background_title", "background_title_font",
                "background_title_size", "background_title_weight", "background_title_italic",
                "background_title_colour", "background_title_shadow_colour", "background_title_align",
-               "version", "publisher", "icon", "product_name", "description", "copyright", "rollback",
+               "version", "publisher", "icon", "product_name", "description", "copyright", "rollback", "auto_language",
                "upgrade", "privileges", "progress"},
               "[setup]");
     // clang-format on

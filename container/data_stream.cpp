@@ -1,5 +1,7 @@
 #include "container/data_stream.h"
 
+#include <string.h>
+
 #include "container/block_loader.h"
 #include "base/files.h"
 #include "container/hooks.h"
@@ -20,13 +22,11 @@ void InitDataStream(uint32_t areaSize) {
 
 bool MakeVolumeName(char* path, uint32_t number) {
     int length = lstrlenA(path);
-    int cut = length;
-    for (int i = length - 1; i >= 0 && path[i] != '\\' && path[i] != '/'; --i) {
-        if (path[i] == '.') {
-            cut = i;
-            break;
-        }
-    }
+    const char* name = LastBackslash(path);
+    name = name ? name + 1 : path;
+    if (const char* slash = strrchr(name, '/')) name = slash + 1;
+    const char* dot = strrchr(name, '.');
+    int cut = dot ? int(dot - path) : length;
     char suffix[16];
     wsprintfA(suffix, ".D%2.2d", number);
     if (cut + lstrlenA(suffix) >= kPathSize) return false;

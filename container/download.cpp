@@ -55,7 +55,7 @@ bool MakeDownloadFolder() {
     GetTempPathA(kPathSize, temp);
     for (int i = 1; i <= kMaxFolderNumber; ++i) {
         if (lstrlenA(temp) + 16 >= kPathSize) break;
-        wsprintfA(downloadFolder, "%s%sqztmp%d", temp, temp[lstrlenA(temp) - 1] == '\\' ? "" : "\\", i);
+        wsprintfA(downloadFolder, "%s%sqztmp%d", temp, EndsWithBackslash(temp) ? "" : "\\", i);
         if (SetCurrentDirectoryA(downloadFolder)) continue;  // taken
         if (CreateDirectoryA(downloadFolder, nullptr)) return true;
         break;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/files.h"
+#include "engine/destinations.h"
 #include "engine/font_name.h"
 #include "engine/registration.h"
 #include "base/run_state.h"
@@ -73,9 +74,7 @@ void ChangeFont(const char* path, bool install) {
         RemoveFontResourceA(path);
     if (key) {
         if (install) {
-            const char* file = path;
-            for (const char* p = path; *p; ++p)
-                if (*p == '\\') file = p + 1;
+            const char* file = NamePart(path);
             RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(file), lstrlenA(file) + 1);
         } else {
             RegDeleteValueA(key, name);

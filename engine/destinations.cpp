@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/files.h"
 #include "engine/file_table.h"
 #include "model/macros.h"
 #include "base/run_state.h"
@@ -42,10 +43,8 @@ void AppendToTarget(const char* part) {
 }  // namespace
 
 const char* NamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\') name = p + 1;
-    return name;
+    const char* last = LastBackslash(path);
+    return last ? last + 1 : path;
 }
 
 bool ResolveDestination(const uint8_t* entry) {

@@ -43,12 +43,9 @@ void OpenDocument(const char* path, const char* extension) {
     const char* workingFolder = nullptr;
     if (!StartsWithIgnoringCase(path, "http://") && !StartsWithIgnoringCase(path, "https://")) {
         lstrcpynA(folder, path, kCommandSize);
-        for (int i = lstrlenA(folder) - 1; i >= 0; --i) {
-            if (folder[i] == '\\') {
-                folder[i] = 0;
-                workingFolder = folder;
-                break;
-            }
+        if (char* last = const_cast<char*>(LastBackslash(folder))) {
+            *last = 0;
+            workingFolder = folder;
         }
     }
     HINSTANCE result = ShellExecuteA(nullptr, "open", path, nullptr, workingFolder, SW_SHOW);
@@ -87,12 +84,9 @@ bool RunProgram(const char* path, const char* arguments, bool wait) {
     GetCurrentDirectoryA(MAX_PATH, previous);
     char folder[kCommandSize];
     lstrcpynA(folder, path, kCommandSize);
-    for (int i = lstrlenA(folder) - 1; i >= 0; --i) {
-        if (folder[i] == '\\') {
-            folder[i] = 0;
-            SetCurrentDirectoryA(folder);
-            break;
-        }
+    if (char* last = const_cast<char*>(LastBackslash(folder))) {
+        *last = 0;
+        SetCurrentDirectoryA(folder);
     }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

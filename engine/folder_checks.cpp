@@ -8,6 +8,7 @@
 #include "model/macros.h"
 #include "model/messages.h"
 #include "base/run_failure.h"
+#include "base/files.h"
 #include "base/run_state.h"
 #include "base/system_libraries.h"
 
@@ -157,16 +158,13 @@ uint32_t GetFreeSpace(const char* path, uint32_t* clusterKb) {
 void CreateFolderPath(const char* path) {
     char work[kPathSize];
     lstrcpynA(work, path, kPathSize);
-    int last = -1;
-    for (int i = 0; work[i]; ++i)
-        if (work[i] == '\\') last = i;
-    if (last >= 0) work[last + 1] = 0;
+    if (char* last = const_cast<char*>(LastBackslash(work))) last[1] = 0;
 
     // Where the folders to create begin: after \\server\share\, after X:\, else the first \.
     int start = -1;
     if (work[0] == '\\' && work[1] == '\\') {
         int slashes = 0;
-        for (int i = 2; work[i]; ++i) {
+        for (int i = 2; work[i]; i = NextIndex(work, i)) {
             if (work[i] == '\\' && ++slashes == 2) {
                 start = i + 1;
                 break;
@@ -175,7 +173,7 @@ void CreateFolderPath(const char* path) {
     } else if (work[0] && work[1] == ':' && work[2] == '\\') {
         start = 3;
     } else {
-        for (int i = 0; work[i]; ++i) {
+        for (int i = 0; work[i]; i = NextIndex(work, i)) {
             if (work[i] == '\\') {
                 start = i + 1;
                 break;
@@ -183,10 +181,10 @@ void CreateFolderPath(const char* path) {
         }
     }
     bool backslashAfterRoot = false;
-    for (int i = start; start >= 0 && work[i]; ++i)
+    for (int i = start; start >= 0 && work[i]; i = NextIndex(work, i))
         if (work[i] == '\\') backslashAfterRoot = true;
     if (backslashAfterRoot) {
-        for (int i = start; work[i]; ++i) {
+        for (int i = start; work[i]; i = NextIndex(work, i)) {
             if (work[i] != '\\') continue;
             work[i] = 0;
             bool ok = CanEnter(work) || MakeFolder(work);

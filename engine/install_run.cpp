@@ -1,5 +1,7 @@
 #include "engine/install_run.h"
 
+#include <string.h>
+
 #include "container/block_loader.h"
 #include "container/data_stream.h"
 #include "container/download.h"
@@ -88,7 +90,9 @@ uint32_t ExistingSum(const FileEntryHeader* h, const char* targetPath) {
 bool EndsLikeFolder(const char* path) {
     int end = lstrlenA(path);
     while (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) --end;
-    return end == 0 || path[end - 1] == '\\' || path[end - 1] == '/' || path[end - 1] == ':';
+    if (end == 0) return true;
+    char last = *CharPrevA(path, path + end);
+    return last == '\\' || last == '/' || last == ':';
 }
 
 // The base entry of a delta: DataEntry of the table of DataLanguage.
@@ -273,12 +277,7 @@ bool HasFinishedLog(const char* path) {
 bool PrepareUninstallerEntry(const char* targetPath) {
     lstrcpynA(Run.UninstallerPath, targetPath, kPathSize);
     lstrcpynA(Run.UninstallerFolder, targetPath, kPathSize);
-    for (int i = lstrlenA(Run.UninstallerFolder) - 1; i >= 0; --i) {
-        if (Run.UninstallerFolder[i] == '\\') {
-            Run.UninstallerFolder[i + 1] = 0;
-            break;
-        }
-    }
+    if (char* last = const_cast<char*>(LastBackslash(Run.UninstallerFolder))) last[1] = 0;
     if (!(CurrentPack->PackFlags & AppendToExistingLog)) return true;
     if (HasFinishedLog(targetPath)) return false;
     Run.UninstallerPath[0] = 0;
@@ -448,13 +447,8 @@ bool EntryStep(InstallRunState* run) {
 
 bool MakeTemporaryName(const char* path, const char* suffix, char* out, HANDLE* created) {
     int length = lstrlenA(path);
-    int cut = length;
-    for (int i = length - 1; i >= 0 && path[i] != '\\'; --i) {
-        if (path[i] == '.') {
-            cut = i;
-            break;
-        }
-    }
+    const char* dot = strrchr(NamePart(path), '.');
+    int cut = dot ? int(dot - path) : length;
     if (cut + lstrlenA(suffix) >= kPathSize) return false;
     lstrcpynA(out, path, cut + 1);
     lstrcatA(out, suffix);

@@ -185,9 +185,8 @@ bool ConfirmChecksumMismatch(const char* targetPath) {
 bool CopyFromSourceFolder(const char* tempPath, const char* name) {
     char source[kTargetPathSize];
     lstrcpynA(source, Run.sourcePath, kTargetPathSize);
-    int cut = 0;
-    for (int i = 0; source[i]; ++i)
-        if (source[i] == '\\') cut = i + 1;
+    const char* last = LastBackslash(source);
+    int cut = last ? int(last - source) + 1 : 0;
     lstrcpynA(source + cut, name, kTargetPathSize - cut);
     if (!CopyFileA(source, tempPath, FALSE)) {
         Fail(kRunErrorSystem, name);

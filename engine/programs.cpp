@@ -24,7 +24,7 @@ bool UserAgrees(const uint8_t* entry, bool document) {
     char* question = nullptr;
     if (!BufferAlloc(&question, kStatusTextSize)) return true;
     const char* name = EntryString(entry, FileStringPath);
-    if (const char* slash = strrchr(name, '\\')) name = slash + 1;
+    name = NamePart(name);
     FormatStringText(question, kStatusTextSize, format, name);
     bool yes = ShowMessage(index, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
     BufferFree(&question);
@@ -37,11 +37,8 @@ void OpenTargetDocument(const char* path) {
     if (file == INVALID_HANDLE_VALUE) return;
     FileClose(&file);
     // The type is that of the file name: a dot in a folder name is no extension.
-    const char* extension = ".";
-    for (const char* p = path; *p; ++p) {
-        if (*p == '.') extension = p;
-        if (*p == '\\') extension = ".";
-    }
+    const char* extension = strrchr(NamePart(path), '.');
+    if (!extension) extension = ".";
     char shortPath[kPathSize];
     DWORD length = GetShortPathNameA(path, shortPath, kPathSize);
     if (length == 0 || length >= DWORD(kPathSize)) return;

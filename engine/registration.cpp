@@ -25,7 +25,7 @@ void RunSystemTool(const char* tool, const char* option, const char* file) {
         UINT length =
             folder ? GetSystemDirectoryA(program, kPathSize) : GetWindowsDirectoryA(program, kPathSize);
         if (length == 0 || length >= UINT(kPathSize)) continue;
-        wsprintfA(program + length, "%s%s.exe", program[length - 1] == '\\' ? "" : "\\", tool);
+        wsprintfA(program + length, "%s%s.exe", EndsWithBackslash(program) ? "" : "\\", tool);
         if (GetFileAttributesA(program) != INVALID_FILE_ATTRIBUTES) {
             RunProgram(program, arguments, true);
             return;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "format/code_page.h"
+
 namespace {
 
 // A bounded reader over [at, end) of the log; any read past `end` marks it failed.
@@ -47,7 +49,7 @@ bool Is(const LogText& t, const char* s) { return t.length == strlen(s) && memcm
 // A file name: no folder separators, not "." or "..". A folder: ".", ".\sub\path" without "." or
 // ".." parts below, or an absolute path ("X:\..." or "\\server\...").
 bool SafeName(const LogText& t) {
-    for (uint32_t i = 0; i < t.length; ++i)
+    for (uint32_t i = 0; i < t.length; i += CharBytes(t.text + i))
         if (t.text[i] == '\\' || t.text[i] == '/' || t.text[i] == ':') return false;
     return !Is(t, ".") && !Is(t, "..");
 }
@@ -62,7 +64,8 @@ bool SafeFolder(const LogText& t) {
     // Every part below ".\" must be a plain name.
     for (uint32_t start = 2; start <= n;) {
         uint32_t stop = start;
-        while (stop < n && s[stop] != '\\') ++stop;
+        while (stop < n && s[stop] != '\\') stop += CharBytes(s + stop);
+        if (stop > n) return false;  // a first byte without its second
         LogText part = {s + start, uint16_t(stop - start)};
         if (part.length == 0 || !SafeName(part)) return false;
         start = stop + 1;

@@ -33,7 +33,7 @@ void RememberInstallFolder() {
         lstrcpynA(names, pack->FolderRegValue ? pack->FolderRegValue : "", kPathSize);
         const char* userName = names;
         bool userFallback = pack->FolderRegRoot == RootLocalMachineThenUser;
-        for (char* p = names; userFallback && *p; ++p) {
+        for (char* p = names; userFallback && *p; p = CharNextA(p)) {
             if (*p == '\\') {
                 *p = 0;
                 userName = p + 1;

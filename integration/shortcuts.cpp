@@ -189,7 +189,7 @@ bool CreateShortcut(const char* target, const char* folderPart, const char* link
         saved[0] = 0;
     }
     uint8_t depth = 0;
-    for (const char* p = subPath; *p; ++p)
+    for (const char* p = subPath; *p; p = CharNextA(p))
         if (*p == '\\') ++depth;
     WriteByte(logFile, depth);
     WriteLogString(logFile, folder);

@@ -111,9 +111,8 @@ void WriteFileRecord(HANDLE log, uint8_t attributes) {
                  CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path, base, Run.UninstallerFolder,
                                 base) == CSTR_EQUAL;
     const char* rest = below ? path + base : path;
-    int slash = -1;
-    for (int i = 0; rest[i]; ++i)
-        if (rest[i] == '\\') slash = i;
+    const char* last = LastBackslash(rest);
+    int slash = last ? int(last - rest) : -1;
     // ".", ".\sub\path" below the uninstaller's folder; otherwise the absolute folder.
     int at = 0;
     if (below) {

@@ -1,5 +1,7 @@
 #include "model/macro_text.h"
 
+#include "format/code_page.h"
+
 namespace {
 
 // The names of MacroName in order, each ended by a NUL.
@@ -55,9 +57,9 @@ uint32_t ExpandMacroText(char* out, uint32_t outSize, const char* text, MacroLoo
             value[0] = 0;
             if (lookup(name, value)) {
                 value[kMacroValueSize - 1] = 0;
-                uint32_t n = 0;
-                while (value[n]) ++n;
-                if (n > 3 && value[n - 1] == '\\') --n;  // a drive root keeps its backslash
+                uint32_t n = 0, last = 0;
+                for (; value[n]; n += CharBytes(value + n)) last = n;
+                if (n > 3 && value[last] == '\\') --n;  // a drive root keeps its backslash
                 output.Append(value, n);
             } else {
                 output.Append(open, length);

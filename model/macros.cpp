@@ -13,11 +13,9 @@ const char kDriveRoot[] = "c:\\";
 
 // Length of `text` without its last `count` components, or -1 when it has fewer backslashes.
 int CutComponents(const char* text, int count) {
-    int length = lstrlenA(text);
-    for (int i = length - 1; i >= 0 && count > 0; --i) {
-        if (text[i] == '\\') {
-            if (--count == 0) return i;
-        }
+    for (const char* p = text + lstrlenA(text); p > text && count > 0;) {
+        p = CharPrevA(text, p);
+        if (*p == '\\' && --count == 0) return int(p - text);
     }
     return -1;
 }
@@ -175,7 +173,7 @@ bool GetShellFolder(char* buffer, int csidl) {
 
 void AddBackslash(char* path) {
     int length = lstrlenA(path);
-    if (length > 0 && path[length - 1] != '\\' && length + 1 < kPathSize) {
+    if (length > 0 && !EndsWithBackslash(path) && length + 1 < kPathSize) {
         path[length] = '\\';
         path[length + 1] = 0;
     }
@@ -183,7 +181,7 @@ void AddBackslash(char* path) {
 
 void RemoveBackslash(char* path) {
     int length = lstrlenA(path);
-    if (length > 3 && path[length - 1] == '\\') path[length - 1] = 0;
+    if (length > 3 && EndsWithBackslash(path)) path[length - 1] = 0;
 }
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {

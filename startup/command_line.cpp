@@ -1,5 +1,7 @@
 #include "startup/command_line.h"
 
+#include "format/code_page.h"
+
 namespace {
 
 // A quoted option word is read from a copy of its text; longer words are cut (their values
@@ -55,7 +57,10 @@ const char* CopyQuotedWord(const char* p, char* word) {
             ++p;
             break;
         }
-        if (c == '\\' && p[1] == '"' && !EndsWord(p[2])) {
+        if (CharBytes(p) == 2) {  // its second byte is never a quote or an escape
+            if (kept < kQuotedWordSize - 1) word[kept++] = c;
+            c = *++p;
+        } else if (c == '\\' && p[1] == '"' && !EndsWord(p[2])) {
             c = '"';
             ++p;
         }

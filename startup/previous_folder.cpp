@@ -1,5 +1,6 @@
 #include "startup/previous_folder.h"
 
+#include "base/files.h"
 #include "base/run_state.h"
 #include "model/macros.h"
 #include "model/messages.h"
@@ -34,7 +35,7 @@ bool LookUpRegistry(const LanguagePack* pack) {
     lstrcpynA(valueName, pack->FolderRegValue ? pack->FolderRegValue : "", kPathSize);
     const char* userName = valueName;
     if (pack->FolderRegRoot == RootLocalMachineThenUser) {
-        for (char* p = valueName; *p; ++p) {
+        for (char* p = valueName; *p; p = CharNextA(p)) {
             if (*p == '\\') {
                 *p = 0;  // the name for HKEY_LOCAL_MACHINE ends here
                 userName = p + 1;
@@ -49,10 +50,8 @@ bool LookUpRegistry(const LanguagePack* pack) {
 }
 
 int FindLastBackslash(const char* text) {
-    int last = -1;
-    for (int i = 0; text[i]; ++i)
-        if (text[i] == '\\') last = i;
-    return last;
+    const char* last = LastBackslash(text);
+    return last ? int(last - text) : -1;
 }
 
 // Strips quotes and tests the text as a directory; a file name as the last component is
@@ -93,7 +92,7 @@ void FixUpLongPathName(char* path) {
     } else if (path[0] == '\\' && path[1] == '\\') {
         // \\server\share\ is kept as it stands
         int slashes = 0, i = 0;
-        for (; path[i] && slashes < 4; ++i)
+        for (; path[i] && slashes < 4; i = NextIndex(path, i))
             if (path[i] == '\\') ++slashes;
         if (slashes < 4) return;
         lstrcpynA(result, path, i + 1);
@@ -105,7 +104,7 @@ void FixUpLongPathName(char* path) {
 
     while (*rest) {
         const char* end = rest;
-        while (*end && *end != '\\') ++end;
+        while (*end && *end != '\\') end = CharNextA(end);
         int length = int(end - rest);
         if (length > 0) {
             for (const char* c = rest; c < end; ++c)
@@ -125,7 +124,7 @@ void FixUpLongPathName(char* path) {
         }
         rest = *end ? end + 1 : end;
     }
-    if (at > 3 && result[at - 1] == '\\') result[at - 1] = 0;
+    if (at > 3 && EndsWithBackslash(result)) result[at - 1] = 0;
     lstrcpynA(path, result, kPathSize);
 }
 

@@ -77,7 +77,7 @@ void CopyText(char* out, int size, const LogText& t) {
 bool AppendPart(char* path, const LogText& part) {
     int n = Length(path);
     if (n + 1 + part.length >= kTargetPathSize) return false;
-    if (n && path[n - 1] != '\\') path[n++] = '\\';
+    if (n && !EndsWithBackslash(path)) path[n++] = '\\';
     CopyMemory(path + n, part.text, part.length);
     path[n + part.length] = 0;
     return true;
@@ -85,11 +85,9 @@ bool AppendPart(char* path, const LogText& part) {
 
 // Cuts `path` at its last backslash; false when it has none.
 bool CutLastPart(char* path) {
-    int at = -1;
-    for (int i = 0; path[i]; ++i)
-        if (path[i] == '\\') at = i;
-    if (at < 0) return false;
-    path[at] = 0;
+    char* at = const_cast<char*>(LastBackslash(path));
+    if (!at) return false;
+    *at = 0;
     return true;
 }
 
@@ -260,7 +258,7 @@ bool EmptyAfterRestart(const char* folder) {
 
 int Depth(const char* path) {
     int n = 0;
-    for (; *path; ++path) n += *path == '\\';
+    for (; *path; path = CharNextA(path)) n += *path == '\\';
     return n;
 }
 
@@ -385,10 +383,8 @@ bool DeleteKeyTree(HKEY root, const char* path, int level = 0) {
 // of the path (such as "Software") always stays.
 void RemoveEmptyKeys(HKEY root, char* path) {
     for (;;) {
-        int slash = -1;
-        for (int i = 0; path[i]; ++i)
-            if (path[i] == '\\') slash = i;
-        if (slash < 0) return;
+        char* slash = const_cast<char*>(LastBackslash(path));
+        if (!slash) return;
         HKEY key;
         DWORD keys = 1, values = 1;
         if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
@@ -397,7 +393,7 @@ void RemoveEmptyKeys(HKEY root, char* path) {
             RegCloseKey(key);
             if (keys || values || RegDeleteKeyA(root, path) != ERROR_SUCCESS) return;
         }
-        path[slash] = 0;
+        *slash = 0;
     }
 }
 
@@ -416,7 +412,7 @@ bool RecordPath(const LogText& t, char* path) {
         else if (!(m == 1 ? GetWindowsDirectoryA(path, kPathSize) : GetSystemDirectoryA(path, kPathSize)))
             return false;
         int n = Length(path);
-        if (n && path[n - 1] == '\\') path[--n] = 0;  // a drive root
+        if (n && EndsWithBackslash(path)) path[--n] = 0;  // a drive root
         int rest = t.length - kMacros[m].length;
         if (n + rest >= kTargetPathSize) return false;
         CopyMemory(path + n, t.text + kMacros[m].length, rest);

@@ -207,26 +207,31 @@ default_texts = "German"
     ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
     ASSERT_EQ(setup.languages.size(), 5u);
     struct Expect {
-        const char* name;  // LanguageName, Windows-1252
-        const char* back;  // text 8/0
+        const char* name;     // LanguageName, Windows-1252
+        const char* back;     // text 8/0
+        uint16_t languageId;  // that of the set the name names, else 0
     } expected[] = {
-        {"English", "< &Back"},
+        {"English", "< &Back", 0x0409},
         {"Deutsch",
          "< &Zur\xFC"
-         "ck"},
+         "ck",
+         0x0407},
         {"Fran\xE7"
          "ais",
          "< &Pr\xE9"
          "c\xE9"
-         "dent"},
-        {"Klingon", "< &Back"},  // a name without a set of its own: English
+         "dent",
+         0x040C},
+        {"Klingon", "< &Back", 0},  // a name without a set of its own: English
         {"Schweizerdeutsch",
          "< &Zur\xFC"
-         "ck"},
+         "ck",
+         0},
     };
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(setup.languages[k].name, expected[k].name) << k;
         EXPECT_EQ(setup.languages[k].texts[TextsButtons][0], expected[k].back) << k;
+        EXPECT_EQ(setup.languages[k].header.languageId, expected[k].languageId) << k;
         // Every language has every text of its set.
         for (int s = 0; s < kTextSectionCount; ++s)
             EXPECT_EQ(setup.languages[k].texts[s].size(), kEnglishTexts.sections[s].count) << k << "/" << s;

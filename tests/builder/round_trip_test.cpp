@@ -118,7 +118,9 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
     EXPECT_EQ(BlockAt(1).method, StreamZlib);
     EXPECT_EQ(BlockAt(2).header.flags, 0);
     EXPECT_EQ(BlockAt(2).header.length, 4u);
-    EXPECT_EQ(setup_.options, uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes));  // the defaults
+    EXPECT_EQ(
+        setup_.options,
+        uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage));  // the defaults
     EXPECT_EQ(BlockAt(3).header.flags, 0);
     EXPECT_EQ(BlockAt(3).header.length, 4u);
     EXPECT_EQ(BlockAt(4).method, StreamZlib);
@@ -167,9 +169,11 @@ TEST_F(RoundTripTest, LanguagePackSettings) {
                                                    PageProgress, PageFinish}));
     EXPECT_EQ(english.header.packFlags, FolderEditable | RegisterUninstall);
     EXPECT_EQ(english.header.packFlags2, uint32_t(PageTitleInCaption));
+    EXPECT_EQ(english.header.languageId, 0x0409);  // from the default texts the name names
 
     const ReadLanguage& german = setup_.languages[1];
-    EXPECT_EQ(german.title, "Dem\xF6");  // Windows-1252
+    EXPECT_EQ(german.title, "Dem\xF6");           // Windows-1252
+    EXPECT_EQ(german.header.languageId, 0x0407);  // "Deutsch", the German texts' own name
     EXPECT_EQ(german.defaultFolder, "#parent#");
     EXPECT_EQ(german.header.folderRegKey, 0u);  // no registry memory
     EXPECT_EQ(german.header.folderIniFile, 0u);
@@ -357,17 +361,20 @@ struct OptionsCase {
 };
 
 const OptionsCase kOptionsCases[] = {
-    {"Defaults", "", "", true, SetupRollback | SetupProgressByBytes},
+    {"Defaults", "", "", true, SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
     {"RegisteredUninstallerUpgrades", "", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupUpgrade | SetupProgressByBytes},
+     SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage},
     {"UpgradeTurnedOff", "upgrade = false\n", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupProgressByBytes},
-    {"UpgradeAskedFor", "upgrade = true\n", "", true, SetupRollback | SetupUpgrade | SetupProgressByBytes},
+     SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"UpgradeAskedFor", "upgrade = true\n", "", true,
+     SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage},
     {"NoUninstallerNoUpgrade", "uninstaller = false\n", "flags = [\"RegisterUninstall\"]\n", true,
-     SetupRollback | SetupProgressByBytes},
-    {"PerUser", "privileges = \"user\"\n", "", true, SetupRollback | SetupPerUser | SetupProgressByBytes},
-    {"Admin", "privileges = \"admin\"\n", "", true, SetupRollback | SetupProgressByBytes},
-    {"NothingAskedFor", "rollback = false\nprogress = \"files\"\n", "", false, 0},
+     SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"PerUser", "privileges = \"user\"\n", "", true,
+     SetupRollback | SetupPerUser | SetupProgressByBytes | SetupAutoLanguage},
+    {"Admin", "privileges = \"admin\"\n", "", true, SetupRollback | SetupProgressByBytes | SetupAutoLanguage},
+    {"AutoLanguageTurnedOff", "auto_language = false\n", "", true, SetupRollback | SetupProgressByBytes},
+    {"NothingAskedFor", "rollback = false\nprogress = \"files\"\nauto_language = false\n", "", false, 0},
 };
 
 class SetupOptionsTest : public BuilderTest, public ::testing::WithParamInterface<OptionsCase> {};

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "model/macros.h"
+#include "base/files.h"
 #include "base/run_state.h"
+#include "engine/destinations.h"
 
 namespace {
 
@@ -125,6 +127,49 @@ TEST_F(Macros, BackslashHelpers) {
     char empty[kPathSize] = "";
     AddBackslash(empty);
     EXPECT_STREQ(empty, "");
+}
+
+// Shift-JIS: both characters end in 0x5C, the byte of a backslash.
+#define HYO "\x95\x5C"  // U+8868
+#define SO "\x83\x5C"   // U+30BD
+
+using DoubleBytePaths = Macros;
+
+TEST_F(DoubleBytePaths, TrailBytesAreNoSeparators) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this is " << GetACP();
+    struct Case {
+        const char* path;
+        const char* name;  // NamePart
+        bool endsWithBackslash;
+        const char* removed;  // after RemoveBackslash
+        const char* added;    // after AddBackslash
+    };
+    const Case cases[] = {
+        {"C:\\" HYO SO, HYO SO, false, "C:\\" HYO SO, "C:\\" HYO SO "\\"},
+        {"C:\\" HYO SO "\\", "", true, "C:\\" HYO SO, "C:\\" HYO SO "\\"},
+        {"C:\\" HYO "\\sub" HYO "\\" SO ".dat", SO ".dat", false, "C:\\" HYO "\\sub" HYO "\\" SO ".dat",
+         "C:\\" HYO "\\sub" HYO "\\" SO ".dat\\"},
+        {HYO, HYO, false, HYO, HYO "\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(NamePart(c.path), c.name) << c.path;
+        EXPECT_EQ(EndsWithBackslash(c.path), c.endsWithBackslash) << c.path;
+        char removed[kPathSize], added[kPathSize];
+        lstrcpyA(removed, c.path);
+        lstrcpyA(added, c.path);
+        RemoveBackslash(removed);
+        AddBackslash(added);
+        EXPECT_STREQ(removed, c.removed) << c.path;
+        EXPECT_STREQ(added, c.added) << c.path;
+    }
+}
+
+TEST_F(DoubleBytePaths, FolderMacrosKeepTheirLastCharacter) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this is " << GetACP();
+    lstrcpyA(::Run.currentFolder, "C:\\" HYO SO);
+    EXPECT_EQ(Expand("#InstallDir#\\" SO ".dat"), "C:\\" HYO SO "\\" SO ".dat");
+    lstrcpyA(::Run.currentFolder, "C:\\" HYO SO "\\");
+    EXPECT_EQ(Expand("#InstallDir#\\" SO ".dat"), "C:\\" HYO SO "\\" SO ".dat");
 }
 
 TEST_F(Macros, LockedFiles) {

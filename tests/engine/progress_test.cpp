@@ -33,4 +33,13 @@ TEST(ShortenPath, ReplacesMiddleFoldersWithDots) {
     for (const Case& c : cases) EXPECT_EQ(Shorten(c.path, c.maximum), c.expected) << c.path;
 }
 
+TEST(DoubleByteShortenPath, CutsOnlyAtBackslashCharacters) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this is " << GetACP();
+    // Shift-JIS U+30BD and U+8868 end in 0x5C, the byte of a backslash.
+    EXPECT_EQ(Shorten("C:\\Program Files\\Company\\Product\\\x83\x5C.dat", 30),
+              "C:\\Program Files\\...\\\x83\x5C.dat");
+    EXPECT_EQ(Shorten("C:\\\x95\x5C\x95\x5C\x95\x5C\x95\x5C\\Company\\Product\\name.txt", 20),
+              "C:\\...\\name.txt");
+}
+
 }  // namespace

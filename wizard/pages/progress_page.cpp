@@ -83,7 +83,7 @@ void RefreshProgress(bool now) {
 void ShortenPath(char* text, int maximum) {
     int length = lstrlenA(text);
     int first = -1, last = -1;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; i = NextIndex(text, i)) {
         if (text[i] != '\\') continue;
         if (first < 0) first = i;
         last = i;
@@ -92,8 +92,8 @@ void ShortenPath(char* text, int maximum) {
     int tail = length - last;  // the tail begins with the last backslash
     int keep = first;          // the last backslash that passed the test
     for (int current = first;;) {
-        int next = current + 1;
-        while (next < length && text[next] != '\\') ++next;
+        int next = NextIndex(text, current);
+        while (next < length && text[next] != '\\') next = NextIndex(text, next);
         if (current + tail >= maximum || last - next < 4) break;
         keep = current;
         current = next;

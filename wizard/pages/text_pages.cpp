@@ -3,6 +3,7 @@
 #include "container/block_loader.h"
 #include "base/files.h"
 #include "model/language_pack.h"
+#include "model/macros.h"
 #include "engine/folder_checks.h"
 #include "model/messages.h"
 #include "engine/language_selection.h"
@@ -31,8 +32,7 @@ void ShowConfirmationFolder(HWND page) {
     if (!BufferAlloc(&text, kConfirmationTextSize)) return;
     char folder[kPathSize];
     lstrcpynA(folder, Run.currentFolder, kPathSize);
-    int length = lstrlenA(folder);
-    if (length > 3 && folder[length - 1] == '\\') folder[length - 1] = 0;
+    RemoveBackslash(folder);
     FormatStringText(text, kConfirmationTextSize, GetText(TextsConfirmation, 3), folder);  // cut at 1023
     RenderMarkup(GetDlgItem(page, IdPageText0 + 1), text);
     BufferFree(&text);
