@@ -209,7 +209,7 @@ default_texts = "German"
     struct Expect {
         const char* name;     // LanguageName, Windows-1252
         const char* back;     // text 8/0
-        uint16_t languageId;  // that of the set the name names, else 0
+        uint16_t languageId;  // that of the set its texts come from; 0 for a name that names none
     } expected[] = {
         {"English", "< &Back", 0x0409},
         {"Deutsch",
@@ -226,7 +226,7 @@ default_texts = "German"
         {"Schweizerdeutsch",
          "< &Zur\xFC"
          "ck",
-         0},
+         0x0407},
     };
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(setup.languages[k].name, expected[k].name) << k;
