@@ -17,6 +17,7 @@ packages=(
     wine wine32:i386 xvfb xauth imagemagick
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
     python3 dpkg-dev fonts-dejavu-core locales
+    fonts-wqy-zenhei  # Chinese, Japanese and Korean glyphs: Wine shows boxes for those texts without it
     clang libclang-rt-14-dev clang-format git
     nsis  # makensis and its stubs: the peer the benchmarks compare against
 )
