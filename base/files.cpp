@@ -82,6 +82,13 @@ const char* LastBackslash(const char* path) {
 
 int NextIndex(const char* text, int i) { return int(CharNextA(text + i) - text); }
 
+bool CutLastPart(char* path) {
+    char* last = const_cast<char*>(LastBackslash(path));
+    if (!last) return false;
+    *last = 0;
+    return true;
+}
+
 bool EndsWithBackslash(const char* path) {
     const char* last = LastBackslash(path);
     return last && !last[1];

@@ -33,6 +33,7 @@ bool RemoveFolder(const char* path);
 const char* LastBackslash(const char* path);  // the last '\\' character, or null
 bool EndsWithBackslash(const char* path);     // the last character is '\\'
 int NextIndex(const char* text, int i);       // index of the character after the one at `i`
+bool CutLastPart(char* path);                 // cuts at the last '\\'; false when there is none
 
 // Buffers. An allocation that fails compacts the process heap and tries once more.
 bool BufferAlloc(void** buffer, uint32_t size);

@@ -623,12 +623,10 @@ void PlacePendingUninstaller() {
     // A log cut short (a full disk) would leave no working uninstaller: the earlier one stays.
     if (!PendingUninstaller[0] || !target[0] || !HasFinishedLog(PendingUninstaller))
         return DiscardPendingUninstaller();
-    // One rename replaces it (Windows 9x renames only onto a free name); an uninstaller in use
-    // is replaced at the restart by the file that already holds its log.
+    // One rename replaces it; an uninstaller in use is replaced at the restart by the file that
+    // already holds its log.
     SetReadOnly(target, false);
-    if (!Run.isNT) DeleteFileA(target);
-    bool placed = MoveFileExA(PendingUninstaller, target, MOVEFILE_REPLACE_EXISTING) ||
-                  MoveFileA(PendingUninstaller, target);
+    bool placed = ReplaceTarget(PendingUninstaller, target);
     if (!placed && ScheduleAtRestart(target, PendingUninstaller)) {
         Run.RestartNeeded = RestartPendingFiles;
         placed = true;

@@ -34,7 +34,7 @@ void Undo(const JournalRecord* r) {
     JournalKind kind = r->kind;
     const char* path = r->path;
     if (kind == JournalFolderMade) {
-        RemoveDirectoryA(path);  // fails, as it should, while anything is left inside
+        RemoveFolder(path);  // fails, as it should, while anything is left inside
     } else if (kind == JournalFileMade || kind == JournalRestartRename) {
         DeleteNowOrAtRestart(kind == JournalFileMade ? path : r->other);
     } else if (kind == JournalFileReplaced) {

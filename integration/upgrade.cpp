@@ -50,13 +50,6 @@ bool SamePath(const char* a, const char* b) {
                               GetShortPathNameA(b, shortB, kPathSize) && SameText(shortA, shortB));
 }
 
-bool CutLastPart(char* path) {
-    char* name = const_cast<char*>(NamePart(path));
-    if (name == path) return false;
-    name[-1] = 0;
-    return true;
-}
-
 // Removes `folder` and its parents while they are empty and below `top`.
 void RemoveEmptyFolders(char* folder, const char* top) {
     while (Below(folder, top) && RemoveFolder(folder) && CutLastPart(folder)) {

@@ -83,14 +83,6 @@ bool AppendPart(char* path, const LogText& part) {
     return true;
 }
 
-// Cuts `path` at its last backslash; false when it has none.
-bool CutLastPart(char* path) {
-    char* at = const_cast<char*>(LastBackslash(path));
-    if (!at) return false;
-    *at = 0;
-    return true;
-}
-
 const char* Text(int index) {
     LogText t;
     if (UninstallerTextAt(&U.log, index, &t) && t.length) {
