@@ -1,5 +1,6 @@
 // tovra-build: the builder's command-line entry.
 #include "builder/cli.h"
+#include "builder/image_paths.h"
 
 #ifndef TOVRA_DEFAULT_ENGINE
 #define TOVRA_DEFAULT_ENGINE ""
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CliStreams streams = {stdout, stderr, TOVRA_DEFAULT_ENGINE, TOVRA_DEFAULT_UNINSTALLER};
+    CliStreams streams = {stdout, stderr, FindShippedImage("setup-engine.exe", TOVRA_DEFAULT_ENGINE),
+                          FindShippedImage("uninstaller.exe", TOVRA_DEFAULT_UNINSTALLER)};
     return RunCommandLine(args, streams);
 }
