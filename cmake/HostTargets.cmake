@@ -2,6 +2,7 @@
 # with the mingw toolchain.
 include(ExternalProject)
 include(FetchBzip2Source)
+include(FetchDebianSource)
 enable_testing()
 
 if(NOT CMAKE_BUILD_TYPE)
@@ -9,6 +10,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 fetch_bzip2_source(BZIP2_SOURCE_DIR)
+# zlib's inflate for the engine image, compiled for size (the mingw package's is built for speed).
+fetch_debian_source(zlib inftrees.c ZLIB_SOURCE_DIR)
 
 set(WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
 ExternalProject_Add(win32
@@ -17,6 +20,7 @@ ExternalProject_Add(win32
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake
                -DCMAKE_BUILD_TYPE=MinSizeRel
                -DBZIP2_SOURCE_DIR=${BZIP2_SOURCE_DIR}
+               -DZLIB_SOURCE_DIR=${ZLIB_SOURCE_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)

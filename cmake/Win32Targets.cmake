@@ -1,7 +1,7 @@
 # The 32-bit Windows side: bzip2 (from Debian's source package), the engine core library, the
 # setup engine itself, and the programs of the test suite and the benchmarks that run under Wine.
-if(NOT BZIP2_SOURCE_DIR)
-    message(FATAL_ERROR "BZIP2_SOURCE_DIR is not set (the host build passes it)")
+if(NOT BZIP2_SOURCE_DIR OR NOT ZLIB_SOURCE_DIR)
+    message(FATAL_ERROR "BZIP2_SOURCE_DIR or ZLIB_SOURCE_DIR is not set (the host build passes them)")
 endif()
 
 enable_language(RC)
@@ -37,6 +37,15 @@ target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2_decode PRIVATE -Os -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
 
+# The images' own inflate, from Debian's zlib source: the mingw package's library is compiled for
+# speed, and its inflate() alone takes some 16 KB. Compiled for size it is 5 KB smaller; the inner
+# loop (inffast.c) keeps its speed. The checksums come from container/zlib_checksums.cpp.
+add_library(z_inflate STATIC ${ZLIB_SOURCE_DIR}/inflate.c ${ZLIB_SOURCE_DIR}/inftrees.c
+    ${ZLIB_SOURCE_DIR}/inffast.c ${ZLIB_SOURCE_DIR}/zutil.c)
+target_compile_options(z_inflate PRIVATE -Os -ffunction-sections -w)
+set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -O2)
+target_include_directories(z_inflate PUBLIC ${ZLIB_SOURCE_DIR})
+
 # Everything of the engine except its entry point, so that the Wine-side tests and benchmarks
 # link the very same code.
 file(GLOB ENGINE_CORE_SOURCES CONFIGURE_DEPENDS
@@ -68,9 +77,10 @@ target_compile_options(setup-engine PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_link_options(setup-engine PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows
     # What every object and library puts into the image, for bench/engine_size.sh.
     -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/setup-engine.map)
-# bz2_decode comes right after engine_core, so the engine's bzip2 calls resolve there and the
-# full library (which the test programs use for making fixtures) is never pulled into the image.
-target_link_libraries(setup-engine PRIVATE engine_core bz2_decode)
+# bz2_decode and z_inflate come right after engine_core, so the engine's bzip2 and zlib calls
+# resolve there and the full libraries (which the test programs use for making fixtures) are never
+# pulled into the image.
+target_link_libraries(setup-engine PRIVATE engine_core bz2_decode z_inflate)
 set_target_properties(setup-engine PROPERTIES OUTPUT_NAME "setup-engine" SUFFIX ".exe")
 set_target_properties(setup-engine PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/engine.rc PROPERTIES
@@ -91,7 +101,7 @@ add_executable(uninstaller WIN32 ${PROJECT_SOURCE_DIR}/uninstaller/uninstaller.c
     ${PROJECT_SOURCE_DIR}/resources/uninstaller.rc)
 target_compile_options(uninstaller PRIVATE ${ENGINE_COMPILE_OPTIONS})
 target_link_options(uninstaller PRIVATE ${ENGINE_LINK_OPTIONS} ${ENGINE_IMAGE_LINK_OPTIONS} -mwindows)
-target_link_libraries(uninstaller PRIVATE engine_core bz2_decode)
+target_link_libraries(uninstaller PRIVATE engine_core bz2_decode z_inflate)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "uninstaller" SUFFIX ".exe"
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_discard_unwind.ld)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/uninstaller.rc PROPERTIES
