@@ -33,7 +33,10 @@ win64=${win64:-$build/win64/builder}
 if [ $build_first = 1 ]; then
     bash "$root/scripts/install-deps.sh"
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$build" -j2 --target tovra-build man-page win32
+    targets=(tovra-build man-page win32)
+    # The Windows builder too, where the build tree has it.
+    if cmake --build "$build" --target help | grep -qx '\.\.\. win64'; then targets+=(win64); fi
+    cmake --build "$build" -j2 --target "${targets[@]}"
 fi
 builder="$build/builder/tovra-build"
 [ -x "$builder" ] || { echo "package: $builder is not built" >&2; exit 1; }
