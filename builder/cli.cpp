@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "builder/build_command.h"
+#include "builder/cli_help.h"
 #include "builder/default_texts.h"
 #include "builder/inspect_command.h"
 #include "resources/version.h"
@@ -12,34 +13,6 @@
 #endif
 
 namespace {
-
-const char kHelp[] =
-    "tovra-build: builds self-extracting setup programs for 32-bit Windows.\n"
-    "\n"
-    "Usage:\n"
-    "  tovra-build build PROJECT.toml [-o OUTPUT.exe] [--engine IMAGE] [-j N] [--quiet]\n"
-    "      Reads the project file and writes the setup program. Relative paths in the project\n"
-    "      are taken from the project file's folder. The output defaults to [setup] output,\n"
-    "      else <name>.exe beside the project file.\n"
-    "  tovra-build inspect SETUP.exe [--verify] [--json] [--texts] [--parts DIR]\n"
-    "      Lists the install data of a setup program: blocks, languages, texts, file entries,\n"
-    "      the data volumes beside it (SETUP.D01, ...) and the download parts it names.\n"
-    "      --verify decodes every block and file stream, across data volumes and from part\n"
-    "      files, and checks sizes and checksums; a missing volume or part fails.\n"
-    "      --parts DIR looks for the part files in DIR instead of beside the setup.\n"
-    "      --json prints one JSON object instead of text.\n"
-    "  tovra-build --help | --version\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output FILE   where to write the setup program\n"
-    "  --engine IMAGE      the engine image to put the install data behind\n"
-    "  -j, --jobs N        compress on N threads (default: one per processor); the setup\n"
-    "                      is the same byte for byte whatever N is\n"
-    "  -q, --quiet         no progress bar and no summary\n"
-    "\n"
-    "Exit codes: 0 success, 1 project file error, 2 usage error, 3 I/O error,\n"
-    "4 malformed setup or failed verification (inspect).\n"
-    "The project file format is described in docs/project-file.md.\n";
 
 const unsigned long kMaxJobs = 64;
 
@@ -121,19 +94,23 @@ int Languages(const std::vector<std::string>& args, const CliStreams& streams) {
 int RunCommandLine(const std::vector<std::string>& args, const CliStreams& streams) {
     if (args.empty()) return Usage(streams, "no command given");
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        fputs(kHelp, streams.out);
+    if (command == "--help" || command == "-h") {
+        PrintHelp(streams.out, "");
+        return ExitOk;
+    }
+    if (command == "help") {
+        if (args.size() > 2) return Usage(streams, "help takes at most one command");
+        if (!PrintHelp(streams.out, args.size() == 2 ? args[1] : ""))
+            return Usage(streams, "unknown command '" + args[1] + "'");
         return ExitOk;
     }
     if (command == "--version") {
         fprintf(streams.out, "tovra-build %s\n", TOVRA_BUILD_VERSION);
         return ExitOk;
     }
+    // COMMAND --help anywhere on its line prints that command's help.
     for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            fputs(kHelp, streams.out);
-            return ExitOk;
-        }
+        if ((arg == "--help" || arg == "-h") && PrintHelp(streams.out, command)) return ExitOk;
     }
     if (command == "build") return Build(args, streams);
     if (command == "inspect") return Inspect(args, streams);
