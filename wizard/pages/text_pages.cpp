@@ -5,6 +5,7 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "engine/folder_checks.h"
+#include "format/install_data_checks.h"
 #include "model/messages.h"
 #include "engine/language_selection.h"
 #include "base/run_state.h"
@@ -38,10 +39,17 @@ void ShowConfirmationFolder(HWND page) {
     BufferFree(&text);
 }
 
+// Each choice shows its language's name in UTF-16 when the install data has it, so that every
+// name appears in its own script whatever the system's code page; else (and on Windows 9x, where
+// SetWindowTextW does nothing) the pack's name in its code page.
 void ShowLanguageChoices(HWND page) {
     for (int i = 0; i < Data.languageCount; ++i) {
+        HWND choice = GetDlgItem(page, kFirstLanguage + i);
+        int32_t wide = FindLanguageName(Data.languageNames, Data.languageNamesSize, i);
+        if (wide >= 0 && SetWindowTextW(choice, reinterpret_cast<const wchar_t*>(Data.languageNames + wide)))
+            continue;
         const char* name = Data.slots[i].pack.LanguageName;
-        if (name) SetDlgItemTextA(page, kFirstLanguage + i, name);
+        if (name) SetWindowTextA(choice, name);
     }
     CheckRadioButton(page, kFirstLanguage, kLastLanguage, kFirstLanguage + Run.currentLanguage);
 }
