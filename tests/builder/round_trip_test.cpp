@@ -432,4 +432,43 @@ TEST_F(BuilderTest, LanguageNamesAreStoredInUtf16WhenAPageCouldGarbleThem) {
     EXPECT_NE(shown.out.find("  name in UTF-16: 日本語\n"), std::string::npos) << shown.out;
 }
 
+// The default buttons widen for the captions of a language that needs it (Japanese: 6 full-width
+// characters in "インストール(&I)"), all three alike, and stay within the window.
+TEST_F(BuilderTest, DefaultButtonsAreWideEnoughForEveryLanguagesCaptions) {
+    struct Case {
+        const char* what;
+        const char* languages;
+        int32_t width;
+    } cases[] = {
+        {"English", "[[language]]\nname = \"English\"\n", 75},
+        {"German, Russian, Korean and Chinese fit",
+         "[[language]]\nname = \"Deutsch\"\n[[language]]\nname = \"Русский\"\n"
+         "[[language]]\nname = \"한국어\"\n[[language]]\nname = \"简体中文\"\n",
+         75},
+        // 6 characters of 11 pixels and "(I)" of 3 x 4.9: 81, and 8 on each side.
+        {"Japanese", "[[language]]\nname = \"日本語\"\n", 97},
+        {"English with Japanese", "[[language]]\nname = \"English\"\n[[language]]\nname = \"日本語\"\n", 97},
+        {"a long caption of the project's own",
+         "[[language]]\nname = \"English\"\n[language.texts]\nbuttons = { 3 = \"Install everything now\" }\n",
+         124},
+        {"never wider than a third of the window",
+         "[[language]]\nname = \"日本語\"\n[language.texts]\nbuttons = { 3 = "
+         "\"インストールインストールインストール\" }\n",
+         (490 - 22) / 3},
+    };
+    Write("a.txt", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandResult result =
+            Build(std::string("[setup]\nname = \"P\"\n") + c.languages + "[[file]]\nsource = \"a.txt\"\n");
+        ASSERT_EQ(result.code, 0) << result.err;
+        SetupContents setup;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+        ASSERT_EQ(setup.buttonBarControls.size(), 3u);
+        for (const ControlRecord& button : setup.buttonBarControls)
+            EXPECT_EQ(button.right - button.left, c.width) << button.id;
+        EXPECT_EQ(setup.buttonBarControls[2].right, 490 - 11);
+    }
+}
+
 }  // namespace
