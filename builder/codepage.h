@@ -21,6 +21,11 @@ std::string CodePageToUtf8(std::string_view bytes, uint32_t codePage);
 // code page of one byte per character gives the bytes back.
 std::string SingleByteMask(std::string_view bytes, uint32_t codePage);
 
+// UTF-8 to UTF-16 (characters beyond U+FFFF as surrogate pairs; invalid UTF-8 as U+FFFD), and
+// back (a lone surrogate as U+FFFD).
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 // True for the code pages of two-byte characters (932, 936, 949, 950).
 bool IsDoubleByteCodePage(uint32_t codePage);
 

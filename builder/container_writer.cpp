@@ -98,6 +98,8 @@ bool WriteSetupFile(const Project& project, const std::vector<uint8_t>& image, u
         memcpy(bits.data(), &options, sizeof options);
         ok = ok && AppendBlock(&file, BlockSetupOptions, bits, Compression::None);
     }
+    std::vector<uint8_t> names = WriteLanguageNames(project.languages);
+    if (!names.empty()) ok = ok && AppendBlock(&file, BlockLanguageNames, names, Compression::None);
     if (setup.hasPreset) {
         // The loader reads the preset's first four bytes raw, so it is never compressed.
         std::vector<uint8_t> preset(sizeof(StartPresetRecord));

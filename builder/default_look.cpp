@@ -1,5 +1,7 @@
 #include "builder/default_look.h"
 
+#include "builder/codepage.h"
+
 #include "builder/default_pictures.h"
 #include "builder/picture_files.h"
 
@@ -29,6 +31,8 @@ const uint16_t kBackButtonId = 1045, kNextButtonId = 1, kCancelButtonId = 2;
 const uint16_t kBannerTitleId = 1046, kBannerSubtitleId = 1047;
 const uint16_t kFirstLanguageId = 1021;
 const int32_t kButtonWidth = 75, kButtonHeight = 23, kButtonMargin = 11;
+const int32_t kButtonBorder = 3;    // pixels a push button's frame takes on each side of its caption
+const int32_t kCaptionPadding = 8;  // pixels a widened button keeps free on each side of its caption
 
 // What a control is, and so its kind, styles and options.
 enum class Look {
@@ -237,15 +241,50 @@ SetupPictures ChoosePictures(const ProjectSetup& setup) {
     return pictures;
 }
 
-std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup) {
+namespace {
+
+// Characters of the scripts written in full-width cells: Hangul, CJK and kana, full-width forms.
+bool IsWideCharacter(char16_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+}  // namespace
+
+int32_t CaptionWidth(const std::string& utf8, int32_t fontSize) {
+    int32_t em = (fontSize * 96 + 36) / 72;  // the font's height in pixels, as the layout asks for it
+    int32_t tenths = 0;                      // of a pixel
+    for (char16_t c : Utf8ToUtf16(utf8)) {
+        if (c == '&') continue;  // the access key's mark is not drawn
+        tenths += IsWideCharacter(c) ? em * 10 : em * 45 / 10;
+    }
+    return (tenths + 9) / 10;
+}
+
+int32_t DefaultButtonWidth(const std::vector<ProjectLanguage>& languages, int32_t fontSize) {
+    int32_t width = kButtonWidth;
+    for (const ProjectLanguage& language : languages)
+        for (const std::string& caption : language.texts[TextsButtons]) {
+            // A caption that fits is left as it is; one that would be cut gets room on both sides.
+            int32_t text = CaptionWidth(CodePageToUtf8(caption, language.codePage), fontSize);
+            if (text + 2 * kButtonBorder > kButtonWidth && text + 2 * kCaptionPadding > width)
+                width = text + 2 * kCaptionPadding;
+        }
+    return width;
+}
+
+std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup, int32_t buttonWidth) {
+    if (buttonWidth > (setup.width - 2 * kButtonMargin) / 3)
+        buttonWidth = (setup.width - 2 * kButtonMargin) / 3;
     int32_t top = (setup.buttonBarHeight - kButtonHeight) / 2;
-    int32_t cancel = setup.width - kButtonMargin - kButtonWidth;
-    int32_t next = cancel - kButtonMargin - kButtonWidth;
-    int32_t back = next - kButtonWidth;  // Back sits right against Next, as wizards do
+    int32_t cancel = setup.width - kButtonMargin - buttonWidth;
+    int32_t next = cancel - kButtonMargin - buttonWidth;
+    int32_t back = next - buttonWidth;  // Back sits right against Next, as wizards do
     std::vector<ControlRecord> buttons = {
-        Control(kBackButtonId, Look::Button, back, top, back + kButtonWidth, top + kButtonHeight),
-        Control(kNextButtonId, Look::Button, next, top, next + kButtonWidth, top + kButtonHeight),
-        Control(kCancelButtonId, Look::Button, cancel, top, cancel + kButtonWidth, top + kButtonHeight)};
+        Control(kBackButtonId, Look::Button, back, top, back + buttonWidth, top + kButtonHeight),
+        Control(kNextButtonId, Look::Button, next, top, next + buttonWidth, top + kButtonHeight),
+        Control(kCancelButtonId, Look::Button, cancel, top, cancel + buttonWidth, top + kButtonHeight)};
     buttons[1].style |= BS_DEFPUSHBUTTON;
     return buttons;
 }

@@ -45,8 +45,20 @@ uint32_t OpaqueColour(uint32_t colour);
 // The project's pictures, or the default ones where it names none.
 SetupPictures ChoosePictures(const ProjectSetup& setup);
 
-// Back (1045), Next (1, the default button) and Cancel (2) at the right end of the button bar.
-std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup);
+// The pixels a button caption (UTF-8) takes in the dialog font of `fontSize` points, estimated
+// without the font (the builder has none to measure with): a character of the scripts written
+// in full-width cells (Chinese, Japanese, Korean) as wide as the font is high, any other 0.45 of
+// that (the average of the default face, Tahoma), the "&" of an access key nothing.
+int32_t CaptionWidth(const std::string& utf8, int32_t fontSize);
+
+// The width of the default buttons: 75 pixels, or wider when a language's button caption would
+// not fit (3 pixels of frame on each side), then with 8 pixels on each side of the caption, so
+// that "インストール(&I)" is not cut. All three get it.
+int32_t DefaultButtonWidth(const std::vector<ProjectLanguage>& languages, int32_t fontSize);
+
+// Back (1045), Next (1, the default button) and Cancel (2), `buttonWidth` pixels wide each, at the
+// right end of the button bar.
+std::vector<ControlRecord> DefaultButtonBar(const ProjectSetup& setup, int32_t buttonWidth);
 
 // Every page kind's look (PageTypes 0 to 6 and 10), for a setup with `languageCount` languages
 // (one radio button each on the language page).

@@ -461,6 +461,12 @@ void JsonLanguage(JsonWriter& json, size_t index, const SetupContents& c, const 
     json.Member("code_page", language.header.codePage ? language.header.codePage : 1252u);
     json.Member("language_id", uint32_t(language.header.languageId));
     JsonText(json, "name", language.name);
+    std::string wideName = WideLanguageName(c, index);
+    json.Key("wide_name");
+    if (wideName.empty())
+        json.Null();
+    else
+        json.Value(wideName);
     JsonText(json, "title", language.title);
     json.Member("pack_flags", language.header.packFlags);
     json.Key("pack_flag_names");

@@ -342,6 +342,8 @@ void PrintLanguage(FILE* out, size_t k, const SetupContents& c, const DataFiles&
                    const ReadLanguage& language, bool texts) {
     TextCodePage codePage(language.header.codePage);
     fprintf(out, "\nlanguage %zu: %s\n", k, Utf8(language.name).c_str());
+    std::string wideName = WideLanguageName(c, k);
+    if (!wideName.empty()) fprintf(out, "  name in UTF-16: %s\n", wideName.c_str());
     fprintf(out, "  title: %s\n", Utf8(language.title).c_str());
     fprintf(out, "  code page: %u%s, language id: %s\n",
             language.header.codePage ? language.header.codePage : 1252,

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "builder/byte_writer.h"
+#include "builder/codepage.h"
 
 std::vector<uint8_t> WriteLanguagePack(const ProjectLanguage& language) {
     LanguagePackHeader header = {};
@@ -49,4 +50,21 @@ std::vector<uint8_t> WriteLanguagePack(const ProjectLanguage& language) {
     block.Put(header);
     block.Raw(pool.bytes.data(), pool.bytes.size());
     return block.bytes;
+}
+
+std::vector<uint8_t> WriteLanguageNames(const std::vector<ProjectLanguage>& languages) {
+    bool needed = languages.size() > 1;
+    for (const ProjectLanguage& language : languages)
+        for (char c : language.nameUtf8) needed = needed || uint8_t(c) >= 0x80;
+    std::vector<uint8_t> block;
+    if (!needed) return block;
+    for (const ProjectLanguage& language : languages) {
+        for (char16_t c : Utf8ToUtf16(language.nameUtf8)) {
+            block.push_back(uint8_t(c));
+            block.push_back(uint8_t(c >> 8));
+        }
+        block.push_back(0);
+        block.push_back(0);
+    }
+    return block;
 }

@@ -43,7 +43,8 @@ std::vector<uint8_t> WriteSetupLayout(const Project& project, const SetupPicture
     // banner and page controls, then the strings. Offsets count from the block's start.
     ByteWriter block;
     block.Put(header);
-    std::vector<ControlRecord> buttons = DefaultButtonBar(setup);
+    std::vector<ControlRecord> buttons =
+        DefaultButtonBar(setup, DefaultButtonWidth(project.languages, setup.fontSize));
     header.buttonBarControlCount = int32_t(buttons.size());
     header.buttonBarControls = block.Size();
     for (const ControlRecord& button : buttons) block.Put(button);

@@ -156,6 +156,7 @@ const NamedValue kBlocks[] = {
     {"ScreenVariantTable", BlockScreenVariantTable},
     {"UninstallRecords", BlockUninstallRecords},
     {"SetupOptions", BlockSetupOptions},
+    {"LanguageNames", BlockLanguageNames},
     {"AreaRecord", BlockAreaRecord},
 };
 

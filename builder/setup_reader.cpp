@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "builder/codepage.h"
 #include "builder/compression.h"
 #include "builder/file_sources.h"
 #include "builder/names.h"
@@ -441,6 +442,11 @@ void ReadUninstallRecordsBlock(ReadBlockInfo* block, int slot, SetupContents* co
     contents->languages[slot].uninstallRecords = block->value;
 }
 
+void ReadLanguageNamesBlock(ReadBlockInfo* block, int, SetupContents* contents) {
+    contents->hasLanguageNames = true;
+    contents->languageNames = block->value;
+}
+
 struct BlockReader {
     uint16_t id;
     void (*read)(ReadBlockInfo* block, int slot, SetupContents* contents);
@@ -455,6 +461,7 @@ const BlockReader kBlockReaders[] = {
     {BlockLanguagePack, ReadLanguagePackBlock},         {BlockFileTable, ReadFileTableBlock},
     {BlockIniEntryList, ReadSystemListBlock},           {BlockRegistryEntryList, ReadSystemListBlock},
     {BlockFilePatchList, ReadSystemListBlock},          {BlockUninstallRecords, ReadUninstallRecordsBlock},
+    {BlockLanguageNames, ReadLanguageNamesBlock},
 };
 
 // The start preset is read raw, whatever its flags say, as the engine does.
@@ -511,6 +518,16 @@ void CheckLanguageOrderProblems(const BlockWalk& walk, SetupContents* contents) 
 }
 
 }  // namespace
+
+std::string WideLanguageName(const SetupContents& contents, size_t index) {
+    const std::vector<uint8_t>& names = contents.languageNames;
+    int32_t at = FindLanguageName(names.data(), uint32_t(names.size()), int(index));
+    if (at < 0) return std::string();
+    std::u16string name;
+    for (size_t i = size_t(at); names[i] | names[i + 1]; i += 2)
+        name.push_back(char16_t(names[i] | names[i + 1] << 8));
+    return Utf16ToUtf8(name);
+}
 
 int64_t FindMagic(const std::vector<uint8_t>& bytes) {
     // Like the engine: search min(file size, 198,988) bytes from byte 1012, zeros past the end.

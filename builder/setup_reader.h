@@ -98,6 +98,8 @@ struct SetupContents {
     StartPresetRecord preset = {kNoPresetPage, 0};
     bool hasOptions = false;
     uint32_t options = 0;  // SetupOptionBits
+    bool hasLanguageNames = false;
+    std::vector<uint8_t> languageNames;  // the LanguageNames block's value (UTF-16 names)
 
     std::vector<ReadLanguage> languages;
 
@@ -122,4 +124,8 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
 void ReadSetupBytes(std::vector<uint8_t> bytes, SetupContents* contents);
 
 // Finds the magic as the engine does (bytes 1012 .. 199,999); -1 when it is not there.
+// Language `index`'s name from the LanguageNames block, in UTF-8; empty when the block has none
+// for it (the engine then shows the pack's LanguageName).
+std::string WideLanguageName(const SetupContents& contents, size_t index);
+
 int64_t FindMagic(const std::vector<uint8_t>& bytes);

@@ -242,6 +242,9 @@ int LoadInstallData() {
                     FileReadExact(file, &Data.setupOptions, sizeof Data.setupOptions) != FileOk)
                     error = BlockReadFailed;
                 break;
+            case BlockLanguageNames:
+                error = ReadInto(file, header, &Data.languageNames, &Data.languageNamesSize);
+                break;
             case BlockLanguagePack:
                 error = LoadLanguagePack(file, header, slot);
                 break;
@@ -281,6 +284,7 @@ void FreeInstallData() {
     BufferFree(&Data.pictureTable);
     BufferFree(&Data.backgroundPicture);
     BufferFree(&Data.uninstallerImage);
+    BufferFree(&Data.languageNames);
     BufferFree(&Data.backgroundTitleStyle);
     BufferFree(&Data.backgroundTitle);
     BufferFree(&Data.setupLayout);

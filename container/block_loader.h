@@ -53,6 +53,8 @@ struct InstallDataState {
     bool presetFlag;          // a StartPreset was read
     uint16_t presetLanguage;  // the language slot to start with (0 without a StartPreset)
     uint32_t setupOptions;    // SetupOptionBits of a SetupOptions block, 0 without one
+    uint8_t* languageNames;   // the LanguageNames block (UTF-16 names; FindLanguageName), or null
+    uint32_t languageNamesSize;
 
     uint32_t areaSizePos;  // file offset of the u32 area size
     uint32_t areaStart;    // areaSizePos + 4: where the FileDataArea starts

@@ -64,8 +64,9 @@ enum BlockId : uint16_t {
     BlockFilePatchList = 5186,
     BlockScreenVariantTable = 5188,
     BlockUninstallRecords = 5189,
-    BlockSetupOptions = 5190,  // an extension: SetupOptionBits, see below
-    BlockAreaRecord = 32639,   // 0x7F7F: ends the records; the area size follows
+    BlockSetupOptions = 5190,   // an extension: SetupOptionBits, see below
+    BlockLanguageNames = 5191,  // an extension: the languages' names in UTF-16, see below
+    BlockAreaRecord = 32639,    // 0x7F7F: ends the records; the area size follows
 };
 
 enum DataBlockFlags : uint16_t {
@@ -113,6 +114,12 @@ enum SetupOptionBits : uint32_t {
 };
 static const uint32_t kKnownSetupOptions =
     SetupRollback | SetupUpgrade | SetupPerUser | SetupProgressByBytes | SetupAutoLanguage;
+
+// Block 5191 (once, anywhere before the area record): each language's name as UTF-16LE, in pack
+// order, each ended by a 0 character; an empty name keeps the pack's LanguageName. The language
+// page shows these, so that every name appears in its own script whatever the system's code
+// page. Without the block, or for a name cut off by the block's end, the page shows LanguageName
+// (FindLanguageName in install_data_checks.h reads it).
 
 // ---------------------------------------------------------------------------------------------
 // Streams and data volumes

@@ -131,6 +131,17 @@ bool CheckFileTable(const uint8_t* table, uint32_t size) {
     return true;
 }
 
+int32_t FindLanguageName(const uint8_t* names, uint32_t size, int index) {
+    uint32_t start = 0;
+    for (uint32_t at = 0; names && at + 2 <= size; at += 2) {
+        if (names[at] | names[at + 1]) continue;
+        if (index == 0) return at > start ? int32_t(start) : -1;
+        --index;
+        start = at + 2;
+    }
+    return -1;
+}
+
 int TakeBlockInOrder(LanguageOrder* order, uint16_t id) {
     switch (id) {
         case BlockLanguagePack:

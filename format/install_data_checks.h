@@ -63,6 +63,11 @@ bool CheckPictureTable(const uint8_t* table, uint32_t size);
 // install data.
 bool CheckFileTable(const uint8_t* table, uint32_t size);
 
+// Block 5191: the byte offset in `names` of language `index`'s name (UTF-16LE, ended by a 0
+// character inside the block), or -1 when the block has no such name, the name is empty or the
+// block ends inside it. The caller then shows the pack's LanguageName.
+int32_t FindLanguageName(const uint8_t* names, uint32_t size, int index);
+
 // The rules of the blocks that belong to a language: every FileTable, list and uninstall
 // records block follows the LanguagePack of its language, there are at most kMaxLanguages packs,
 // every language has its FileTable, and the StartPreset's language is one of them.

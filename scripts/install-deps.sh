@@ -53,8 +53,9 @@ if [ ${#missing[@]} -gt 0 ] || [ ! -f "$src_list" ]; then
     fi
 fi
 # Locales the tests run Wine under: ANSI code pages 932 (Japanese), 1251 (Russian), 1250 (Polish)
-# and 936 (Simplified Chinese), and a German interface language for the automatic language.
-for wanted in ja_JP.UTF-8 ru_RU.UTF-8 pl_PL.UTF-8 zh_CN.UTF-8 de_DE.UTF-8; do
+# 936 (Simplified Chinese) and 949 (Korean), and a German interface language for the automatic
+# language.
+for wanted in ja_JP.UTF-8 ru_RU.UTF-8 pl_PL.UTF-8 zh_CN.UTF-8 ko_KR.UTF-8 de_DE.UTF-8; do
     short=$(echo "$wanted" | sed 's/UTF-8/utf8/')
     if ! locale -a 2>/dev/null | grep -qx "$short"; then
         need_root

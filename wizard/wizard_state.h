@@ -46,6 +46,7 @@ struct WizardState {
     HWND focusControl;  // the control that had the focus when the wizard was last deactivated
 
     HFONT dialogFont;
+    HFONT languageFonts[kMaxLanguages];  // the language page's choices, in their code pages' sets
     HBRUSH bannerBrush;
     HBRUSH sideBrush;
     HBRUSH barBrush;

@@ -120,7 +120,7 @@ TEST(FindMagicTest, SearchWindow) {
 
 TEST(LayoutTest, DefaultButtonBarSitsAtTheRightEnd) {
     ProjectSetup setup;
-    std::vector<ControlRecord> buttons = DefaultButtonBar(setup);
+    std::vector<ControlRecord> buttons = DefaultButtonBar(setup, 75);
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(buttons[0].id, 1045);  // Back
     EXPECT_EQ(buttons[1].id, 1);     // Next

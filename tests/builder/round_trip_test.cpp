@@ -109,10 +109,12 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
     EXPECT_EQ(setup_.recordsOffset, 2006u);
     std::vector<uint16_t> ids;
     for (const ReadBlockInfo& block : setup_.blocks) ids.push_back(block.header.id);
-    EXPECT_EQ(ids, (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockSetupOptions,
-                                          BlockStartPreset, BlockLanguagePack, BlockFileTable,
-                                          BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
-    // Each language's blocks use its own compression; the options and the preset are always raw.
+    EXPECT_EQ(ids,
+              (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockSetupOptions,
+                                     BlockLanguageNames, BlockStartPreset, BlockLanguagePack, BlockFileTable,
+                                     BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
+    // Each language's blocks use its own compression; the options, the names and the preset are
+    // always raw.
     EXPECT_EQ(BlockAt(0).header.flags, BlockCompressed);
     EXPECT_EQ(BlockAt(0).method, StreamZlib);
     EXPECT_EQ(BlockAt(1).method, StreamZlib);
@@ -122,13 +124,14 @@ TEST_F(RoundTripTest, BlocksComeInTheLoadersOrder) {
         setup_.options,
         uint32_t(SetupRollback | SetupUpgrade | SetupProgressByBytes | SetupAutoLanguage));  // the defaults
     EXPECT_EQ(BlockAt(3).header.flags, 0);
-    EXPECT_EQ(BlockAt(3).header.length, 4u);
-    EXPECT_EQ(BlockAt(4).method, StreamZlib);
-    EXPECT_EQ(BlockAt(6).method, StreamBzip2);
+    EXPECT_EQ(BlockAt(4).header.flags, 0);
+    EXPECT_EQ(BlockAt(4).header.length, 4u);
+    EXPECT_EQ(BlockAt(5).method, StreamZlib);
     EXPECT_EQ(BlockAt(7).method, StreamBzip2);
+    EXPECT_EQ(BlockAt(8).method, StreamBzip2);
 
     // The area record carries the area size twice and the area runs to the end of the file.
-    const ReadBlockInfo& area = BlockAt(8);
+    const ReadBlockInfo& area = BlockAt(9);
     EXPECT_EQ(area.header.flags, 0);
     EXPECT_EQ(area.header.length, setup_.areaSize);
     EXPECT_EQ(setup_.areaStart + setup_.areaSize, setup_.bytes.size());
@@ -396,5 +399,76 @@ TEST_P(SetupOptionsTest, KeysGiveTheirBits) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SetupOptionsTest, ::testing::ValuesIn(kOptionsCases),
                          [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+// The names of the languages in UTF-16, for a language page that shows each in its own script:
+// written for several languages or a name outside ASCII, read back by inspect.
+TEST_F(BuilderTest, LanguageNamesAreStoredInUtf16WhenAPageCouldGarbleThem) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> names;
+        bool block;
+    } cases[] = {
+        {"one name in ASCII", {"English"}, false},
+        {"one name outside ASCII", {"Русский"}, true},
+        {"several languages, ASCII names", {"English", "Deutsch"}, true},
+        {"three scripts", {"Русский", "日本語", "Polski"}, true},
+    };
+    Write("a.txt", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string project = "[setup]\nname = \"P\"\n";
+        for (const char* name : c.names) project += "[[language]]\nname = \"" + std::string(name) + "\"\n";
+        project += "[[file]]\nsource = \"a.txt\"\n";
+        CommandResult result = Build(project);
+        ASSERT_EQ(result.code, 0) << result.err;
+        SetupContents setup;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+        EXPECT_TRUE(setup.problems.empty());
+        EXPECT_EQ(setup.hasLanguageNames, c.block);
+        for (size_t k = 0; k < c.names.size(); ++k)
+            EXPECT_EQ(WideLanguageName(setup, k), c.block ? c.names[k] : "") << k;
+    }
+    CommandResult shown = Run({"inspect", Path("setup.exe")});
+    EXPECT_NE(shown.out.find("  name in UTF-16: 日本語\n"), std::string::npos) << shown.out;
+}
+
+// The default buttons widen for the captions of a language that needs it (Japanese: 6 full-width
+// characters in "インストール(&I)"), all three alike, and stay within the window.
+TEST_F(BuilderTest, DefaultButtonsAreWideEnoughForEveryLanguagesCaptions) {
+    struct Case {
+        const char* what;
+        const char* languages;
+        int32_t width;
+    } cases[] = {
+        {"English", "[[language]]\nname = \"English\"\n", 75},
+        {"German, Russian, Korean and Chinese fit",
+         "[[language]]\nname = \"Deutsch\"\n[[language]]\nname = \"Русский\"\n"
+         "[[language]]\nname = \"한국어\"\n[[language]]\nname = \"简体中文\"\n",
+         75},
+        // 6 characters of 11 pixels and "(I)" of 3 x 4.9: 81, and 8 on each side.
+        {"Japanese", "[[language]]\nname = \"日本語\"\n", 97},
+        {"English with Japanese", "[[language]]\nname = \"English\"\n[[language]]\nname = \"日本語\"\n", 97},
+        {"a long caption of the project's own",
+         "[[language]]\nname = \"English\"\n[language.texts]\nbuttons = { 3 = \"Install everything now\" }\n",
+         124},
+        {"never wider than a third of the window",
+         "[[language]]\nname = \"日本語\"\n[language.texts]\nbuttons = { 3 = "
+         "\"インストールインストールインストール\" }\n",
+         (490 - 22) / 3},
+    };
+    Write("a.txt", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandResult result =
+            Build(std::string("[setup]\nname = \"P\"\n") + c.languages + "[[file]]\nsource = \"a.txt\"\n");
+        ASSERT_EQ(result.code, 0) << result.err;
+        SetupContents setup;
+        ASSERT_TRUE(ReadSetupFile(Path("setup.exe"), &setup));
+        ASSERT_EQ(setup.buttonBarControls.size(), 3u);
+        for (const ControlRecord& button : setup.buttonBarControls)
+            EXPECT_EQ(button.right - button.left, c.width) << button.id;
+        EXPECT_EQ(setup.buttonBarControls[2].right, 490 - 11);
+    }
+}
 
 }  // namespace

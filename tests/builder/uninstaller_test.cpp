@@ -44,9 +44,10 @@ TEST_F(UninstallerTest, ImageBlockAndAnEntryFirstInEveryTable) {
         if (block.header.id == BlockUninstallerImage)
             EXPECT_EQ(std::string(block.value.begin(), block.value.end()), image_);
     }
-    EXPECT_EQ(ids, (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockSetupOptions,
-                                          BlockUninstallerImage, BlockLanguagePack, BlockFileTable,
-                                          BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
+    EXPECT_EQ(ids,
+              (std::vector<uint16_t>{BlockSetupLayout, BlockPictureTable, BlockSetupOptions,
+                                     BlockLanguageNames, BlockUninstallerImage, BlockLanguagePack,
+                                     BlockFileTable, BlockLanguagePack, BlockFileTable, BlockAreaRecord}));
 
     // The entry's stream: the language's uninstaller texts, then the closing record that the
     // first log's file section replaces.

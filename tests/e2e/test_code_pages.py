@@ -84,6 +84,13 @@ class ChineseSimplified(CodePageInstall):
     key, value, data, shortcut = "设置", "名称", "数值", "快捷方式"
 
 
+class Korean(CodePageInstall):
+    session_name = "e2e-code-page-korean"
+    locale, code_page, oem_code_page, language_id = "ko_KR.UTF-8", 949, 949, 0x0412
+    name, title, folder, subfolder, file_name = "한국어", "예제", "설치", "폴더", "파일.txt"
+    key, value, data, shortcut = "설정", "이름", "값", "바로 가기"
+
+
 del CodePageInstall  # the shared part: unittest would otherwise collect it as a group of its own
 
 if __name__ == "__main__":

@@ -138,6 +138,11 @@ class Script:
     def text(self, name, control_id):
         return self._add("text", name, control_id)
 
+    def wide_text(self, name, control_id):
+        """Value: the control's text read with GetWindowTextW, as hex of its UTF-8 (decode it
+        with wide_value); detail: whether the control is a Unicode window."""
+        return self._add("wide-text", name, control_id)
+
     def enabled(self, name, control_id):
         return self._add("enabled", name, control_id)
 
@@ -156,6 +161,10 @@ class Script:
 
     def wait_text(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
         return self._add("wait-text", name, control_id, text, timeout, wait=timeout)
+
+    def wait_wide_text(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
+        """wait_text for a text in any script: compared with the control's UTF-16 text."""
+        return self._add("wait-wide-text", name, control_id, text.encode("utf-8").hex(), timeout, wait=timeout)
 
     def wait_checked(self, name, control_id, state, timeout=WINDOW_TIMEOUT):
         return self._add("wait-checked", name, control_id, state, timeout, wait=timeout)
@@ -181,6 +190,12 @@ class Script:
     def rect(self, name, control_id):
         """Value: "left,top,right,bottom" of the control in its parent's client area."""
         return self._add("rect", name, control_id)
+
+    def text_width(self, name, control_id, face, height, charset):
+        """Value: "caption width,client width" in pixels, the caption drawn in the font of that
+        face, LOGFONT height and character set (as the setup makes its dialog font from its
+        layout), without the "&" of an access key."""
+        return self._add("text-width", name, control_id, face, height, charset)
 
     def style(self, name, control_id):
         """Value: the control's window style as "0x%08X"."""
@@ -269,6 +284,10 @@ class Results:
 
     def detail(self, handle):
         return self[handle].detail
+
+    def wide_value(self, handle):
+        """The text of a wide_text command."""
+        return bytes.fromhex(self[handle].value).decode("utf-8")
 
     def exit_code(self, handle):
         return int(self[handle].value)

@@ -310,6 +310,22 @@ TEST_F(DoubleByteMarkup, LongTextKeepsCharactersThatStraddleStreamPieces) {
     EXPECT_EQ(FormatOf(control, 1, 2).bold, No);
 }
 
+TEST_F(DoubleByteMarkup, RunsAndLinksCountADoubleByteCharacterAsOne) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this is " << GetACP();
+    // "あ<b>い</b>う <link=t.htm>え</link>": 5 characters of plain text in 9 bytes.
+    const char kMarkup[] = "\x82\xA0<b>\x82\xA2</b>\x82\xA4 <link=t.htm>\x82\xA6</link>";
+    HWND control = RichText();
+    RenderMarkup(control, kMarkup);
+    GETTEXTLENGTHEX characters = {GTL_NUMCHARS, 1200};
+    EXPECT_EQ(SendMessageA(control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&characters), 0), 5);
+    EXPECT_EQ(FormatOf(control, 1, 2).bold, Yes);
+    EXPECT_EQ(FormatOf(control, 0, 1).bold, No);
+    EXPECT_EQ(FormatOf(control, 2, 5).bold, No);
+    EXPECT_EQ(FormatOf(control, 4, 5).link, Yes);
+    EXPECT_EQ(FormatOf(control, 0, 4).link, No);
+    EXPECT_STREQ(FindLinkTarget(control, 4), "t.htm");
+}
+
 TEST_F(Markup, FormattingLeavesTheControlShownOrHiddenAsItWas) {
     HWND shown = RichText(), hidden = RichText(kDisplayOnly & ~WS_VISIBLE);
     for (HWND control : {shown, hidden}) RenderMarkup(control, "<b>bold</b> <red>red</red>");

@@ -171,3 +171,31 @@ TEST(PageFrames, FirstPageWithoutAFrame) {
     EXPECT_TRUE(PageHasFrame(13, frames));
     EXPECT_FALSE(PageHasFrame(31, 0xFFFFFFFFu)) << "no page type past the frame slots has a frame";
 }
+
+TEST(LanguageNames, EachNameIsFoundByItsPlaceAndOnlyWhenItEnds) {
+    // "Ab", "", "Ж" in UTF-16LE, each ended by a 0 character; then a name without its end.
+    const std::vector<uint8_t> names = {'A', 0, 'b', 0, 0, 0, 0, 0, 0x16, 0x04, 0, 0, 'x', 0};
+    const uint32_t all = uint32_t(names.size());
+    struct Case {
+        const char* what;
+        uint32_t size;
+        int index;
+        int32_t offset;
+    } cases[] = {
+        {"the first name", all, 0, 0},
+        {"an empty name keeps the pack's", all, 1, -1},
+        {"a name after an empty one", all, 2, 8},
+        {"a name cut off by the block's end", all, 3, -1},
+        {"no such language", all, 7, -1},
+        {"the block ends inside the 0 of the first name", 5, 0, -1},
+        {"an odd size: the last byte is no character", 13, 2, 8},
+        {"an empty block", 0, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindLanguageName(names.data(), c.size, c.index), c.offset) << c.what;
+    EXPECT_EQ(FindLanguageName(nullptr, 0, 0), -1) << "no block";
+    // A 0 byte inside a character (U+0400 is 00 04) does not end the name.
+    const std::vector<uint8_t> cyrillic = {0x00, 0x04, 0, 0, 'z', 0, 0, 0};
+    EXPECT_EQ(FindLanguageName(cyrillic.data(), uint32_t(cyrillic.size()), 0), 0);
+    EXPECT_EQ(FindLanguageName(cyrillic.data(), uint32_t(cyrillic.size()), 1), 4);
+}

@@ -261,6 +261,59 @@ CommandResult Text(const Words& w) {
     return control ? Ok(TextOf(control)) : failure;
 }
 
+// The text as the control holds it in UTF-16, read with the wide messages, in UTF-8: the script
+// and results files are bytes, whatever the code page, so texts in any script pass as hex digits.
+std::string Utf8TextOf(HWND window) {
+    wchar_t text[2048] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &copied))
+        return std::string();
+    char utf8[8192] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (char c : bytes) {
+        hex += kDigits[uint8_t(c) >> 4];
+        hex += kDigits[uint8_t(c) & 15];
+    }
+    return hex;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    return bytes;
+}
+
+CommandResult WideText(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    return Ok(Hex(Utf8TextOf(control)), IsWindowUnicode(control) ? "unicode window" : "ANSI window");
+}
+
+// Like wait-text, with the text as hex digits of its UTF-8, compared with the control's UTF-16 text.
+CommandResult WaitWideText(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string wanted = FromHex(Arg(w, 3)), last;
+    bool found = WaitUntil(*target, Number(Arg(w, 4)), [&] {
+        HWND control = FindControl(target->window, id);
+        last = control ? Utf8TextOf(control) : std::string();
+        return control && last.find(wanted) != std::string::npos;
+    });
+    return found ? Ok(Hex(last)) : Fail("control " + Arg(w, 2) + " shows (hex of UTF-8) " + Hex(last));
+}
+
 CommandResult Enabled(const Words& w) {
     CommandResult failure;
     Target* target;
@@ -627,6 +680,36 @@ CommandResult Rect(const Words& w) {
               std::to_string(r.bottom));
 }
 
+// How wide the control's caption is drawn in the font FACE of LOGFONT height HEIGHT and CHARSET (the
+// setup's dialog font, made again here: a font handle is the setup's own) against the width of the
+// control's client area. The "&" of an access key is not drawn, as in a button.
+CommandResult TextWidth(const Words& w) {
+    CommandResult failure;
+    Target* target;
+    HWND control = Control(w, &target, &failure);
+    if (!control) return failure;
+    LOGFONTA logFont = {};
+    logFont.lfHeight = LONG(Number(Arg(w, 4)));
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = BYTE(Number(Arg(w, 5)));
+    lstrcpynA(logFont.lfFaceName, Arg(w, 3).c_str(), LF_FACESIZE);
+    HFONT font = CreateFontIndirectA(&logFont);
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT drawn = {0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &drawn, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT client;
+    GetClientRect(control, &client);
+    return Ok(std::to_string(drawn.right - drawn.left) + "," + std::to_string(client.right - client.left));
+}
+
 CommandResult Style(const Words& w) {
     CommandResult failure;
     Target* target;
@@ -795,6 +878,10 @@ const struct {
     {"activate", Activate, "activate NAME                        brings the chosen window to the front"},
     {"find", Find, "find NAME ID                         value: the control's class"},
     {"text", Text, "text NAME ID                         value: the control's text"},
+    {"wide-text", WideText,
+     "wide-text NAME ID                    value: the control's UTF-16 text as hex of its UTF-8"},
+    {"wait-wide-text", WaitWideText,
+     "wait-wide-text NAME ID HEX MS        until the control's UTF-16 text contains the UTF-8 of HEX"},
     {"enabled", Enabled, "enabled NAME ID                      value: 1 or 0"},
     {"visible", Visible, "visible NAME ID                      value: 1 or 0"},
     {"checked", Checked, "checked NAME ID                      value: 0, 1 or 2"},
@@ -831,6 +918,8 @@ const struct {
      "positions NAME ID MS TEXT            progress bar ID at every poll until control 1000 shows TEXT; "
      "value: its positions"},
     {"rect", Rect, "rect NAME ID                         value: left,top,right,bottom in its parent"},
+    {"text-width", TextWidth,
+     "text-width NAME ID FACE HEIGHT CHARSET value: caption width,client width in pixels, in that font"},
     {"style", Style, "style NAME ID                        value: the control's window style (hex)"},
     {"view", View, "view NAME ID                         value: first visible line,selection start,end"},
     {"keys", Keys,

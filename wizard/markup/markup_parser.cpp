@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "format/code_page.h"
+
 const MarkupTagInfo kMarkupTags[kMarkupTagCount] = {
     {"<b>", "</b>", FormatBold, 0},
     {"<i>", "</i>", FormatItalic, 0},
@@ -32,6 +34,7 @@ int MatchTag(const char* input, const char* tag) {
 
 struct ParseState {
     ParsedMarkup* out;
+    int position;  // characters of the plain text so far: a double-byte character is one
     int open[kMarkupTagCount];
     int size;
     uint32_t targetUsed;
@@ -39,15 +42,21 @@ struct ParseState {
 };
 
 void AppendText(ParseState* s, const char* from, const char* to) {
-    for (const char* p = from; p < to; ++p) {
-        if (p[0] == '\r' && p + 1 < to && p[1] == '\n') continue;
-        s->out->text[s->out->textLength++] = *p;
+    for (const char* p = from; p < to;) {
+        if (p[0] == '\r' && p + 1 < to && p[1] == '\n') {
+            ++p;
+            continue;
+        }
+        int bytes = CharBytes(p);
+        if (bytes > to - p) bytes = 1;  // a first byte whose second would be a tag's "<"
+        for (int i = 0; i < bytes; ++i) s->out->text[s->out->textLength++] = *p++;
+        s->position++;
     }
 }
 
 void CloseRun(ParseState* s, int tag) {
     ParsedMarkup* out = s->out;
-    out->runs[out->runCount++] = {tag, s->open[tag], out->textLength, s->size};
+    out->runs[out->runCount++] = {tag, s->open[tag], s->position, s->size};
     if (tag == TagLink && s->pendingTarget != kNotOpen) {
         if (out->targets[s->pendingTarget])
             out->links[out->linkCount++] = {s->open[tag], uint32_t(s->pendingTarget)};
@@ -66,7 +75,7 @@ const char* ParameterEnd(const char* p) {
 const char* HandleTag(ParseState* s, const char* p) {
     for (int tag = 0; tag < kMarkupTagCount; ++tag) {
         if (int length = MatchTag(p, kMarkupTags[tag].open)) {
-            if (s->open[tag] == kNotOpen) s->open[tag] = s->out->textLength;
+            if (s->open[tag] == kNotOpen) s->open[tag] = s->position;
             p += length;
             if (tag == TagLink || tag == TagFontSize) {
                 const char* end = ParameterEnd(p);
@@ -92,6 +101,7 @@ const char* HandleTag(ParseState* s, const char* p) {
         }
     }
     s->out->text[s->out->textLength++] = '<';
+    s->position++;
     return p + 1;
 }
 
@@ -113,6 +123,7 @@ void ParseMarkup(const char* input, ParsedMarkup* out) {
     s.out = out;
     for (int& position : s.open) position = kNotOpen;
     s.size = 0;
+    s.position = 0;
     s.targetUsed = 0;
     s.pendingTarget = kNotOpen;
 

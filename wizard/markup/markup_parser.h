@@ -44,7 +44,9 @@ extern const MarkupTagInfo kMarkupTags[kMarkupTagCount];
 // The largest font size in points: rich text takes at most 32,767 twips (1,638 points).
 static const int kMaxFontSize = 1638;
 
-// The plain-text range [start, end) that one tag formats; `size` in points for TagFontSize.
+// The plain-text range [start, end) that one tag formats, in characters as a rich text control
+// counts them (a double-byte character of the system's code page is one); `size` in points for
+// TagFontSize.
 struct FormatRun {
     int tag;
     int start;
@@ -52,7 +54,7 @@ struct FormatRun {
     int size;
 };
 
-// A link's start position and its target (an offset into ParsedMarkup::targets).
+// A link's start position (in characters) and its target (an offset into ParsedMarkup::targets).
 struct LinkEntry {
     int start;
     uint32_t target;

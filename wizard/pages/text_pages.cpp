@@ -5,6 +5,7 @@
 #include "model/language_pack.h"
 #include "model/macros.h"
 #include "engine/folder_checks.h"
+#include "format/install_data_checks.h"
 #include "model/messages.h"
 #include "engine/language_selection.h"
 #include "base/run_state.h"
@@ -38,10 +39,40 @@ void ShowConfirmationFolder(HWND page) {
     BufferFree(&text);
 }
 
+// A name shown in UTF-16 may be in a script that the dialog font's character set lacks (under
+// Wine, a Russian system's font has no Japanese glyphs): its choice gets the dialog font in the
+// character set of its language's code page, for which the system picks a face that has them.
+void SetChoiceFont(HWND choice, int slot) {
+    const LanguagePackHeader* header =
+        reinterpret_cast<const LanguagePackHeader*>(Data.slots[slot].pack.record);
+    CHARSETINFO charset;
+    LOGFONTA font;
+    if (!header->codePage || !Wizard.dialogFont ||
+        !TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(header->codePage)), &charset,
+                              TCI_SRCCODEPAGE) ||
+        !GetObjectA(Wizard.dialogFont, sizeof font, &font) || font.lfCharSet == charset.ciCharset)
+        return;
+    font.lfCharSet = BYTE(charset.ciCharset);
+    DeleteGdiObject(&Wizard.languageFonts[slot]);
+    Wizard.languageFonts[slot] = CreateFontIndirectA(&font);
+    if (Wizard.languageFonts[slot])
+        SendMessageA(choice, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard.languageFonts[slot]), FALSE);
+}
+
+// Each choice shows its language's name in UTF-16 when the install data has it, so that every
+// name appears in its own script whatever the system's code page; else (and on Windows 9x, where
+// SetWindowTextW does nothing) the pack's name in its code page.
 void ShowLanguageChoices(HWND page) {
     for (int i = 0; i < Data.languageCount; ++i) {
+        HWND choice = GetDlgItem(page, kFirstLanguage + i);
+        int32_t wide = FindLanguageName(Data.languageNames, Data.languageNamesSize, i);
+        if (wide >= 0 &&
+            SetWindowTextW(choice, reinterpret_cast<const wchar_t*>(Data.languageNames + wide))) {
+            SetChoiceFont(choice, i);
+            continue;
+        }
         const char* name = Data.slots[i].pack.LanguageName;
-        if (name) SetDlgItemTextA(page, kFirstLanguage + i, name);
+        if (name) SetWindowTextA(choice, name);
     }
     CheckRadioButton(page, kFirstLanguage, kLastLanguage, kFirstLanguage + Run.currentLanguage);
 }
@@ -118,6 +149,9 @@ INT_PTR CALLBACK LanguagePage(HWND page, UINT message, WPARAM wParam, LPARAM lPa
             ShowLanguageChoices(page);
             FocusButton(Wizard.nextButton);
             return FALSE;
+        case WM_NCDESTROY:
+            for (HFONT& font : Wizard.languageFonts) DeleteGdiObject(&font);
+            break;
         case WM_COMMAND: {
             int id = LOWORD(wParam);
             if (id >= kFirstLanguage && id <= kLastLanguage) {
