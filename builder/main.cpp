@@ -1,6 +1,11 @@
 // tovra-build: the builder's command-line entry.
 #include "builder/cli.h"
 #include "builder/image_paths.h"
+#include "builder/utf8_paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef TOVRA_DEFAULT_ENGINE
 #define TOVRA_DEFAULT_ENGINE ""
@@ -10,7 +15,11 @@
 #endif
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = ProgramArguments(argc, argv);
+#ifdef _WIN32
+    // Messages are UTF-8, as on other systems; a console shows them right in this code page.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     CliStreams streams = {stdout, stderr, FindShippedImage("setup-engine.exe", TOVRA_DEFAULT_ENGINE),
                           FindShippedImage("uninstaller.exe", TOVRA_DEFAULT_UNINSTALLER)};
     return RunCommandLine(args, streams);
