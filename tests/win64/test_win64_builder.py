@@ -88,7 +88,7 @@ languages = ["ไทย"]
 
 # Paths of every kind a project names: an absolute file with a drive letter, a relative folder
 # and a pattern going up with "..", an icon and a text file; all below folders with spaces and
-# a letter outside ASCII. {root} is the content folder, {sep} the separator.
+# letters outside ASCII (one outside the ANSI code page too). {root} is the content folder, {sep} the separator.
 PATHS_PROJECT = """
 [setup]
 icon = '{root}{sep}app.ico'
@@ -98,17 +98,17 @@ version = "2.0.0"
 name = "English"
 pages = ["welcome", "information", "folder", "progress", "finish"]
 [language.texts]
-information = {{ 2 = {{ file = '..{sep}My Files é{sep}read me.txt' }} }}
+information = {{ 2 = {{ file = '..{sep}My Files Ж é{sep}read me.txt' }} }}
 
 [[file]]
 source = '{root}{sep}a.txt'
 
 [[file]]
-source = '..{sep}My Files é{sep}sub'
+source = '..{sep}My Files Ж é{sep}sub'
 destination = "data"
 
 [[file]]
-source = '..{sep}My Files é{sep}sub{sep}*.dat'
+source = '..{sep}My Files Ж é{sep}sub{sep}*.dat'
 destination = "only dat"
 """
 
@@ -206,7 +206,7 @@ class WindowsBuilderTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(folder, "w.exe")))
 
     def test_windows_paths_in_the_project_and_on_the_command_line(self):
-        content = self.folder("My Files é")
+        content = self.folder("My Files Ж é")
         shutil.copy(os.path.join(ROOT, "examples", "app.ico"), content)
         self.write(os.path.join(content, "a.txt"), "a\n")
         self.write(os.path.join(content, "read me.txt"), "Read me.\n")
@@ -215,7 +215,7 @@ class WindowsBuilderTest(unittest.TestCase):
         self.write(os.path.join(content, "sub", "deeper", "d.dat"), "d\n")
         linux_project = os.path.join(self.folder("linux project"), "paths.toml")
         self.write(linux_project, PATHS_PROJECT.format(root=content, sep="/"))
-        windows_project = os.path.join(self.folder("windows project"), "paths.toml")
+        windows_project = os.path.join(self.folder("windows project ü"), "paths.toml")
         self.write(windows_project, PATHS_PROJECT.format(root=wine_path(content), sep="\\"))
         linux = self.build_on_linux(linux_project, os.path.join(self.work, "paths-linux.exe"))
         windows = self.build_on_windows(windows_project, os.path.join(content, "paths setup.exe"))
