@@ -17,10 +17,18 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args = ProgramArguments(argc, argv);
 #ifdef _WIN32
-    // Messages are UTF-8, as on other systems; a console shows them right in this code page.
+    // Messages are UTF-8, as on other systems; a console shows them right in this code page. The
+    // console keeps what it is given after the program, so its own comes back at the end.
+    UINT consoleCodePage = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);
 #endif
     CliStreams streams = {stdout, stderr, FindShippedImage("setup-engine.exe", TOVRA_DEFAULT_ENGINE),
                           FindShippedImage("uninstaller.exe", TOVRA_DEFAULT_UNINSTALLER)};
-    return RunCommandLine(args, streams);
+    int code = RunCommandLine(args, streams);
+#ifdef _WIN32
+    fflush(stdout);
+    fflush(stderr);
+    if (consoleCodePage) SetConsoleOutputCP(consoleCodePage);
+#endif
+    return code;
 }
