@@ -112,6 +112,22 @@ source = '..{sep}My Files Ж é{sep}sub{sep}*.dat'
 destination = "only dat"
 """
 
+# The paths of what the builder writes and of the uninstaller it reads, from the project:
+# relative, with "..", spaces and the separator given. {out} names the output's folder.
+OUTPUT_PROJECT = """
+[setup]
+output = '..{sep}{out}{sep}the setup.exe'
+download_base = "file:///C:/parts/"
+download_folder = '..{sep}{out}{sep}web parts'
+uninstaller = '..{sep}My Files Ж é{sep}uninstall copy.exe'
+
+[[language]]
+
+[[file]]
+source = '..{sep}My Files Ж é{sep}big.txt'
+download = true
+"""
+
 
 class WindowsBuilderTest(unittest.TestCase):
     @classmethod
@@ -223,6 +239,31 @@ class WindowsBuilderTest(unittest.TestCase):
         listing = self.assert_verifies_on_windows(os.path.join(content, "paths setup.exe"))
         for name in ("a.txt", "data\\b.txt", "data\\deeper\\d.dat", "only dat\\c.dat"):
             self.assertIn(name, listing)
+
+    def test_output_part_folder_and_uninstaller_named_by_the_project(self):
+        content = self.folder("My Files Ж é")
+        shutil.copy(os.path.join(os.path.dirname(self.windows_builder), "uninstaller.exe"),
+                    os.path.join(content, "uninstall copy.exe"))
+        self.write(os.path.join(content, "big.txt"), "big enough to download\n" * 50)
+        written = {}
+        for system, sep in (("linux", "/"), ("windows", "\\")):
+            project = os.path.join(self.folder("%s output project" % system), "output.toml")
+            self.write(project, OUTPUT_PROJECT.format(sep=sep, out="%s out" % system))
+            self.folder("%s out" % system)  # the builder makes the part folder, not the output's
+            if system == "linux":
+                result = subprocess.run([self.linux_builder, "build", project, "--quiet"], capture_output=True,
+                                        text=True, timeout=300)
+                self.assertEqual(result.returncode, 0, result.stderr)
+            else:
+                code, out, err = self.wine.run([self.windows_builder, "build", wine_path(project), "--quiet"])
+                self.assertEqual(code, 0, out + err)
+            out_folder = os.path.join(self.work, "%s out" % system)
+            with open(os.path.join(out_folder, "the setup.exe"), "rb") as f:
+                setup = f.read()
+            with open(os.path.join(out_folder, "web parts", "1.bin"), "rb") as f:
+                written[system] = (setup, f.read())
+        self.assert_same_bytes(written["linux"][0], written["windows"][0])
+        self.assertEqual(written["linux"][1], written["windows"][1])
 
     def test_a_pattern_at_a_drive_root_and_a_missing_source(self):
         # A pattern right below a drive's root lists that root, not the drive's current folder; a
