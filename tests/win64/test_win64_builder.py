@@ -179,6 +179,16 @@ class WindowsBuilderTest(unittest.TestCase):
             first = next(i for i in range(len(linux)) if linux[i] != windows[i])
             self.fail("the setups differ first at byte %d" % first)
 
+    def test_the_builder_needs_no_dlls_but_windows_own(self):
+        objdump = shutil.which("x86_64-w64-mingw32-objdump")
+        if not objdump:
+            self.skipTest("x86_64-w64-mingw32-objdump is not installed")
+        dump = subprocess.run([objdump, "-p", self.windows_builder], capture_output=True, text=True,
+                              timeout=120).stdout
+        dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
+        self.assertTrue(dlls)
+        self.assertLessEqual(dlls, {"kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll", "advapi32.dll"})
+
     def test_the_example_is_the_same_and_verifies(self):
         out = self.folder("example out")
         project = os.path.join(ROOT, "examples", "example.toml")
