@@ -15,6 +15,7 @@
 #include "builder/project.h"
 #include "builder/split_data.h"
 #include "builder/uninstall_records.h"
+#include "builder/utf8_paths.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ uint64_t InstalledBytes(const Project& project, size_t lang) {
             !std::binary_search(file.languages.begin(), file.languages.end(), int(lang)))
             continue;
         std::error_code failed;
-        uintmax_t size = std::filesystem::file_size(file.source, failed);
+        uintmax_t size = std::filesystem::file_size(Utf8Path(file.source), failed);
         if (!failed) total += size;
     }
     return total;
@@ -296,7 +297,7 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
 
     std::string output = options.output.empty() ? project.setup.output : options.output;
     std::string partsFolder = project.setup.downloadFolder;
-    if (partsFolder.empty()) partsFolder = std::filesystem::path(output).parent_path().string();
+    if (partsFolder.empty()) partsFolder = PathUtf8(Utf8Path(output).parent_path());
     if (partsFolder.empty()) partsFolder = ".";
     std::string why;
     if (!WriteSetupAndVolumes(output, built.head, built.files.area, built.parts, &why) ||

@@ -1,8 +1,8 @@
 #include "builder/codepage.h"
 
-#include <errno.h>
-#include <iconv.h>
-#include <stdio.h>
+#include <algorithm>
+
+#include "builder/codepage_tables.h"
 
 namespace {
 
@@ -61,86 +61,44 @@ size_t NextCodePoint(std::string_view utf8, size_t i, uint32_t* cp) {
     return size_t(extra) + 1;
 }
 
-// The host converter's name of a Windows code page; null for one it is not asked to convert.
-const char* IconvName(uint32_t codePage) {
-    switch (codePage) {
-        case 874:
-            return "CP874";
-        case 932:
-            return "CP932";
-        case 936:
-            return "CP936";
-        case 949:
-            return "CP949";
-        case 950:
-            return "CP950";
-        case 1250:
-            return "CP1250";
-        case 1251:
-            return "CP1251";
-        case 1253:
-            return "CP1253";
-        case 1254:
-            return "CP1254";
-        case 1255:
-            return "CP1255";
-        case 1256:
-            return "CP1256";
-        case 1257:
-            return "CP1257";
-        case 1258:
-            return "CP1258";
-        default:
-            return nullptr;
-    }
+// The table of a code page other than Windows-1252; null for one the builder does not convert.
+const CodePageTable* FindTable(uint32_t codePage) {
+    for (size_t i = 0; i < kCodePageTableCount; ++i)
+        if (kCodePageTables[i].codePage == codePage) return &kCodePageTables[i];
+    return nullptr;
 }
 
-// One conversion descriptor for the duration of a conversion.
-class Converter {
-public:
-    // No descriptor for Windows-1252 (`to` or `from` null), which is converted without one.
-    Converter(const char* to, const char* from) : cd_(to && from ? iconv_open(to, from) : iconv_t(-1)) {}
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != iconv_t(-1); }
-    // Converts all of `in`; false when a character cannot be converted (or is cut short).
-    bool Convert(std::string_view in, std::string* out) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* source = const_cast<char*>(in.data());
-        size_t left = in.size();
-        char buffer[64];
-        while (left > 0) {
-            char* target = buffer;
-            size_t room = sizeof buffer;
-            size_t done = iconv(cd_, &source, &left, &target, &room);
-            out->append(buffer, size_t(target - buffer));
-            if (done == size_t(-1) && errno != E2BIG) return false;
-        }
-        char* target = buffer;
-        size_t room = sizeof buffer;
-        iconv(cd_, nullptr, nullptr, &target, &room);  // a stateful code page's closing bytes
-        out->append(buffer, size_t(target - buffer));
-        return true;
-    }
+// The bytes of the code point `cp` of the UTF-8 `character`; false when the code page lacks it.
+// Only the shortest form of a code point outside the surrogates is UTF-8 (what iconv, where the
+// tables come from, accepts).
+bool EncodeCharacter(const CodePageTable& table, uint32_t cp, std::string_view character, std::string* out) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    std::string shortest;
+    AppendUtf8(&shortest, cp);
+    if (shortest != character) return false;
+    const CodePageEncoding* end = table.encodings + table.encodingCount;
+    const CodePageEncoding* found =
+        std::lower_bound(table.encodings, end, cp,
+                         [](const CodePageEncoding& e, uint32_t value) { return e.codePoint < value; });
+    if (found == end || found->codePoint != cp) return false;
+    out->append(found->bytes, found->length);
+    return true;
+}
 
-private:
-    iconv_t cd_;
-};
+// The UTF-8 of the character with the key `key` (see CodePageDecoding); null when there is none.
+const char* DecodeCharacter(const CodePageTable& table, uint16_t key) {
+    const CodePageDecoding* end = table.decodings + table.decodingCount;
+    const CodePageDecoding* found = std::lower_bound(
+        table.decodings, end, key, [](const CodePageDecoding& d, uint16_t value) { return d.key < value; });
+    return found != end && found->key == key ? found->utf8 : nullptr;
+}
 
 }  // namespace
 
 bool Utf8ToCodePage(std::string_view utf8, uint32_t codePage, std::string* out, std::string* bad) {
     out->clear();
-    const char* name = codePage == 1252 || codePage == 0 ? nullptr : IconvName(codePage);
-    if (codePage != 1252 && codePage != 0 && !name) {
-        if (bad) bad->clear();
-        return false;
-    }
-    Converter converter(name, "UTF-8");
-    if (name && !converter.ok()) {
+    const CodePageTable* table = codePage == 1252 || codePage == 0 ? nullptr : FindTable(codePage);
+    if (codePage != 1252 && codePage != 0 && !table) {
         if (bad) bad->clear();
         return false;
     }
@@ -158,14 +116,12 @@ bool Utf8ToCodePage(std::string_view utf8, uint32_t codePage, std::string* out, 
         if (cp < 0x80) {
             out->push_back(char(cp));
             converted = true;
-        } else if (!name) {
+        } else if (!table) {
             char byte;
             converted = CodePointToAnsi(cp, &byte);
             if (converted) out->push_back(byte);
         } else {
-            std::string bytes;
-            converted = converter.Convert(character, &bytes) && !bytes.empty();
-            if (converted) out->append(bytes);
+            converted = EncodeCharacter(*table, cp, character, out);
         }
         if (!converted) {
             if (bad) *bad = std::string(character);
@@ -181,21 +137,24 @@ namespace {
 // Calls `each(bytes of one character, its UTF-8)` along `bytes` of `codePage`.
 template <typename Each>
 void ForEachCharacter(std::string_view bytes, uint32_t codePage, Each each) {
-    const char* name = codePage == 1252 || codePage == 0 ? nullptr : IconvName(codePage);
-    Converter converter("UTF-8", name);
+    const CodePageTable* table = codePage == 1252 || codePage == 0 ? nullptr : FindTable(codePage);
     bool wide = IsDoubleByteCodePage(codePage);
     size_t i = 0;
     while (i < bytes.size()) {
         uint8_t byte = uint8_t(bytes[i]);
         std::string utf8;
         size_t length = 1;
+        const char* found = nullptr;
         if (byte < 0x80) {
             utf8.push_back(char(byte));
-        } else if (!name || !converter.ok()) {
+        } else if (!table) {
             AppendUtf8(&utf8, byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
-        } else if (converter.Convert(bytes.substr(i, 1), &utf8) && !utf8.empty()) {
+        } else if ((found = DecodeCharacter(*table, byte)) != nullptr) {
+            utf8 = found;
         } else if (wide && i + 1 < bytes.size() &&
-                   (utf8.clear(), converter.Convert(bytes.substr(i, 2), &utf8)) && !utf8.empty()) {
+                   (found = DecodeCharacter(*table, uint16_t(byte << 8 | uint8_t(bytes[i + 1])))) !=
+                       nullptr) {
+            utf8 = found;
             length = 2;
         } else {
             utf8 = "\xEF\xBF\xBD";  // U+FFFD

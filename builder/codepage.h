@@ -9,7 +9,7 @@
 
 // Converts UTF-8 to the Windows code page `codePage`. False (with `bad` set to the offending
 // character, or to "invalid UTF-8") when the text holds a character that the code page lacks or
-// is not valid UTF-8. A code page the host cannot convert to fails with `bad` empty.
+// is not valid UTF-8. A code page the builder has no table for fails with `bad` empty.
 bool Utf8ToCodePage(std::string_view utf8, uint32_t codePage, std::string* out, std::string* bad);
 
 // Converts bytes of `codePage` to UTF-8. Windows-1252's five undefined bytes map to U+0081 etc.;

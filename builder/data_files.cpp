@@ -8,6 +8,7 @@
 
 #include "builder/file_sources.h"
 #include "builder/split_data.h"
+#include "builder/utf8_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +35,16 @@ void FindDataFiles(const std::string& setupPath, const std::string& partsFolder,
         std::string why = NotARegularFile(volume.path);
         if (!why.empty()) {
             files->nextVolume =
-                volume.path + (fs::exists(fs::symlink_status(volume.path, ec)) ? " " + why : " is missing");
+                volume.path +
+                (fs::exists(fs::symlink_status(Utf8Path(volume.path), ec)) ? " " + why : " is missing");
             break;
         }
-        std::ifstream in(volume.path, std::ios::binary);
+        std::ifstream in(Utf8Path(volume.path), std::ios::binary);
         if (!in) {
             files->nextVolume = volume.path + " cannot be read";
             break;
         }
-        volume.fileSize = fs::file_size(volume.path, ec);
+        volume.fileSize = fs::file_size(Utf8Path(volume.path), ec);
         if (ec || !in.read(reinterpret_cast<char*>(&volume.size), sizeof volume.size)) {
             files->nextVolume = volume.path + " is too short for its size field";
             break;
@@ -64,8 +66,8 @@ void FindDataFiles(const std::string& setupPath, const std::string& partsFolder,
         part.number = number;
         part.path = PartFileName(partsFolder, number);
         std::error_code ec;
-        part.present = fs::is_regular_file(part.path, ec);
-        if (part.present) part.fileSize = fs::file_size(part.path, ec);
+        part.present = fs::is_regular_file(Utf8Path(part.path), ec);
+        if (part.present) part.fileSize = fs::file_size(Utf8Path(part.path), ec);
         files->parts.push_back(part);
     }
 }
@@ -104,7 +106,7 @@ bool ReadAreaBytes(const SetupContents& contents, const DataFiles& files, uint64
                      " of the " + std::to_string(volume.size) + " bytes its size field states";
             return false;
         }
-        std::ifstream in(volume.path, std::ios::binary);
+        std::ifstream in(Utf8Path(volume.path), std::ios::binary);
         size_t at = out->size();
         out->resize(at + size_t(stop - from));
         in.seekg(std::streamoff(kVolumeHeaderSize + from));

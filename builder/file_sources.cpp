@@ -9,9 +9,60 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "builder/utf8_paths.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+// Windows has neither sockets nor links in the C library's file modes; a link (a symbolic link or
+// a junction, both reparse points) is marked with the Unix mode bits so that the walk treats it
+// as elsewhere.
+#define S_IFLNK 0xA000
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
+#define S_ISSOCK(m) false
+typedef struct _stat64 FileStatus;
+typedef unsigned short mode_t;
+
+// The C library refuses a folder's path that ends in a separator (other than a root's).
+std::wstring WidePath(const std::string& path) {
+    std::wstring wide = Utf8Path(path).wstring();
+    while (wide.size() > 1 && (wide.back() == L'\\' || wide.back() == L'/') && wide[wide.size() - 2] != L':')
+        wide.pop_back();
+    return wide;
+}
+
+int StatusOf(const std::string& path, FileStatus* info) { return _wstat64(WidePath(path).c_str(), info); }
+
+int LinkStatusOf(const std::string& path, FileStatus* info) {
+    DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        memset(info, 0, sizeof *info);
+        info->st_mode = S_IFLNK;
+        return 0;
+    }
+    return StatusOf(path, info);
+}
+
+int OpenForReading(const std::string& path) { return _wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY); }
+int StatusOfOpen(int fd, FileStatus* info) { return _fstat64(fd, info); }
+#else
+typedef struct stat FileStatus;
+
+int StatusOf(const std::string& path, FileStatus* info) { return stat(path.c_str(), info); }
+int LinkStatusOf(const std::string& path, FileStatus* info) { return lstat(path.c_str(), info); }
+// O_NONBLOCK keeps a FIFO put in a file's place from waiting for a writer.
+int OpenForReading(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+int StatusOfOpen(int fd, FileStatus* info) { return fstat(fd, info); }
+#endif
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
@@ -141,11 +192,23 @@ bool Wanted(const Walk& walk, const std::string& relative, bool folder) {
     return folder ? GlobCouldMatchBelow(*walk.pattern, relative) : GlobMatches(*walk.pattern, relative);
 }
 
+// True when the folder `id` is one being walked already (mounted inside itself). Windows gives no
+// folder numbers; there a loop needs a link or junction, which the walk does not follow.
+bool ContainsItself(const Walk& walk, std::pair<dev_t, ino_t> id) {
+#ifdef _WIN32
+    (void)walk;
+    (void)id;
+    return false;
+#else
+    return std::find(walk.ancestors.begin(), walk.ancestors.end(), id) != walk.ancestors.end();
+#endif
+}
+
 bool WalkFolder(Walk* walk, const std::string& path, const std::string& relative) {
     std::error_code ec;
     std::vector<std::string> names;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(Utf8Path(path), ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(PathUtf8(it->path().filename()));
     if (ec) {
         walk->error = "cannot read the folder '" + path + "' (" + ec.message() + ")";
         return false;
@@ -154,10 +217,10 @@ bool WalkFolder(Walk* walk, const std::string& path, const std::string& relative
     for (const std::string& name : names) {
         std::string childPath = path.back() == '/' ? path + name : path + "/" + name;
         std::string childRelative = relative.empty() ? name : relative + "/" + name;
-        struct stat link, info;
-        if (lstat(childPath.c_str(), &link) != 0) continue;  // gone since the listing
+        FileStatus link, info;
+        if (LinkStatusOf(childPath, &link) != 0) continue;  // gone since the listing
         bool isLink = S_ISLNK(link.st_mode);
-        if (isLink && stat(childPath.c_str(), &info) != 0) {
+        if (isLink && StatusOf(childPath, &info) != 0) {
             if (Wanted(*walk, childRelative, false))
                 walk->skipped->push_back({childRelative, "a link to nothing"});
             continue;
@@ -172,8 +235,7 @@ bool WalkFolder(Walk* walk, const std::string& path, const std::string& relative
             auto id = std::make_pair(info.st_dev, info.st_ino);
             if (isLink) {
                 walk->skipped->push_back({childRelative, "a link to a folder, not followed"});
-            } else if (std::find(walk->ancestors.begin(), walk->ancestors.end(), id) !=
-                       walk->ancestors.end()) {
+            } else if (ContainsItself(*walk, id)) {
                 walk->skipped->push_back({childRelative, "a folder that contains itself, not followed"});
             } else {
                 walk->ancestors.push_back(id);
@@ -190,8 +252,8 @@ bool WalkFolder(Walk* walk, const std::string& path, const std::string& relative
 // Every regular file below `folder` (that matches `pattern` when given).
 bool CollectFiles(const std::string& folder, const std::vector<GlobToken>* pattern,
                   std::vector<SourceMatch>* matches, std::vector<SourceSkip>* skipped, std::string* error) {
-    struct stat info;
-    if (stat(folder.c_str(), &info) != 0) {
+    FileStatus info;
+    if (StatusOf(folder, &info) != 0) {
         *error = "no such folder '" + folder + "'";
         return false;
     }
@@ -219,8 +281,8 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
     skipped->clear();
     if (!HasWildcard(source)) {
         // The source itself is what the project names, so a link here is followed.
-        struct stat info;
-        if (stat(source.c_str(), &info) != 0) {
+        FileStatus info;
+        if (StatusOf(source, &info) != 0) {
             *error = errno == ENOENT || errno == ENOTDIR ? "no such file or folder" : CannotRead(errno);
             return false;
         }
@@ -233,7 +295,7 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
             }
         } else if (S_ISREG(info.st_mode)) {
             *kind = SourceKind::File;
-            matches->push_back({source, fs::path(source).filename().string()});
+            matches->push_back({source, PathUtf8(Utf8Path(source).filename())});
         } else {
             *error = NotAFile(info.st_mode);
             return false;
@@ -243,13 +305,15 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
 
     // The fixed folder in front of the first component with a wildcard.
     *kind = SourceKind::Pattern;
-    std::string generic = fs::path(source).generic_string();
+    std::string generic = Utf8Path(source).generic_u8string();
     size_t wild = generic.find_first_of("*?");
     size_t cut = generic.rfind('/', wild);
-    std::string folder = cut == std::string::npos ? "." : generic.substr(0, cut == 0 ? 1 : cut);
+    // A root keeps its slash: "/" and, on Windows, "C:/" (a bare "C:" is the drive's current folder).
+    bool root = cut == 0 || (cut == 2 && generic[1] == ':');
+    std::string folder = cut == std::string::npos ? "." : generic.substr(0, root ? cut + 1 : cut);
     std::string pattern = cut == std::string::npos ? generic : generic.substr(cut + 1);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    if (!fs::is_directory(Utf8Path(folder), ec)) {
         *error = "no such folder '" + folder + "'";
         return false;
     }
@@ -263,8 +327,8 @@ bool ExpandSource(const std::string& source, SourceKind* kind, std::vector<Sourc
 }
 
 std::string NotARegularFile(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return CannotRead(errno);
+    FileStatus info;
+    if (StatusOf(path, &info) != 0) return CannotRead(errno);
     return S_ISREG(info.st_mode) ? "" : NotAFile(info.st_mode);
 }
 
@@ -273,15 +337,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents, std:
     if (!why) why = &unused;
     *why = NotARegularFile(path);
     if (!why->empty()) return false;
-    // Checked again on the open file, which may have been replaced meanwhile; O_NONBLOCK keeps
-    // such a replacement FIFO from waiting for a writer.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Checked again on the open file, which may have been replaced meanwhile.
+    int fd = OpenForReading(path);
     if (fd < 0) {
         *why = CannotRead(errno);
         return false;
     }
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
+    FileStatus info;
+    bool ok = StatusOfOpen(fd, &info) == 0;
     if (ok && !S_ISREG(info.st_mode)) {
         *why = NotAFile(info.st_mode);
         ok = false;
@@ -316,13 +379,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* contents, std:
 }
 
 bool FileModificationTime(const std::string& path, uint64_t* fileTime) {
-    struct stat info;
+#ifdef _WIN32
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    *fileTime = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+#else
+    FileStatus info;
     if (stat(path.c_str(), &info) != 0) return false;
     // FILETIME counts 100 ns intervals from 1601-01-01; Unix time starts 11,644,473,600 s later.
     int64_t seconds = int64_t(info.st_mtim.tv_sec) + 11644473600LL;
     if (seconds < 0) seconds = 0;
     *fileTime = uint64_t(seconds) * 10000000u + uint64_t(info.st_mtim.tv_nsec) / 100u;
     return true;
+#endif
 }
 
 bool ReadVersionResource(const std::vector<uint8_t>& image, VersionBlock* version) {

@@ -1,12 +1,10 @@
 #include "builder/file_targets.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <map>
 
 #include "builder/codepage.h"
+#include "builder/codepage_tables.h"
 
 namespace {
 
@@ -30,10 +28,16 @@ char FoldCase(char c) {
     }
 }
 
+uint32_t UpperCase(uint32_t cp) {
+    const CaseMapping* end = kUpperCase + kUpperCaseCount;
+    const CaseMapping* found = std::lower_bound(
+        kUpperCase, end, cp, [](const CaseMapping& m, uint32_t value) { return m.codePoint < value; });
+    return found != end && found->codePoint == cp ? found->upper : cp;
+}
+
 // Another code page in one case: its text in UTF-8 with every letter in upper case, so that a
 // trail byte of a two-byte character is never taken for a letter or separator of its own.
 std::string FoldedUnicode(const std::string& ansi, uint32_t codePage) {
-    static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
     std::string utf8 = CodePageToUtf8(ansi, codePage), out;
     for (size_t i = 0; i < utf8.size();) {
         uint8_t lead = uint8_t(utf8[i]);
@@ -45,8 +49,8 @@ std::string FoldedUnicode(const std::string& ansi, uint32_t codePage) {
         if (cp == '/') cp = '\\';
         if (cp < 0x80)
             cp = cp >= 'a' && cp <= 'z' ? cp - 0x20 : cp;
-        else if (unicode)
-            cp = uint32_t(towupper_l(wint_t(cp), unicode));
+        else
+            cp = UpperCase(cp);
         if (cp < 0x80) {
             out += char(cp);
         } else if (cp < 0x800) {

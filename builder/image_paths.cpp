@@ -1,5 +1,7 @@
 #include "builder/image_paths.h"
 
+#include "builder/utf8_paths.h"
+
 #include <filesystem>
 #include <system_error>
 #ifdef _WIN32
@@ -36,7 +38,7 @@ std::string FindShippedImage(const std::string& fileName, const std::string& bui
     fs::path folder = ProgramFolder();
     if (!folder.empty()) {
         for (const fs::path& candidate : {folder / fileName, folder / ".." / "share" / "tovra" / fileName}) {
-            if (IsFile(candidate)) return candidate.lexically_normal().string();
+            if (IsFile(candidate)) return PathUtf8(candidate.lexically_normal());
         }
     }
     if (!buildTreePath.empty() && IsFile(buildTreePath)) return buildTreePath;

@@ -9,6 +9,7 @@
 #include "builder/inspect_printers.h"
 #include "builder/setup_reader.h"
 #include "builder/setup_verify.h"
+#include "builder/utf8_paths.h"
 
 using namespace inspect;
 
@@ -20,7 +21,7 @@ int RunInspect(const InspectOptions& options, FILE* out, FILE* err) {
         return ExitIoError;
     }
     std::string partsFolder = options.parts;
-    if (partsFolder.empty()) partsFolder = std::filesystem::path(options.setup).parent_path().string();
+    if (partsFolder.empty()) partsFolder = PathUtf8(Utf8Path(options.setup).parent_path());
     if (partsFolder.empty()) partsFolder = ".";
     DataFiles files;
     FindDataFiles(options.setup, partsFolder, contents, &files);

@@ -8,6 +8,7 @@
 #include "builder/file_sources.h"
 #include "builder/project.h"
 #include "builder/project_tables.h"
+#include "builder/utf8_paths.h"
 
 namespace fs = std::filesystem;
 using namespace project_reading;
@@ -34,7 +35,7 @@ uint32_t SetupOptionsOf(const Project& project) {
 bool LoadProject(const std::string& path, Project* project, std::vector<std::string>* errors) {
     *project = Project();
     project->path = path;
-    Context ctx{path, fs::path(path).parent_path().string(), errors, &project->warnings, {}, 1252, {}};
+    Context ctx{path, PathUtf8(Utf8Path(path).parent_path()), errors, &project->warnings, {}, 1252, {}};
     if (ctx.folder.empty()) ctx.folder = ".";
     project->folder = ctx.folder;
     size_t errorsBefore = errors->size();

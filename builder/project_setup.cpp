@@ -12,6 +12,7 @@
 #include "builder/file_targets.h"
 #include "builder/picture_files.h"
 #include "builder/project_tables.h"
+#include "builder/utf8_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -351,7 +352,7 @@ void ReadIdentity(Context& ctx, const toml::table& table, ProjectSetup* setup) {
 
 void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
     ProjectSetup& setup = project->setup;
-    setup.name = fs::path(project->path).stem().string();
+    setup.name = PathUtf8(Utf8Path(project->path).stem());
     const toml::table* table = GetTable(ctx, root, "setup");
     if (!table) {
         setup.output = Resolve(ctx, setup.name + ".exe");

@@ -11,6 +11,7 @@
 
 #include "builder/codepage.h"
 #include "format/install_path.h"
+#include "builder/utf8_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -76,8 +77,8 @@ SourceLocation Location(const toml::source_region& at) {
 }
 
 std::string Resolve(const Context& ctx, const std::string& path) {
-    if (path.empty() || fs::path(path).is_absolute()) return path;
-    return (fs::path(ctx.folder) / path).lexically_normal().string();
+    if (path.empty() || Utf8Path(path).is_absolute()) return path;
+    return PathUtf8((Utf8Path(ctx.folder) / Utf8Path(path)).lexically_normal());
 }
 
 std::string UnknownName(const std::string& head, std::string_view name,

@@ -1,4 +1,5 @@
 #include "builder/split_data.h"
+#include "builder/utf8_paths.h"
 
 #include <stdio.h>
 
@@ -12,7 +13,7 @@ namespace {
 // Writes the pieces one after another into a new file.
 bool WritePieces(const std::string& path, std::initializer_list<std::pair<const uint8_t*, size_t>> pieces,
                  std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
     for (const auto& [data, size] : pieces)
         if (out && size) out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     out.close();
@@ -68,7 +69,7 @@ std::string VolumeFileName(const std::string& setupPath, uint32_t number) {
 }
 
 std::string PartFileName(const std::string& folder, uint32_t number) {
-    return (fs::path(folder) / (std::to_string(number) + ".bin")).string();
+    return PathUtf8(Utf8Path(folder) / (std::to_string(number) + ".bin"));
 }
 
 bool WriteSetupAndVolumes(const std::string& setupPath, const std::vector<uint8_t>& head,
@@ -89,8 +90,8 @@ bool WriteSetupAndVolumes(const std::string& setupPath, const std::vector<uint8_
     std::error_code ec;
     for (;; ++number) {
         std::string stale = VolumeFileName(setupPath, number);
-        if (!fs::is_regular_file(stale, ec)) break;
-        if (!fs::remove(stale, ec)) {
+        if (!fs::is_regular_file(Utf8Path(stale), ec)) break;
+        if (!fs::remove(Utf8Path(stale), ec)) {
             *error = "cannot remove '" + stale + "' of an earlier build";
             return false;
         }
@@ -102,7 +103,7 @@ bool WritePartFiles(const std::string& folder, const std::vector<std::vector<uin
                     std::string* error) {
     if (parts.empty()) return true;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(Utf8Path(folder), ec);
     for (size_t i = 0; i < parts.size(); ++i)
         if (!WritePieces(PartFileName(folder, uint32_t(i + 1)), {{parts[i].data(), parts[i].size()}}, error))
             return false;

@@ -1,7 +1,6 @@
 # The host side: the builder, the host unit tests, and the Windows side built as a sub-project
 # with the mingw toolchain.
 include(ExternalProject)
-include(FetchBzip2Source)
 include(FetchDebianSource)
 enable_testing()
 
@@ -9,9 +8,10 @@ if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 
-fetch_bzip2_source(BZIP2_SOURCE_DIR)
+fetch_debian_source(bzip2 bzip2 bzlib.h BZIP2_SOURCE_DIR)
+fetch_debian_source(libpng1.6 libpng png.h PNG_SOURCE_DIR)
 # zlib's inflate for the engine image, compiled for size (the mingw package's is built for speed).
-fetch_debian_source(zlib inftrees.c ZLIB_SOURCE_DIR)
+fetch_debian_source(zlib zlib inftrees.c ZLIB_SOURCE_DIR)
 
 set(WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
 ExternalProject_Add(win32
@@ -78,5 +78,23 @@ else()
 endif()
 add_subdirectory(builder)
 include(HostInstall)
+
+# The builder for 64-bit Windows (build/win64/builder/tovra-build.exe, with the engine and
+# uninstaller images of the 32-bit build beside it).
+set(WIN64_BINARY_DIR ${CMAKE_BINARY_DIR}/win64)
+ExternalProject_Add(win64
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${WIN64_BINARY_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release
+               -DBZIP2_SOURCE_DIR=${BZIP2_SOURCE_DIR}
+               -DPNG_SOURCE_DIR=${PNG_SOURCE_DIR}
+               -DCODEPAGE_TABLES_SOURCE=${CODEPAGE_TABLES}
+               -DWIN32_IMAGES_DIR=${WIN32_BINARY_DIR}
+    DEPENDS win32 codepage_tables
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+
 add_subdirectory(tests)
 add_subdirectory(bench)

@@ -3,7 +3,9 @@
 // separator only where a character starts.
 #pragma once
 
-#ifdef _WIN32
+// The builder (TOVRA_HOST_TOOL, also when built for Windows) reads them as the Linux host does, so
+// that its results do not depend on the code page of the system it runs on.
+#if defined(_WIN32) && !defined(TOVRA_HOST_TOOL)
 // Bytes of the character at `p`: 2 for a first byte of a double-byte character followed by its
 // second, else 1.
 int CharBytes(const char* p);

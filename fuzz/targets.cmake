@@ -14,7 +14,7 @@ set(FUZZ_SOURCES_registry_list format/system_lists.cpp)
 set(FUZZ_SOURCES_patch_list format/system_lists.cpp)
 set(FUZZ_SOURCES_font_name engine/font_name.cpp)
 set(FUZZ_SOURCES_container builder/setup_reader.cpp builder/setup_verify.cpp builder/compression.cpp
-    builder/names.cpp builder/file_sources.cpp builder/data_files.cpp builder/split_data.cpp
+    builder/names.cpp builder/file_sources.cpp builder/data_files.cpp builder/split_data.cpp builder/utf8_paths.cpp
     builder/picture_files.cpp format/install_data_checks.cpp format/system_lists.cpp
     format/delta_codec.cpp builder/delta_encoder.cpp builder/uninstaller_view.cpp format/uninstall_log.cpp
     format/block_walk.cpp builder/codepage.cpp)

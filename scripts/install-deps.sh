@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine (run as root).
-# Safe to run again: packages already present are skipped by apt, and the bzip2 source is
-# only fetched when the build tree does not have it yet.
+# Safe to run again: packages already present are skipped by apt, and the bzip2 and libpng
+# sources are only fetched (by the build) when the build tree does not have them yet.
 set -euo pipefail
 
 need_root() {
@@ -15,6 +15,8 @@ packages=(
     cmake make g++ pkg-config
     g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools
     wine wine32:i386 xvfb xauth imagemagick
+    # The builder for 64-bit Windows and the 64-bit Wine its tests run it in.
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine64
     libgtest-dev libtomlplusplus-dev zlib1g-dev libbz2-dev libpng-dev
     python3 dpkg-dev fonts-dejavu-core locales
     fonts-wqy-zenhei  # Chinese, Japanese and Korean glyphs: Wine shows boxes for those texts without it
@@ -36,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ] || [ ! -f "$src_list" ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386
     fi
-    # Source packages (for bzip2): mirror the existing deb entries as deb-src.
+    # Source packages (bzip2, libpng): mirror the existing deb entries as deb-src.
     if [ ! -f "$src_list" ]; then
         if [ -f /etc/apt/sources.list.d/debian.sources ]; then
             sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include "builder/cli.h"
 #include "builder/file_sources.h"
@@ -43,9 +46,20 @@ inline std::string NoiseBytes(size_t count, uint32_t seed) {
 class BuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        // No mkdtemp: a name of the process and a count, in the user's temporary folder.
+        static int count = 0;
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("tovra-builder-test-" + std::to_string(_getpid()) + "-" + std::to_string(++count));
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(std::filesystem::create_directories(folder));
+        dir_ = folder.generic_u8string();
+#else
         char pattern[] = "/tmp/tovra-builder-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
+#endif
         // A stand-in engine: 2,000 bytes, "MZ" and zeros.
         std::string image(2000, '\0');
         image[0] = 'M';
@@ -57,7 +71,7 @@ protected:
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
     void Write(const std::string& name, const std::string& content) {
-        std::filesystem::path path = Path(name);
+        std::filesystem::path path = std::filesystem::u8path(Path(name));
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out << content;
@@ -70,7 +84,7 @@ protected:
     }
 
     void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+        std::ofstream out(std::filesystem::u8path(Path(name)), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 

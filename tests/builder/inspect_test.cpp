@@ -1,7 +1,9 @@
 // inspect: JSON output, and --verify finding damage that the engine would trip over.
 #include <stddef.h>
 #include <string.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -149,13 +151,18 @@ TEST_F(InspectTest, AStreamOfHundredsOfMegabytesIsVerifiedInLittleMemory) {
     h.checksum = 0;
     crafted.bytes.insert(crafted.bytes.end(), stream.begin(), stream.end());
     crafted.areaSize = h.dataOffset + h.packedLength;
+    std::vector<std::string> failures;
+#ifdef _WIN32
+    VerifySetup(crafted, &failures);
+    EXPECT_TRUE(failures.empty()) << failures.at(0);
+#else
     struct rusage before, after;
     getrusage(RUSAGE_SELF, &before);
-    std::vector<std::string> failures;
     VerifySetup(crafted, &failures);
     getrusage(RUSAGE_SELF, &after);
     EXPECT_TRUE(failures.empty()) << failures.at(0);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+#endif
 
     h.length = length - 1;  // more than Length is an error all the same
     failures.clear();

@@ -299,12 +299,14 @@ TEST_F(VolumesTest, MissingOrDamagedVolumesFailVerification) {
         // Listing alone is not a failure: the engine only opens a volume when it needs it.
         EXPECT_EQ(Run({"inspect", Path("setup.exe")}).code, 0);
     }
+#ifndef _WIN32
     // A FIFO in a volume's place is named, never waited on.
     std::filesystem::remove(Path("setup.D02"));
     ASSERT_EQ(mkfifo(Path("setup.D02").c_str(), 0600), 0);
     CommandResult result = Run({"inspect", Path("setup.exe"), "--verify"});
     EXPECT_EQ(result.code, 4);
     EXPECT_NE(result.err.find("setup.D02 is a FIFO, not a file"), std::string::npos) << result.err;
+#endif
 }
 
 TEST_F(BuilderTest, TooManyVolumesIsAnErrorAtTheKey) {
