@@ -35,6 +35,7 @@ if(CLANG_CXX AND CLANG_C)
         BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
         CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_C_COMPILER=${CLANG_C}
                    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                   -DCODEPAGE_TABLES_SOURCE=${CMAKE_BINARY_DIR}/builder/codepage_tables.cpp
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
         USES_TERMINAL_BUILD ON)
@@ -77,6 +78,9 @@ else()
     set(HOST_BZIP2 BZip2::BZip2)
 endif()
 add_subdirectory(builder)
+if(TARGET fuzz)
+    add_dependencies(fuzz codepage_tables)  # the container target compiles the generated tables
+endif()
 include(HostInstall)
 
 # The builder for 64-bit Windows (build/win64/builder/tovra-build.exe, with the engine and

@@ -19,6 +19,8 @@ set(FUZZ_SOURCES_container builder/setup_reader.cpp builder/setup_verify.cpp bui
     format/delta_codec.cpp builder/delta_encoder.cpp builder/uninstaller_view.cpp format/uninstall_log.cpp
     format/block_walk.cpp builder/codepage.cpp)
 set(FUZZ_LIBRARIES_container z bz2 png)
+# The builder's code page tables are generated at build time (builder/codepage_tables_maker.cpp).
+set(FUZZ_CODEPAGE_TABLES_container ON)
 set(FUZZ_SOURCES_delta format/delta_codec.cpp)
 set(FUZZ_SOURCES_uninstall_log format/uninstall_log.cpp)
 set(FUZZ_SOURCES_pe_resources builder/pe_resources.cpp)
