@@ -198,6 +198,9 @@ void PrintImage(FILE* out, const SetupContents& c) {
     }
     if (!identity.executionLevel.empty())
         fprintf(out, "execution level: %s\n", identity.executionLevel.c_str());
+    fprintf(out, "signature: %s\n", SignatureText(c.signature).c_str());
+    PeSignature uninstaller = UninstallerImageSignature(c);
+    if (uninstaller.present) fprintf(out, "uninstaller signature: %s\n", SignatureText(uninstaller).c_str());
 }
 
 void PrintBlocks(FILE* out, const SetupContents& c) {
