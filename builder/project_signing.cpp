@@ -55,7 +55,9 @@ void ReadSigning(Context& ctx, const toml::table& setupTable, SigningSettings* s
         const char* value = std::getenv(name.c_str());
         if (!value)
             Error(ctx, env->source(),
-                  "environment variable '" + name + "' (the certificate's password) is not set");
+                  "environment variable '" + name +
+                      "' (the certificate's password) is not set; export it before building, or use "
+                      "'password_file'");
         else
             sign->password = value;
     }
