@@ -241,6 +241,7 @@ class SignedInstall(InstallTestCase):
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         with open(uninstaller, "rb") as f:
             self.assertEqual(f.read()[-8:], bytes.fromhex("7f7f020000000000"), "it ends with the log's closing record")
+        self.assertIn("signature: signed by %s (SHA-256)" % SIGNER, inspect(uninstaller).stdout)
 
     def uninstall_quietly(self, folder, folder_windows):
         self.assertEqual(self.run_quietly(folder_windows + r"\uninstall.exe", "/X"), 0)
