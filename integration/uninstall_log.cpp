@@ -156,9 +156,10 @@ void WriteUninstallLog(const char* path) {
     }
     // A signed uninstaller image (block 5183) keeps the records and logs of its file inside its
     // certificate table, after the signature, so that the signature stays valid: the table grows
-    // with each log. An add-on's log goes to another setup's uninstaller, and after its table.
+    // with the log. Only in a file this run wrote from that image: a log appended to an earlier
+    // file (an add-on's, or one kept unchanged) goes after its table.
     PeCertificateTable table;
-    bool isSigned = !(CurrentPack->PackFlags & AppendToExistingLog) &&
+    bool isSigned = (WrittenUninstaller || PendingUninstaller[0]) &&
                     FindCertificateTable(Data.uninstallerImage, Data.uninstallerImageSize, &table);
     FileSeek(log, 0, FILE_END);
     uint32_t start = FileTell(log) - sizeof(DataBlockHeader);
