@@ -124,6 +124,38 @@ class SigningBuilder(unittest.TestCase):
         self.assertIn("signature: not signed", shown.stdout)
         self.assertNotIn("uninstaller signature", shown.stdout)
 
+    def test_the_password_reaches_osslsigncode_only_through_a_private_file(self):
+        # A stand-in on PATH records osslsigncode's arguments and the password file's modes, then
+        # runs the real one.
+        shim = self.folder("shim")
+        record = os.path.join(shim, "calls.txt")
+        with open(os.path.join(shim, "osslsigncode"), "w") as f:
+            f.write("#!/bin/sh\n"
+                    "printf '%%s\\n' \"$*\" >> %s\n"
+                    "previous=\n"
+                    "for arg in \"$@\"; do\n"
+                    "  if [ \"$previous\" = -readpass ]; then\n"
+                    "    stat -c 'modes %%a %%n' \"$arg\" \"$(dirname \"$arg\")\" >> %s\n"
+                    "  fi\n"
+                    "  previous=$arg\n"
+                    "done\n"
+                    "exec %s \"$@\"\n" % (record, record, shutil.which("osslsigncode")))
+        os.chmod(os.path.join(shim, "osslsigncode"), 0o755)
+        folder = self.folder("private")
+        result = build(folder, {"pkcs12": self.pfx, "password_env": "TOVRA_TEST_PASSWORD"},
+                       {"TOVRA_TEST_PASSWORD": PASSWORD, "PATH": shim + os.pathsep + os.environ["PATH"]})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(record) as f:
+            lines = f.read().splitlines()
+        calls = [line for line in lines if line.startswith("sign ")]
+        self.assertEqual(len(calls), 2, "the uninstaller, then the setup")
+        for call in calls:
+            self.assertNotIn(PASSWORD, call)
+        modes = [line.split()[1:] for line in lines if line.startswith("modes ")]
+        self.assertEqual([mode for mode, _ in modes], ["600", "700"] * 2, modes)
+        for _, path in modes:
+            self.assertFalse(os.path.exists(path), "%s is removed after signing" % path)
+
     def test_verify_finds_a_byte_changed_after_signing(self):
         folder = self.folder("changed")
         self.assertEqual(build(folder, self.sign_with_file()).returncode, 0)
