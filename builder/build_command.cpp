@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "builder/authenticode.h"
 #include "builder/cli.h"
 #include "builder/codepage.h"
 #include "builder/container_writer.h"
@@ -13,9 +14,12 @@
 #include "builder/file_sources.h"
 #include "builder/pe_resources.h"
 #include "builder/project.h"
+#include "builder/signing.h"
 #include "builder/split_data.h"
 #include "builder/uninstall_records.h"
 #include "builder/utf8_paths.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -113,6 +117,40 @@ int AddDefaultUninstaller(const std::string& path, Project* project, FILE* err) 
     // project brings is left as it is).
     if (RewritesImages(setup) && !ApplyIdentity(*project, true, &setup.uninstallerImage, &why)) {
         fprintf(err, "tovra-build: error: the default uninstaller '%s' %s\n", path.c_str(), why.c_str());
+        return ExitIoError;
+    }
+    // Signed before it goes into the install data: its records and logs go inside its
+    // certificate table, so the file on the target keeps a valid signature.
+    const SigningSettings& sign = setup.sign;
+    if (sign.enabled) {
+        if (!SignImage(sign, "uninstall.exe", &setup.uninstallerImage, &why) ||
+            !FitSignedUninstaller(&setup.uninstallerImage, &why)) {
+            fprintf(err, "%s:%d:%d: error: signing the uninstaller: %s\n", project->path.c_str(),
+                    sign.at.line, sign.at.column, why.c_str());
+            return ExitProjectError;
+        }
+    }
+    return ExitOk;
+}
+
+// Signs the setup file in place, after everything else is written. The data volumes are no
+// programs and stay as they are; the setup's signature covers its own install data.
+int SignSetupFile(const Project& project, const std::string& output, FILE* err) {
+    const SigningSettings& sign = project.setup.sign;
+    if (!sign.enabled) return ExitOk;
+    std::string signedPath = output + ".signing", why;
+    std::error_code error;
+    if (!SignFile(sign, output, signedPath, &why)) {
+        fs::remove(signedPath, error);
+        fs::remove(output, error);  // an unsigned setup must not pass for the signed one
+        fprintf(err, "%s:%d:%d: error: signing the setup: %s\n", project.path.c_str(), sign.at.line,
+                sign.at.column, why.c_str());
+        return ExitProjectError;
+    }
+    fs::rename(signedPath, output, error);
+    if (error) {
+        fprintf(err, "tovra-build: error: cannot replace '%s' by its signed copy: %s\n", output.c_str(),
+                error.message().c_str());
         return ExitIoError;
     }
     return ExitOk;
@@ -250,6 +288,13 @@ void FinishHead(const Project& project, const std::vector<uint8_t>& image, Built
     memcpy(head.data() + at, &sum, 4);
 }
 
+// The size of the setup file as written (a signature adds to what was laid out).
+size_t SetupFileSize(const std::string& output, size_t laidOut) {
+    std::error_code error;
+    uintmax_t size = fs::file_size(output, error);
+    return error ? laidOut : size_t(size);
+}
+
 // One line: the setup's size, languages, entries, file data, volumes, deltas and parts.
 void PrintSummary(FILE* out, const Project& project, const std::string& output, size_t imageSize,
                   const BuiltSetup& built, const std::string& partsFolder) {
@@ -258,8 +303,9 @@ void PrintSummary(FILE* out, const Project& project, const std::string& output, 
     size_t entries = 0;
     for (const auto& table : files.tables) entries += table.size();
     fprintf(out, "%s: %zu bytes (engine image %zu), %zu language%s, %zu file entr%s, %zu bytes of file data",
-            output.c_str(), built.head.size() + parts[0], imageSize, project.languages.size(),
-            project.languages.size() == 1 ? "" : "s", entries, entries == 1 ? "y" : "ies", files.area.size());
+            output.c_str(), SetupFileSize(output, built.head.size() + parts[0]), imageSize,
+            project.languages.size(), project.languages.size() == 1 ? "" : "s", entries,
+            entries == 1 ? "y" : "ies", files.area.size());
     if (parts.size() > 1)
         fprintf(out, " (%u in the setup file, the rest in %zu data volume%s)", parts[0], parts.size() - 1,
                 parts.size() == 2 ? "" : "s");
@@ -305,6 +351,8 @@ int RunBuild(const BuildOptions& options, FILE* out, FILE* err) {
         fprintf(err, "tovra-build: error: %s\n", why.c_str());
         return ExitIoError;
     }
+    code = SignSetupFile(project, output, err);
+    if (code != ExitOk) return code;
     if (!options.quiet) PrintSummary(out, project, output, image.size(), built, partsFolder);
     return ExitOk;
 }

@@ -161,6 +161,16 @@ std::vector<const char*> RemovalTextNames(uint16_t id) {
     return {"title"};
 }
 
+// "signature": whether the file is signed, by whom, with which digest.
+void JsonSignature(JsonWriter& json, const char* key, const PeSignature& signature) {
+    json.Key(key);
+    json.BeginObject();
+    json.Member("signed", signature.present && signature.readable);
+    json.Member("signer", signature.signer);
+    json.Member("digest", signature.digestName);
+    json.EndObject();
+}
+
 void JsonImage(JsonWriter& json, const SetupContents& c) {
     ImageIdentity identity = ReadImageIdentity(c);
     json.Key("image");
@@ -596,6 +606,8 @@ void PrintJson(FILE* out, const std::string& path, const SetupContents& c, const
     json.Member("magic_offset", c.magicOffset);
     json.Member("records_offset", c.recordsOffset);
     JsonImage(json, c);
+    JsonSignature(json, "signature", c.signature);
+    JsonSignature(json, "uninstaller_signature", UninstallerImageSignature(c));
     JsonBlocks(json, c);
     JsonLayout(json, c);
     JsonPictures(json, c);

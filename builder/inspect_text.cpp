@@ -198,6 +198,8 @@ void PrintImage(FILE* out, const SetupContents& c) {
     }
     if (!identity.executionLevel.empty())
         fprintf(out, "execution level: %s\n", identity.executionLevel.c_str());
+    PeSignature uninstaller = UninstallerImageSignature(c);
+    if (uninstaller.present) fprintf(out, "uninstaller signature: %s\n", SignatureText(uninstaller).c_str());
 }
 
 void PrintBlocks(FILE* out, const SetupContents& c) {
@@ -377,6 +379,8 @@ void PrintLanguage(FILE* out, size_t k, const SetupContents& c, const DataFiles&
 void PrintText(FILE* out, const std::string& path, const SetupContents& c, const DataFiles& files,
                bool texts) {
     fprintf(out, "%s: %zu bytes\n", path.c_str(), c.bytes.size());
+    // Also for a program without install data, such as an installed uninstaller.
+    fprintf(out, "signature: %s\n", SignatureText(c.signature).c_str());
     if (c.magicOffset < 0) return;
     TextCodePage codePage(SharedCodePage(c));
     fprintf(out, "install data magic at %lld, records from %u\n", (long long)c.magicOffset, c.recordsOffset);

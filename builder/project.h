@@ -53,6 +53,17 @@ struct ProjectBackground {
     bool rightAlign = false;
 };
 
+// `[setup] sign`: a certificate for osslsigncode, or a signing command of the author's own.
+struct SigningSettings {
+    bool enabled = false;
+    SourceLocation at;         // the `sign` key, for errors found while building
+    std::string pkcs12;        // the certificate and key (resolved); empty with `command`
+    std::string password;      // from `password_env` (never shown)
+    std::string passwordFile;  // `password_file` (resolved), handed to osslsigncode as it is
+    std::string timestamp, description, url;
+    std::string command;  // run by the shell with {in} and {out} replaced by quoted paths
+};
+
 struct ProjectSetup {
     std::string name;    // default output name; the project file's stem when not given
     std::string engine;  // engine image path, empty = the builder's default
@@ -94,6 +105,9 @@ struct ProjectSetup {
     bool noUninstaller = false;
     std::vector<uint8_t> uninstallerImage;
     std::string uninstallerDestination = "uninstall.exe";
+
+    // Signing (`sign`): the uninstaller image is signed as it is read, the setup file last.
+    SigningSettings sign;
 
     // The lifecycle options (the SetupOptions block). `upgrade` by default follows whether a
     // language registers an uninstaller: only a product with an Uninstall key can be found again.

@@ -372,10 +372,11 @@ void ReadSetup(Context& ctx, const toml::table& root, Project* project) {
                "background_title_size", "background_title_weight", "background_title_italic",
                "background_title_colour", "background_title_shadow_colour", "background_title_align",
                "version", "publisher", "icon", "product_name", "description", "copyright", "rollback", "auto_language",
-               "upgrade", "privileges", "progress"},
+               "upgrade", "privileges", "progress", "sign"},
               "[setup]");
     // clang-format on
     GetString(ctx, *table, "name", &setup.name);
+    ReadSigning(ctx, *table, &setup.sign);
     std::string engine;
     if (GetString(ctx, *table, "engine", &engine)) {
         setup.engine = Resolve(ctx, engine);

@@ -38,4 +38,7 @@ void CheckUserLanguage(Context& ctx, const toml::table& table, const ProjectLang
 void CheckUserFile(Context& ctx, const toml::table& table, const ProjectFile& file);
 void CheckUserListEntry(Context& ctx, const toml::table& table, int list, const ProjectListEntry& entry);
 
+// `[setup] sign`, an inline table (project_signing.cpp).
+void ReadSigning(Context& ctx, const toml::table& setupTable, SigningSettings* sign);
+
 }  // namespace project_reading

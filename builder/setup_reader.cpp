@@ -562,6 +562,7 @@ bool ReadSetupFile(const std::string& path, SetupContents* contents, std::string
 void ReadSetupBytes(std::vector<uint8_t> file, SetupContents* contents) {
     *contents = SetupContents();
     contents->bytes = std::move(file);
+    contents->signature = ReadPeSignature(contents->bytes);
     const std::vector<uint8_t>& bytes = contents->bytes;
     std::vector<std::string>& problems = contents->problems;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/authenticode.h"
 #include "builder/file_table_entry.h"
 #include "builder/picture_files.h"
 #include "format/install_data.h"
@@ -70,6 +71,7 @@ struct ReadPicture {
 
 struct SetupContents {
     std::vector<uint8_t> bytes;  // the whole file
+    PeSignature signature;       // of the setup file
     int64_t magicOffset = -1;
     uint32_t recordsOffset = 0;
     std::vector<ReadBlockInfo> blocks;

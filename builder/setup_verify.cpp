@@ -155,6 +155,11 @@ void VerifyUninstaller(const SetupContents& contents, const DataFiles& files,
 }  // namespace
 
 void VerifySetup(const SetupContents& contents, const DataFiles& files, std::vector<std::string>* failures) {
+    // A signature whose digest no longer matches: the file was changed after signing.
+    std::string problem = SignatureProblem(contents.signature);
+    if (!problem.empty()) failures->push_back("the setup file: " + problem);
+    problem = SignatureProblem(UninstallerImageSignature(contents));
+    if (!problem.empty()) failures->push_back("the uninstaller image: " + problem);
     VerifyBlocks(contents, failures);
     VerifyLists(contents, failures);
     VerifyUninstaller(contents, files, failures);

@@ -28,7 +28,8 @@ void ReadEarlierInstallation() {
     uint32_t size = FileSize(file.handle);
     if (size > kLargestUninstaller || !BufferAlloc(&Earlier.file, size + 1)) return;
     uint32_t imageEnd = 0;
-    if (FileReadExact(file.handle, Earlier.file, size) == FileOk) imageEnd = PeImageEnd(Earlier.file, size);
+    if (FileReadExact(file.handle, Earlier.file, size) == FileOk)
+        imageEnd = UninstallerRecordsStart(Earlier.file, size);
     // Only a log that its own uninstaller would act on describes an installation.
     if (imageEnd == 0 || imageEnd > size ||
         ReadUninstallLog(Earlier.file + imageEnd, size - imageEnd, &Earlier.log) != LogOk)

@@ -591,6 +591,10 @@ enum UninstallLogId : uint16_t {
     // (zeros for a folder record). An upgrade keeps a file it would remove when the file no
     // longer has its logged state (the user changed it).
     LogFileStates = 4663,
+    // An extension, only in the file of a signed uninstaller: `length` bytes of zeros that keep
+    // the certificate table, which holds the records and logs after the signature, a multiple of
+    // eight bytes long. Written just before a LogEnd; passed over like any record without a use.
+    LogPadding = 4664,
     LogEnd = 32639,  // length 0; flags BlockLogEnd once an installation has completed its log
 };
 

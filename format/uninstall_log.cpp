@@ -327,27 +327,60 @@ bool UninstallStringPath(const char* value, char* path, uint32_t size) {
     return true;
 }
 
+namespace {
+
+uint32_t U32At(const uint8_t* at) {
+    uint32_t value;
+    memcpy(&value, at, 4);
+    return value;
+}
+
+uint32_t U16At(const uint8_t* at) { return uint32_t(at[0] | at[1] << 8); }
+
+}  // namespace
+
 uint32_t PeImageEnd(const uint8_t* head, uint32_t size) {
-    Reader r = {head, 0, size, false};
-    if (r.U16() != 0x5A4D) return 0;  // "MZ"
-    r.at = 0x3C;
-    uint32_t pe = r.U32();
-    if (r.failed || pe > size) return 0;
-    r.at = pe;
-    if (r.U32() != 0x00004550) return 0;  // "PE\0\0"
-    r.U16();                              // machine
-    uint32_t sections = r.U16();
-    r.Take(nullptr, 12);
-    uint32_t optionalSize = r.U16();
-    r.U16();
-    if (r.failed || !r.Take(nullptr, optionalSize) || sections == 0 || sections > 96) return 0;
+    if (size < 0x40 || U16At(head) != 0x5A4D) return 0;  // "MZ"
+    uint32_t pe = U32At(head + 0x3C);
+    if (pe > size || size - pe < 24 || U32At(head + pe) != 0x00004550) return 0;  // "PE\0\0"
+    uint32_t sections = U16At(head + pe + 6);
+    uint32_t table = pe + 24 + U16At(head + pe + 20);  // after the optional header
+    if (table > size || sections == 0 || sections > 96 || (size - table) / 40 < sections) return 0;
     uint32_t end = 0;
-    for (uint32_t i = 0; i < sections; ++i) {
-        r.Take(nullptr, 16);
-        uint32_t rawSize = r.U32(), rawStart = r.U32();
-        r.Take(nullptr, 16);
-        if (r.failed || rawStart + rawSize < rawStart) return 0;
+    for (const uint8_t* section = head + table; sections--; section += 40) {
+        uint32_t rawSize = U32At(section + 16), rawStart = U32At(section + 20);
+        if (rawStart + rawSize < rawStart) return 0;
         if (rawSize && rawStart + rawSize > end) end = rawStart + rawSize;
     }
     return end;
+}
+
+bool FindCertificateTable(const uint8_t* head, uint32_t size, PeCertificateTable* table) {
+    // The security entry is the fifth data directory, after the PE32 optional header's fixed
+    // 96 bytes.
+    uint32_t pe = size < 0x40 ? size : U32At(head + 0x3C);
+    if (pe > size || size - pe < 24 + 96 + 5 * 8 || U16At(head + pe + 24) != 0x10B) return false;
+    table->entryAt = pe + 24 + 96 + 4 * 8;
+    table->offset = U32At(head + table->entryAt);
+    table->size = U32At(head + table->entryAt + 4);
+    return table->offset && table->size >= 8 && ((table->offset | table->size) & 7) == 0;
+}
+
+uint32_t UninstallerRecordsStart(const uint8_t* file, uint32_t size) {
+    uint32_t end = PeImageEnd(file, size);
+    PeCertificateTable table;
+    if (end == 0 || !FindCertificateTable(file, size, &table) || table.offset < end ||
+        table.offset > size - 16)
+        return end;
+    // The signature is a DER SEQUENCE right after the 8-byte WIN_CERTIFICATE header.
+    const uint8_t* der = file + table.offset + 8;
+    uint32_t header = 2, length = der[1];
+    if (length & 0x80) {
+        header += length & 0x7F;
+        if (header > 5) return end;
+        length = 0;
+        for (uint32_t i = 2; i < header; ++i) length = length << 8 | der[i];
+    }
+    if (der[0] != 0x30 || length > size - table.offset - 8 - header) return end;
+    return table.offset + ((8 + header + length + 7) & ~7u);
 }

@@ -93,3 +93,20 @@ bool UninstallStringPath(const char* value, char* path, uint32_t size);
 // The end of a PE image from its first `size` bytes (headers and section table): the end of the
 // last section's raw data. 0 when the bytes are no PE image.
 uint32_t PeImageEnd(const uint8_t* head, uint32_t size);
+
+// The attribute certificate table (the signature) of a PE image, from its first `size` bytes.
+struct PeCertificateTable {
+    uint32_t entryAt;  // file offset of the security directory entry (u32 offset, u32 size)
+    uint32_t offset;   // the table: one WIN_CERTIFICATE, whose u32 dwLength comes first
+    uint32_t size;
+};
+
+// False when the image has no table, or one that is not eight-byte aligned.
+bool FindCertificateTable(const uint8_t* head, uint32_t size, PeCertificateTable* table);
+
+// Where the records of an uninstaller's file of `size` bytes begin: right after its image, or,
+// when the image is signed (a certificate table lies in the file after the image), after the
+// signature inside that table, at the next multiple of eight bytes: a verifier hashes whatever
+// lies outside the table, so the records and logs of a signed uninstaller go inside it. 0 when
+// the bytes are no PE image.
+uint32_t UninstallerRecordsStart(const uint8_t* file, uint32_t size);

@@ -17,7 +17,7 @@ set(FUZZ_SOURCES_container builder/setup_reader.cpp builder/setup_verify.cpp bui
     builder/names.cpp builder/file_sources.cpp builder/data_files.cpp builder/split_data.cpp builder/utf8_paths.cpp
     builder/picture_files.cpp format/install_data_checks.cpp format/system_lists.cpp
     format/delta_codec.cpp builder/delta_encoder.cpp builder/uninstaller_view.cpp format/uninstall_log.cpp
-    format/block_walk.cpp builder/codepage.cpp)
+    format/block_walk.cpp builder/codepage.cpp builder/authenticode.cpp builder/sha_digest.cpp)
 set(FUZZ_LIBRARIES_container z bz2 png)
 # The builder's code page tables are generated at build time (builder/codepage_tables_maker.cpp).
 set(FUZZ_CODEPAGE_TABLES_container ON)

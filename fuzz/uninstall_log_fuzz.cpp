@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* start = bytes.data();
     uint32_t n = uint32_t(size);
     (void)PeImageEnd(start, n);
+    uint32_t records = UninstallerRecordsStart(start, n);
+    if (records > n) __builtin_trap();
     UninstallLogView view;
     LogStatus status = ReadUninstallLog(start, n, &view);
     LogText text;

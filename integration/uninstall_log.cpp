@@ -154,6 +154,13 @@ void WriteUninstallLog(const char* path) {
         RegisterUninstaller();
         return;
     }
+    // A signed uninstaller image (block 5183) keeps the records and logs of its file inside its
+    // certificate table, after the signature, so that the signature stays valid: the table grows
+    // with the log. Only in a file this run wrote from that image: a log appended to an earlier
+    // file (an add-on's, or one kept unchanged) goes after its table.
+    PeCertificateTable table;
+    bool isSigned = (WrittenUninstaller || PendingUninstaller[0]) &&
+                    FindCertificateTable(Data.uninstallerImage, Data.uninstallerImageSize, &table);
     FileSeek(log, 0, FILE_END);
     uint32_t start = FileTell(log) - sizeof(DataBlockHeader);
     WriteCount(log, 0);
@@ -173,6 +180,23 @@ void WriteUninstallLog(const char* path) {
     const LanguageSlot& slot = Data.slots[Run.currentLanguage];
     if (slot.uninstallRecords && slot.uninstallRecordsSize)
         FileWriteExact(log, slot.uninstallRecords, slot.uninstallRecordsSize);
+    if (isSigned) {
+        // A padding record keeps the table a multiple of eight bytes long with the closing record.
+        struct {
+            DataBlockHeader header;
+            uint8_t zeros[8];
+        } padding = {{LogPadding, 0, (0u - (FileTell(log) + 2 * sizeof(DataBlockHeader))) & 7}, {}};
+        FileWriteExact(log, &padding, sizeof padding.header + padding.header.length);
+    }
     WriteHeader(log, LogEnd, BlockLogEnd, 0);
+    if (isSigned) {
+        // The security directory's size and the WIN_CERTIFICATE's dwLength: to the end of the file.
+        uint32_t length = FileTell(log) - table.offset;
+        uint32_t fields[2] = {table.entryAt + 4, table.offset};
+        for (uint32_t at : fields) {
+            FileSeek(log, at, FILE_BEGIN);
+            FileWriteExact(log, &length, sizeof length);
+        }
+    }
     FileClose(&log);
 }

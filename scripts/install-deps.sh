@@ -22,6 +22,7 @@ packages=(
     fonts-wqy-zenhei  # Chinese, Japanese and Korean glyphs: Wine shows boxes for those texts without it
     clang libclang-rt-14-dev clang-format git
     nsis  # makensis and its stubs: the peer the benchmarks compare against
+    osslsigncode openssl  # signed setups (`[setup] sign`) and the throw-away certificates of their tests
 )
 
 missing=()

@@ -127,8 +127,9 @@ LogStatus LoadOwnLog() {
         size <= kLargestFile && BufferAlloc(&U.file, size + 1) && FileReadExact(own, U.file, size) == FileOk;
     FileClose(&own);
     if (!read) return LogDamaged;
-    // The records follow the image byte for byte: its end is that of its last section.
-    uint32_t imageEnd = PeImageEnd(U.file, size);
+    // The records follow the image byte for byte (its end is that of its last section), or its
+    // signature when it is signed.
+    uint32_t imageEnd = UninstallerRecordsStart(U.file, size);
     if (imageEnd == 0 || imageEnd > size) return LogDamaged;
     LogStatus status = ReadUninstallLog(U.file + imageEnd, size - imageEnd, &U.log);
     lstrcpyA(U.installFolder, U.ownFolder);

@@ -252,6 +252,64 @@ TEST(UninstallLogTest, TheImageEndsWithItsLastSection) {
     EXPECT_EQ(PeImageEnd(image.data(), 0x100), 0u) << "a section table past the bytes given";
 }
 
+// A PE32 image with one section whose raw data ends at 0x400, and, when `signatureLength` is not
+// 0, a certificate table there: the WIN_CERTIFICATE header, a DER SEQUENCE of that many content
+// bytes (long form), zeros to eight bytes, then `records` bytes, the table reaching the end.
+Bytes SignedImage(uint32_t signatureLength, uint32_t records) {
+    Bytes image(0x400, 0);
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x80;
+    memcpy(&image[0x80], "PE\0\0", 4);
+    image[0x86] = 1;
+    image[0x94] = 0xE0;
+    image[0x98] = 0x0B;  // PE32
+    image[0x99] = 0x01;
+    image[0x98 + 92] = 16;  // data directories
+    uint32_t section = 0x80 + 24 + 0xE0, raw[2] = {0x200, 0x200};
+    memcpy(&image[section + 16], raw, 8);
+    if (signatureLength == 0) return image;
+    uint32_t der = 4 + signatureLength, table = (8 + der + 7) / 8 * 8 + records;
+    uint32_t entry[2] = {0x400, table};
+    memcpy(&image[0x98 + 128], entry, 8);
+    image.resize(0x400 + table, 0);
+    memcpy(&image[0x400], &table, 4);
+    image[0x404] = 0x00, image[0x405] = 0x02, image[0x406] = 0x02;
+    image[0x408] = 0x30, image[0x409] = 0x82;
+    image[0x40A] = uint8_t(signatureLength >> 8), image[0x40B] = uint8_t(signatureLength);
+    return image;
+}
+
+TEST(UninstallLogTest, ASignedUninstallersRecordsStartAfterItsSignature) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        uint32_t expected;
+    };
+    Bytes unaligned = SignedImage(0x123, 16);
+    unaligned[0x98 + 128] = 0x04;  // the table at 0x404
+    Bytes longer = SignedImage(0x123, 16);
+    longer.insert(longer.end(), 13, 0);
+    Bytes noSequence = SignedImage(0x123, 16);
+    noSequence[0x408] = 0x31;
+    Bytes overlong = SignedImage(0x123, 16);
+    overlong[0x40A] = 0x7F;  // longer than the file
+    const Case cases[] = {
+        {"unsigned: right after the image", SignedImage(0, 0), 0x400},
+        {"signed: after the signature, rounded to eight", SignedImage(0x123, 24),
+         0x400 + (8 + 4 + 0x123 + 7) / 8 * 8},
+        {"signed without records yet", SignedImage(0x124, 0), 0x400 + 8 + 4 + 0x124},
+        {"a table that is not eight-byte aligned", unaligned, 0x400},
+        {"records not yet covered by the table", longer, 0x400 + (8 + 4 + 0x123 + 7) / 8 * 8},
+        {"no SEQUENCE in the table", noSequence, 0x400},
+        {"a signature longer than the file", overlong, 0x400},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UninstallerRecordsStart(c.file.data(), uint32_t(c.file.size())), c.expected) << c.what;
+    Bytes image = SignedImage(0, 0);
+    EXPECT_EQ(UninstallerRecordsStart(image.data(), 0x30), 0u) << "headers cut short are read no further";
+}
+
 TEST(UninstallStringTest, APathWithASpaceIsQuotedAndEitherFormNamesIt) {
     struct Case {
         const char* path;
