@@ -18,7 +18,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 std::string Digest(bool sha256, const std::string& message, size_t piece) {
     ShaDigest digest(sha256);
     for (size_t at = 0; at < message.size(); at += piece)
-        digest.Add(reinterpret_cast<const uint8_t*>(message.data()) + at, std::min(piece, message.size() - at));
+        digest.Add(reinterpret_cast<const uint8_t*>(message.data()) + at,
+                   std::min(piece, message.size() - at));
     return Hex(digest.Finish());
 }
 
@@ -45,6 +46,7 @@ TEST(ShaDigestTest, PublishedVectorsWholeAndInPieces) {
         for (size_t piece : {size_t(1000000), size_t(63), size_t(1)}) {
             if (piece == 1 && c.message.size() > 1000) continue;
             EXPECT_EQ(Digest(c.sha256, c.message, piece), c.expected)
-                << (c.sha256 ? "SHA-256 of " : "SHA-1 of ") << c.message.size() << " bytes in pieces of " << piece;
+                << (c.sha256 ? "SHA-256 of " : "SHA-1 of ") << c.message.size() << " bytes in pieces of "
+                << piece;
         }
 }
