@@ -108,5 +108,5 @@ bool FindCertificateTable(const uint8_t* head, uint32_t size, PeCertificateTable
 // when the image is signed (a certificate table lies in the file after the image), after the
 // signature inside that table, at the next multiple of eight bytes: a verifier hashes whatever
 // lies outside the table, so the records and logs of a signed uninstaller go inside it. 0 when
-// the bytes are no PE image.
+// the bytes are no PE image; past `size` when its sections claim more bytes than there are.
 uint32_t UninstallerRecordsStart(const uint8_t* file, uint32_t size);

@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);  // exactly `size` bytes: reads past them are caught
     const uint8_t* start = bytes.data();
     uint32_t n = uint32_t(size);
-    (void)PeImageEnd(start, n);
+    uint32_t imageEnd = PeImageEnd(start, n);
+    // Only sections that claim more than the bytes hold put the start past them (the callers call
+    // that damaged); a signature's end never does.
     uint32_t records = UninstallerRecordsStart(start, n);
-    if (records > n) __builtin_trap();
+    if (records > n && records != imageEnd) __builtin_trap();
     UninstallLogView view;
     LogStatus status = ReadUninstallLog(start, n, &view);
     LogText text;
