@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/iconv_reference.h"
+
 namespace {
 
 struct CodePageName {
@@ -31,43 +33,6 @@ const CodePageName kCodePages[] = {
 
 bool IsDoubleByte(uint32_t codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-}
-
-// All of `in` converted; false when a character cannot be converted or is cut short.
-bool Convert(iconv_t cd, const std::string& in, std::string* out) {
-    out->clear();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* source = const_cast<char*>(in.data());
-    size_t left = in.size();
-    char buffer[64];
-    while (left > 0) {
-        char* target = buffer;
-        size_t room = sizeof buffer;
-        size_t done = iconv(cd, &source, &left, &target, &room);
-        out->append(buffer, size_t(target - buffer));
-        if (done == size_t(-1) && errno != E2BIG) return false;
-    }
-    char* target = buffer;
-    size_t room = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &target, &room);
-    out->append(buffer, size_t(target - buffer));
-    return true;
-}
-
-std::string Utf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    }
-    out.push_back(char(0x80 | (cp & 0x3F)));
-    return out;
 }
 
 // A C string literal of any bytes.
@@ -92,7 +57,7 @@ bool WriteTable(FILE* out, const CodePageName& page, std::string* error) {
     fprintf(out, "const CodePageEncoding kEncode%u[] = {\n", page.codePage);
     for (uint32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        if (!Convert(encoder, Utf8(cp), &bytes) || bytes.empty()) continue;
+        if (!IconvConvert(encoder, Utf8Of(cp), &bytes) || bytes.empty()) continue;
         if (bytes.size() > 4) {
             *error = page.iconvName + std::string(": more than 4 bytes for one character");
             return false;
@@ -106,7 +71,7 @@ bool WriteTable(FILE* out, const CodePageName& page, std::string* error) {
     fprintf(out, "const CodePageDecoding kDecode%u[] = {\n", page.codePage);
     std::vector<bool> single(256, false);
     for (uint32_t b = 0x80; b <= 0xFF; ++b) {
-        if (!Convert(decoder, std::string(1, char(b)), &utf8) || utf8.empty()) continue;
+        if (!IconvConvert(decoder, std::string(1, char(b)), &utf8) || utf8.empty()) continue;
         single[b] = true;
         if (utf8.size() > 8) {
             *error = page.iconvName + std::string(": more than 8 UTF-8 bytes for one byte");
@@ -118,7 +83,7 @@ bool WriteTable(FILE* out, const CodePageName& page, std::string* error) {
         if (single[lead]) continue;
         for (uint32_t trail = 0; trail <= 0xFF; ++trail) {
             std::string pair{char(lead), char(trail)};
-            if (!Convert(decoder, pair, &utf8) || utf8.empty()) continue;
+            if (!IconvConvert(decoder, pair, &utf8) || utf8.empty()) continue;
             if (utf8.size() > 8) {
                 *error = page.iconvName + std::string(": more than 8 UTF-8 bytes for two bytes");
                 return false;

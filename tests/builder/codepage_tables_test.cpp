@@ -8,46 +8,11 @@
 #include <string>
 
 #include "builder/codepage.h"
+#include "builder/iconv_reference.h"
 
 namespace {
 
 const uint32_t kCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258};
-
-// One conversion as the builder used to make it: reset, convert, flush; false on any failure.
-bool IconvConvert(iconv_t cd, const std::string& in, std::string* out) {
-    out->clear();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* source = const_cast<char*>(in.data());
-    size_t left = in.size();
-    char buffer[64];
-    while (left > 0) {
-        char* target = buffer;
-        size_t room = sizeof buffer;
-        size_t done = iconv(cd, &source, &left, &target, &room);
-        out->append(buffer, size_t(target - buffer));
-        if (done == size_t(-1) && errno != E2BIG) return false;
-    }
-    char* target = buffer;
-    size_t room = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &target, &room);
-    out->append(buffer, size_t(target - buffer));
-    return true;
-}
-
-std::string Utf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-    }
-    return out + char(0x80 | (cp & 0x3F));
-}
 
 TEST(CodePageTables, EveryCharacterConvertsAsIconvDoes) {
     for (uint32_t codePage : kCodePages) {
@@ -58,8 +23,8 @@ TEST(CodePageTables, EveryCharacterConvertsAsIconvDoes) {
         for (uint32_t cp = 0x80; cp <= 0x10FFFF && differences < 5; ++cp) {
             if (cp >= 0xD800 && cp <= 0xDFFF) continue;
             std::string expected, actual, bad;
-            bool expectedOk = IconvConvert(cd, Utf8(cp), &expected) && !expected.empty();
-            bool actualOk = Utf8ToCodePage(Utf8(cp), codePage, &actual, &bad);
+            bool expectedOk = IconvConvert(cd, Utf8Of(cp), &expected) && !expected.empty();
+            bool actualOk = Utf8ToCodePage(Utf8Of(cp), codePage, &actual, &bad);
             if (expectedOk != actualOk || (expectedOk && expected != actual)) {
                 ADD_FAILURE() << name << " U+" << std::hex << cp;
                 ++differences;

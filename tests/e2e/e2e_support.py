@@ -11,6 +11,7 @@ CTest passes the paths by environment:
     TOVRA_HARNESS         tests/harness (winesession.py)
     TOVRA_COMPONENTS      the folder with component.dll, font_listener.exe and test_library.tlb
 """
+import contextlib
 import os
 import re
 import subprocess
@@ -22,6 +23,22 @@ sys.path.insert(0, os.environ.get("TOVRA_HARNESS") or
 from winesession import WineSession  # noqa: E402
 
 import uiauto  # noqa: E402
+
+
+@contextlib.contextmanager
+def locale_environment(locale):
+    """LANG and LC_ALL set to `locale` while the block runs: a Wine session started inside it
+    takes its ANSI code page from that locale, and keeps it for all its programs."""
+    saved = {name: os.environ.get(name) for name in ("LANG", "LC_ALL")}
+    os.environ["LANG"] = os.environ["LC_ALL"] = locale
+    try:
+        yield
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
 
 
 def path_from_env(name):

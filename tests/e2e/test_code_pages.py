@@ -5,6 +5,7 @@ names and data arrive as the project wrote them. Each language runs in a Wine of
 import os
 import unittest
 
+from e2e_support import locale_environment
 from install_support import InstallTestCase
 
 KEY_ROOT = "Software\\TovraE2E"
@@ -20,16 +21,8 @@ class CodePageInstall(InstallTestCase):
     def setUpClass(cls):
         # Wine takes its ANSI code page from the locale it starts in: the session's server and
         # programs all run in it.
-        saved = {name: os.environ.get(name) for name in ("LANG", "LC_ALL")}
-        os.environ["LANG"] = os.environ["LC_ALL"] = cls.locale
-        try:
+        with locale_environment(cls.locale):
             super().setUpClass()
-        finally:
-            for name, value in saved.items():
-                if value is None:
-                    os.environ.pop(name, None)
-                else:
-                    os.environ[name] = value
 
     def tearDown(self):
         self.reg("delete", "HKCU\\" + KEY_ROOT, "/f")

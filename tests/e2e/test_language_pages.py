@@ -16,7 +16,7 @@ import shutil
 import subprocess
 import unittest
 
-from e2e_support import builder_path
+from e2e_support import builder_path, locale_environment
 from test_wizard_screenshots import read_bmp
 from wizard_support import ACCEPT, CURRENT_FILE, FIRST_LANGUAGE, NEXT, PERCENT, TEXT0, WizardTestCase
 
@@ -36,16 +36,8 @@ class LocaleWizard(WizardTestCase):
 
     @classmethod
     def setUpClass(cls):
-        saved = {name: os.environ.get(name) for name in ("LANG", "LC_ALL")}
-        os.environ["LANG"] = os.environ["LC_ALL"] = cls.locale
-        try:
+        with locale_environment(cls.locale):
             super().setUpClass()
-        finally:
-            for name, value in saved.items():
-                if value is None:
-                    os.environ.pop(name, None)
-                else:
-                    os.environ[name] = value
         artifacts = os.environ.get("TOVRA_ARTIFACTS") or os.path.join(cls.session.root, "artifacts")
         cls.artifacts = os.path.join(artifacts, "screenshots")
 

@@ -18,7 +18,7 @@ import unittest
 
 import containerkit as ck
 import uiauto
-from e2e_support import build_setup, engine_image, path_from_env
+from e2e_support import build_setup, engine_image, locale_environment, path_from_env
 from install_support import InstallTestCase
 
 HYO = "\u8868"  # Shift-JIS 95 5C
@@ -35,16 +35,8 @@ class LocaleSession(InstallTestCase):
 
     @classmethod
     def setUpClass(cls):
-        saved = {name: os.environ.get(name) for name in ("LANG", "LC_ALL")}
-        os.environ["LANG"] = os.environ["LC_ALL"] = cls.locale
-        try:
+        with locale_environment(cls.locale):
             super().setUpClass()
-        finally:
-            for name, value in saved.items():
-                if value is None:
-                    os.environ.pop(name, None)
-                else:
-                    os.environ[name] = value
 
 
 def patched(data, patches, block_ids=(ck.LANGUAGE_PACK, ck.FILE_TABLE)):
