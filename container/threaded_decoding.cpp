@@ -28,13 +28,12 @@ int DecodeHelpers() {
 }
 
 bool WaitAnswering(HANDLE object) {
-    for (;;) {
-        DWORD r = MsgWaitForMultipleObjects(1, &object, FALSE, 50, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) return true;
-        if (r == WAIT_FAILED) Sleep(1);
+    // Waiting messages are passed on every 20 ms (the wizard answers well within 100 ms).
+    while (WaitForSingleObject(object, 20) != WAIT_OBJECT_0) {
         Hooks.keepAlive();
         if (RunCancelled) return false;
     }
+    return true;
 }
 
 namespace {
