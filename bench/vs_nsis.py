@@ -162,8 +162,9 @@ def markdown(results, startup):
     """The side-by-side table of the README."""
     lines = ["| Payload | Method | Engine | NSIS | Ratio |", "|---|---|---:|---:|---:|"]
     for row in results:
-        lines.append("| %s (%d files, %.0f MB) | %s | %.0f ms | %.0f ms | %.2fx |" % (
-            row["payload"], row["files"], row["bytes"] / 1e6, row["method"], row["engine_install_ms_median"],
+        lines.append("| %s (%d file%s, %.0f MB) | %s | %.0f ms | %.0f ms | %.2fx |" % (
+            row["payload"], row["files"], "" if row["files"] == 1 else "s", row["bytes"] / 1e6, row["method"],
+            row["engine_install_ms_median"],
             row["nsis_install_ms_median"], row["install_ratio"]))
     for row in startup:
         lines.append("| %s, start to first page | %s | %.0f ms | %.0f ms | %.2fx |" % (
