@@ -170,18 +170,18 @@ namespace {
 
 const uint64_t kBlockMagic = 0x314159265359ull;
 const uint64_t kEndMagic = 0x177245385090ull;
-const uint32_t kHeadBytes = 4;     // "BZh" and the level, in front of a slot's block
-const uint32_t kTailBytes = 16;    // room for the end marker and CRC after it
-const int kRetry = -2;  // below 0, and apart from kOutputFull
+const uint32_t kHeadBytes = 4;   // "BZh" and the level, in front of a slot's block
+const uint32_t kTailBytes = 16;  // room for the end marker and CRC after it
+const int kRetry = -2;           // below 0, and apart from kOutputFull
 
 enum SlotState { SlotDecoded, SlotFailed, SlotTooLarge };
 
 struct Slot {
-    uint8_t* in;          // kHeadBytes of room, then the block's bytes from the one holding its magic
-    uint32_t inRoom;      // bytes allocated
-    uint32_t inLength;    // block bytes copied
-    uint32_t bitOffset;   // of the magic in the first block byte
-    uint64_t bitLength;   // of the block
+    uint8_t* in;            // kHeadBytes of room, then the block's bytes from the one holding its magic
+    uint32_t inRoom;        // bytes allocated
+    uint32_t inLength;      // block bytes copied
+    uint32_t bitOffset;     // of the magic in the first block byte
+    uint64_t bitLength;     // of the block
     uint32_t streamLength;  // of the synthetic stream, once made
     uint8_t* out;
     uint32_t outRoom, produced;
@@ -199,12 +199,12 @@ struct BlockDecoding {
     Worker workers[kMaxHelpers];
     HANDLE threads[kMaxHelpers];
     int slotCount, threadCount;
-    HANDLE queued;  // semaphore: blocks waiting for a worker
+    HANDLE queued;        // semaphore: blocks waiting for a worker
     volatile LONG taken;  // blocks taken by workers
     volatile LONG stop;
-    uint32_t level;       // 1..9
-    uint32_t inLimit;     // most bytes of one block's data
-    uint32_t outLimit;    // most decoded bytes of a block a worker keeps
+    uint32_t level;     // 1..9
+    uint32_t inLimit;   // most bytes of one block's data
+    uint32_t outLimit;  // most decoded bytes of a block a worker keeps
 };
 
 BlockDecoding blocks;
@@ -255,9 +255,10 @@ int DecodeSlot(Worker* w, Slot* s) {
     for (;;) {
         if (s->produced == s->outRoom) {
             uint32_t room = s->outRoom ? s->outRoom * 2 : blocks.level * 100000 + 4096;
-            void* grown = room > blocks.outLimit ? nullptr
-                          : s->out ? HeapReAlloc(GetProcessHeap(), 0, s->out, room)
-                                   : HeapAlloc(GetProcessHeap(), 0, room);
+            void* grown = nullptr;
+            if (room <= blocks.outLimit)
+                grown = s->out ? HeapReAlloc(GetProcessHeap(), 0, s->out, room)
+                               : HeapAlloc(GetProcessHeap(), 0, room);
             if (!grown) {
                 state = SlotTooLarge;
                 break;
@@ -349,7 +350,8 @@ bool AppendByte(Slot* s, uint8_t byte) {
     if (need > s->inRoom) {
         if (s->inLength >= blocks.inLimit) return false;
         uint32_t room = s->inRoom ? s->inRoom * 2 : 262144;
-        void* grown = s->in ? HeapReAlloc(GetProcessHeap(), 0, s->in, room) : HeapAlloc(GetProcessHeap(), 0, room);
+        void* grown =
+            s->in ? HeapReAlloc(GetProcessHeap(), 0, s->in, room) : HeapAlloc(GetProcessHeap(), 0, room);
         if (!grown) return false;
         s->in = static_cast<uint8_t*>(grown);
         s->inRoom = room;
