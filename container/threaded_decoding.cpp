@@ -310,7 +310,8 @@ void StopWorkers() {
 bool StartWorkers(int helpers) {
     ZeroMemory(&blocks, sizeof blocks);
     blocks.slotCount = helpers + 1;
-    blocks.queued = CreateSemaphoreA(nullptr, 0, blocks.slotCount, nullptr);
+    // Room for every queued block and for the wake-up of every worker at the stop.
+    blocks.queued = CreateSemaphoreA(nullptr, 0, blocks.slotCount + kMaxHelpers, nullptr);
     bool ready = blocks.queued != nullptr;
     for (int i = 0; ready && i < blocks.slotCount; ++i)
         ready = (blocks.slots[i].done = CreateEventA(nullptr, FALSE, FALSE, nullptr)) != nullptr;
