@@ -2,6 +2,7 @@
 // workers that decode a bzip2 stream's blocks side by side. Every result they give is the one the
 // single-threaded decoder gives: anything unusual sends the stream back to it.
 #include <bzlib.h>
+#include <string.h>
 
 #include "base/files.h"
 #include "base/run_failure.h"
@@ -324,40 +325,21 @@ bool StartWorkers(int helpers) {
     return false;
 }
 
-// The stream as the run's thread reads it: bytes through Refill, the last 64 bits in `window`.
-struct Reader {
-    Source* in;
-    const uint8_t* next;
-    unsigned available;
-    uint64_t window;
-    uint64_t bytes;  // read so far
-};
-
-// The next byte into the window. StreamOk, StreamReadFailed (the run was stopped) or kRetry.
-int ReadByte(Reader* r) {
-    if (!r->available) {
-        if (!r->in->remaining) return kRetry;
-        if (!Refill(r->in, &r->next, &r->available)) return RunCancelled ? StreamReadFailed : kRetry;
-    }
-    r->window = r->window << 8 | *r->next++;
-    --r->available;
-    ++r->bytes;
-    return StreamOk;
-}
-
-// Appends a byte to the slot's block, growing its buffer up to the data of one block.
-bool AppendByte(Slot* s, uint8_t byte) {
-    uint32_t need = kHeadBytes + s->inLength + 1 + kTailBytes;
+// Appends `count` bytes to the slot's block, growing its buffer up to the data of one block.
+bool Append(Slot* s, const uint8_t* data, uint32_t count) {
+    uint32_t need = kHeadBytes + s->inLength + count + kTailBytes;
     if (need > s->inRoom) {
-        if (s->inLength >= blocks.inLimit) return false;
-        uint32_t room = s->inRoom ? s->inRoom * 2 : 262144;
+        if (s->inLength + count > blocks.inLimit) return false;
+        uint32_t room = s->inRoom ? s->inRoom : 262144;
+        while (room < need) room *= 2;
         void* grown =
             s->in ? HeapReAlloc(GetProcessHeap(), 0, s->in, room) : HeapAlloc(GetProcessHeap(), 0, room);
         if (!grown) return false;
         s->in = static_cast<uint8_t*>(grown);
         s->inRoom = room;
     }
-    s->in[kHeadBytes + s->inLength++] = byte;
+    memcpy(s->in + kHeadBytes + s->inLength, data, count);
+    s->inLength += count;
     return true;
 }
 
@@ -420,63 +402,82 @@ void FillCandidates() {
     }
 }
 
-int DecodeBlocks(Source* in, Sink* sink) {
-    Reader r = {in, nullptr, 0, 0, 0};
-    for (int i = 0; i < 4; ++i)
-        if (int result = ReadByte(&r)) return result;
-    uint32_t level = uint32_t(r.window & 0xFF) - '0';
-    if ((r.window >> 8) != 0x425A68 || level < 1 || level > 9) return kRetry;  // "BZh1".."BZh9"
-    blocks.level = level;
-    blocks.inLimit = level * 100000 + level * 100000 / 8 + 8192;
-    blocks.outLimit = level * 400000 + 16384;
-    if (!candidates[(kBlockMagic >> 8) & 0xFF]) FillCandidates();
+// Writes every block still queued; then StreamOk, or kRetry when the blocks' CRCs do not make
+// the stream's.
+int WriteRest(Order* o, Sink* sink, uint32_t storedCrc) {
+    while (o->written < o->queued) {
+        int result = WriteOldest(o, sink, true);
+        if (result == kOutputFull) return StreamOk;
+        if (result != StreamOk) return result;
+    }
+    return o->combinedCrc == storedCrc ? StreamOk : kRetry;
+}
 
+int DecodeBlocks(Source* in, Sink* sink) {
+    if (!candidates[(kBlockMagic >> 8) & 0xFF]) FillCandidates();
+    const uint8_t* next = nullptr;
+    unsigned available = 0;
+    uint64_t window = 0;  // the last 64 bits read
+    uint64_t bytes = 0;   // read so far
     Order o = {0, 0, 0};
     Slot* slot = nullptr;     // the block being read
     uint64_t blockStart = 0;  // its bit position in the stream
     uint64_t crcEnd = 0;      // after the end marker: where the stream's CRC ends
     for (;;) {
-        if (int result = ReadByte(&r)) return result;
-        uint8_t byte = uint8_t(r.window);
-        if (slot && !AppendByte(slot, byte)) return kRetry;
-        if (crcEnd) {
-            if (r.bytes * 8 < crcEnd) continue;
-            uint32_t storedCrc = uint32_t(r.window >> (r.bytes * 8 - crcEnd));
-            while (o.written < o.queued) {
-                int result = WriteOldest(&o, sink, true);
-                if (result == kOutputFull) return StreamOk;
-                if (result != StreamOk) return result;
+        if (!in->remaining) return kRetry;
+        if (!Refill(in, &next, &available)) return RunCancelled ? StreamReadFailed : kRetry;
+        const uint8_t* from = next;  // the bytes of this chunk not yet in the slot
+        const uint8_t* end = next + available;
+        while (next < end) {
+            window = window << 8 | *next++;
+            ++bytes;
+            if (crcEnd) {
+                if (bytes * 8 >= crcEnd) return WriteRest(&o, sink, uint32_t(window >> (bytes * 8 - crcEnd)));
+                continue;
             }
-            return o.combinedCrc == storedCrc ? StreamOk : kRetry;
+            if (bytes == 4) {
+                uint32_t level = uint32_t(window & 0xFF) - '0';
+                if ((window >> 8) != 0x425A68 || level < 1 || level > 9) return kRetry;  // "BZh1".."BZh9"
+                blocks.level = level;
+                blocks.inLimit = level * 100000 + level * 100000 / 8 + 8192;
+                blocks.outLimit = level * 400000 + 16384;
+            }
+            uint16_t fits = bytes >= 10 ? candidates[(window >> 8) & 0xFF] : 0;
+            for (int k = 7; fits && k >= 0; --k) {
+                uint64_t bits = (window >> k) & 0xFFFFFFFFFFFFull;
+                bool block = (fits >> k & 1) && bits == kBlockMagic;
+                bool last = (fits >> (8 + k) & 1) && bits == kEndMagic;
+                if (!block && !last) continue;
+                uint64_t at = bytes * 8 - 48 - k;  // the magic's first bit
+                if (slot && at < blockStart + 48) continue;
+                if (!slot && at != 32) return kRetry;  // the first block follows the head
+                if (slot) {
+                    if (!Append(slot, from, uint32_t(next - from))) return kRetry;
+                    if (int result = Queue(&o, slot, at - blockStart)) return result;
+                }
+                from = next;
+                slot = nullptr;
+                // Write what is decoded; with every slot in use, wait for the oldest.
+                for (int result = 0; result != 1 && o.written < o.queued;) {
+                    result = WriteOldest(&o, sink, false);
+                    if (result == kOutputFull) return StreamOk;
+                    if (result != StreamOk && result != 1) return result;
+                }
+                if (last) {
+                    crcEnd = at + 80;
+                    break;
+                }
+                if (int result = NextSlot(&o, sink, &slot)) return result == kOutputFull ? StreamOk : result;
+                blockStart = at;
+                slot->bitOffset = uint32_t(at & 7);
+                // The magic's bytes, read already.
+                uint8_t head[8];
+                uint32_t count = uint32_t(bytes - (at >> 3));
+                for (uint32_t i = 0; i < count; ++i) head[i] = uint8_t(window >> ((count - 1 - i) * 8));
+                if (!Append(slot, head, count)) return kRetry;
+            }
         }
-        uint16_t fits = r.bytes >= 10 ? candidates[(r.window >> 8) & 0xFF] : 0;
-        for (int k = 7; fits && k >= 0; --k) {
-            uint64_t bits = (r.window >> k) & 0xFFFFFFFFFFFFull;
-            bool block = (fits >> k & 1) && bits == kBlockMagic;
-            bool end = (fits >> (8 + k) & 1) && bits == kEndMagic;
-            if (!block && !end) continue;
-            uint64_t at = r.bytes * 8 - 48 - k;  // the magic's first bit
-            if (slot && at < blockStart + 48) continue;
-            if (!slot && at != 32) return kRetry;  // the first block follows the head
-            if (slot)
-                if (int result = Queue(&o, slot, at - blockStart)) return result;
-            slot = nullptr;
-            // Write what is decoded; with every slot in use, wait for the oldest.
-            for (int result = 0; result != 1 && o.written < o.queued;) {
-                result = WriteOldest(&o, sink, false);
-                if (result == kOutputFull) return StreamOk;
-                if (result != StreamOk && result != 1) return result;
-            }
-            if (end) {
-                crcEnd = at + 80;
-                break;
-            }
-            if (int result = NextSlot(&o, sink, &slot)) return result == kOutputFull ? StreamOk : result;
-            blockStart = at;
-            slot->bitOffset = uint32_t(at & 7);
-            for (uint64_t b = at >> 3; b < r.bytes; ++b)
-                if (!AppendByte(slot, uint8_t(r.window >> ((r.bytes - 1 - b) * 8)))) return kRetry;
-        }
+        if (slot && !Append(slot, from, uint32_t(end - from))) return kRetry;
     }
 }
 
