@@ -55,6 +55,7 @@ struct ArrayCache {
 };
 void* CachedAlloc(void* cache, int items, int size);
 void CachedFree(void* cache, void* p);
+extern ArrayCache OwnArrays;  // the run's thread's
 
 // How many threads may decode beside this one: the processors the process may run on, when there
 // are several and the system is NT; 0 otherwise (and then every stream is decoded as above).

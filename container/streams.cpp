@@ -180,12 +180,13 @@ int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     return result;
 }
 
-// For many small files mapping and touching a fresh block array each time costs more than
-// decoding them: the run's own thread keeps one.
 const uint32_t kKeptArrayFrom = 262144;
-ArrayCache ownArrays;
 
 }  // namespace
+
+// For many small files mapping and touching a fresh block array each time costs more than
+// decoding them: the run's own thread keeps one.
+ArrayCache OwnArrays;
 
 void* CachedAlloc(void* cache, int items, int size) {
     ArrayCache* c = static_cast<ArrayCache*>(cache);
@@ -221,7 +222,7 @@ int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
     ZeroMemory(&bs, sizeof bs);
     bs.bzalloc = CachedAlloc;
     bs.bzfree = CachedFree;
-    bs.opaque = &ownArrays;
+    bs.opaque = &OwnArrays;
     int code = BZ2_bzDecompressInit(&bs, 0, 0);  // verbosity 0, small-memory mode off
     if (code != BZ_OK) {
         RecordLibraryError(initOp, code);

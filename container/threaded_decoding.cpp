@@ -492,6 +492,8 @@ int Bunzip2Blocks(Source* in, Sink* sink, int helpers) {
     uint32_t inStart = FileTell(*in->handle), outStart = FileTell(sink->file);
     uint32_t bytesLeft = DataStream.bytesLeft, remaining = in->remaining, lastError = Failure.lastStreamError;
     if (!StartWorkers(helpers)) return kRetry;
+    // The helpers have arrays of their own: the one the run's thread keeps would only add to them.
+    BufferFree(&OwnArrays.kept);
     int result = DecodeBlocks(in, sink);
     StopWorkers();
     if (result != kRetry) return result;
