@@ -662,6 +662,70 @@ TEST_F(HelperThreads, OutputThatCannotBeWritten) {
     }
 }
 
+TEST_F(HelperThreads, DataStreamIsReadAgainFromTheStreamsStart) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    // A stream in the setup file is decoded with helpers, and read again from its start when it is
+    // damaged; one that continues in setup.D01 is decoded on one thread.
+    const Bytes data = MixedData(2 << 20, 27);
+    const Bytes stream = Bzip2Stream(data, 1);
+    const uint32_t n = Len(stream);
+    struct Case {
+        const char* folder;
+        Bytes stream;
+        uint32_t inCarryingFile;
+    };
+    const Case cases[] = {
+        {"helped-intact", stream, n},
+        {"helped-damaged", Changed(stream, n / 2), n},
+        {"spanning-intact", stream, n / 2},
+        {"spanning-damaged", Changed(stream, n / 2 + 100), n / 2},
+    };
+    struct Outcome {
+        int result;
+        uint32_t error, volume, bytesLeft;
+        Bytes output;
+    };
+    auto decode = [&](const Case& c, bool allProcessors) {
+        EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), allProcessors ? all_ : 1));
+        VolumeSet set = WriteVolumes(c.folder, c.stream, {c.inCarryingFile});
+        lstrcpynA(::Run.dataPath, set.setupPath.c_str(), kPathSize);
+        InitDataStream(set.areaSize);
+        DataStream.handle = FileOpenRead(::Run.dataPath);
+        FileSeek(DataStream.handle, set.streamOffset, FILE_BEGIN);
+        DataStream.bytesLeft = set.bytesLeft;
+        std::string outPath = NextName("volume-out");
+        HANDLE out = FileCreate(outPath.c_str());
+        HANDLE input = DataStream.handle;
+        uint32_t count = 0, sum = 0;
+        Failure.lastStreamError = kUnchanged;
+        Outcome o = {DecompressToFile(out, &input, n, 0xFFFFFFFFu, &count, &sum),
+                     Failure.lastStreamError,
+                     DataStream.volumeNumber,
+                     DataStream.bytesLeft,
+                     {}};
+        FileClose(&out);
+        FileClose(&DataStream.handle);
+        DataStream = DataStreamState{INVALID_HANDLE_VALUE, 0, 0, 0, 0};
+        o.output = ReadBytes(outPath);
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        uint32_t before = HelpedBlocks;
+        Outcome one = decode(c, false), all = decode(c, true);
+        EXPECT_EQ(all.result, one.result);
+        EXPECT_EQ(all.error, one.error) << std::hex << all.error;
+        // Where the data stream stands afterwards: the next stream is sought from there.
+        EXPECT_EQ(all.volume, one.volume);
+        EXPECT_EQ(all.bytesLeft, one.bytesLeft);
+        if (c.stream == stream) {
+            EXPECT_EQ(all.result, StreamOk);
+            EXPECT_TRUE(all.output == data);
+            EXPECT_EQ(HelpedBlocks - before > 0, c.inCarryingFile == n) << "helpers only within one file";
+        }
+    }
+}
+
 // A cancel while the helpers decode: the stream ends as a failed read, as it does on one thread.
 int keepAliveCalls = 0;
 bool CancelOnTheTenthCall() {
