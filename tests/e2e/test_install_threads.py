@@ -27,9 +27,8 @@ def text(size, seed):
     return b"".join(parts)[:size]
 
 
-BIG = text(6 * MB, 1)      # about seven blocks of 900,000 bytes
+BIG = text(6 * MB, 1)  # about seven blocks of 900,000 bytes
 ZLIB = text(4 * MB, 2)
-LARGE = text(40 * MB, 3)   # long enough to be cancelled in its middle
 MESSAGES = {13: "Stop installing?", 15: "Not completed.", 31: "Damaged data."}
 
 
@@ -95,7 +94,9 @@ class InstallThreads(InstallTestCase):
                     self.assertEqual(self.temporaries(setup.target), [])
 
     def test_cancel_in_the_middle_of_a_large_file(self):
-        setup = self.build("large", [{"source": "large.bin", "compression": "bzip2"}], files={"large.bin": LARGE},
+        # A file that decodes long enough to be cancelled in its middle.
+        setup = self.build("large", [{"source": "large.bin", "compression": "bzip2"}],
+                           files={"large.bin": text(40 * MB, 3)},
                            messages=MESSAGES, texts={"progress": {2: "Progress page"}})
         s = uiauto.Script()
         s.start("setup", setup.path)
