@@ -2,11 +2,12 @@
 """Peak memory of the setup under Wine while it installs a 1 GiB file beside a 10 MiB one, and
 while it installs the 10 MiB file alone: the figures show whether memory grows with file size.
 
-    bench/install_memory.py [--build BUILD_DIR] [--large-mib N]
+    bench/install_memory.py [--build BUILD_DIR] [--large-mib N] [--compression zlib|bzip2]
+                            [--engine IMAGE]
 
-Both setups use zlib. The 1 GiB file repeats one 4 KiB block of text, so that it builds quickly;
-the 10 MiB file is pseudo-random text (see install_bench.py). While uiauto runs a setup to its
-finish page, this script reads /proc/<pid>/status of the Linux process whose command line names
+Both setups use zlib (or --compression; --engine: another engine image). The 1 GiB file repeats
+one 4 KiB block of text, so that it builds quickly; the 10 MiB file is pseudo-random text (see
+install_bench.py). While uiauto runs a setup to its finish page, this script reads /proc/<pid>/status of the Linux process whose command line names
 the setup's .exe every 20 ms and prints the largest VmRSS it saw and the last VmHWM (the
 kernel's own peak resident size of the process, Wine's loader and libraries included). Also
 printed: the time to the finish page. Memory the kernel uses to cache the written files does not
@@ -76,8 +77,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ib.ROOT, "build"), help="build folder")
     parser.add_argument("--large-mib", type=int, default=1024, help="size of the large file in MiB")
+    parser.add_argument("--compression", default="zlib", choices=["zlib", "bzip2"], help="method of both setups")
+    parser.add_argument("--engine", help="engine image to build with (default: the build folder's)")
     args = parser.parse_args()
-    programs = ib.Programs(args.build)
+    programs = ib.Programs(args.build, args.engine)
     for program in programs.missing():
         print("not built: %s" % program, file=sys.stderr)
         return 2
@@ -90,14 +93,14 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="tovra-install-memory-") as work, \
             WineSession("bench", keep_server=True, virtual_desktop=True) as session:
-        print("peak memory of the setup's process under Wine while installing (zlib)")
+        print("peak memory of the setup's process under Wine while installing (%s)" % args.compression)
         print("%-18s %10s %14s %14s  %s" % ("payload", "ms", "peak VmRSS MiB", "VmHWM MiB", ""))
         for number, (label, files) in enumerate(cases):
             source = os.path.join(work, "case%d" % number)
             total = ib.write_payload(source, files)
             target_name = "memory-%d" % number
             setup = os.path.join(source, "bench-memory-%d.exe" % number)
-            ib.build(programs, source, "zlib", "C:\\bench\\" + target_name, setup)
+            ib.build(programs, source, args.compression, "C:\\bench\\" + target_name, setup)
             ms, code, rss, hwm = install_watched(session, programs, setup)
             target = session.drive_c("bench", target_name)
             installed = ib.installed_size(target)

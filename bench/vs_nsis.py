@@ -2,7 +2,7 @@
 """Install and build speed side by side with NSIS (Debian's `nsis`: makensis and its x86 stubs).
 
     bench/vs_nsis.py [--build BUILD_DIR] [--quick] [--runs N] [--only NAME,...] [--methods M,...]
-                     [--json PATH] [--engine IMAGE]
+                     [--json PATH] [--engine IMAGE] [--no-startup]
 
 Payloads, from fixed seeds (--quick: a tenth of each):
   - small: 2,000 files of 1 to 64 KiB in folders of 100,
@@ -17,7 +17,13 @@ NSIS's); its time is from process start to the finish page (the install is compl
 compared byte for byte with the payload and removed before the next one; a mismatch or a
 non-zero exit code is printed beside the figures and marks the run as failed (exit status 1).
 
-Prints medians and the ratios engine / NSIS (install time, build time, output size) and writes
+Startup (unless --no-startup): for each payload, setups of its first method with a first page
+(the engine's welcome page; NSIS's Modern UI 2 welcome page, CRC check on as by default) are
+started N times alternating; the time is from process start until the setup's window is visible
+(its first page is built by then), as uiauto sees it every 10 ms.
+
+Prints medians and the ratios engine / NSIS (install time, build time, output size, startup),
+then the install and startup figures again as a Markdown table (the README's shape), and writes
 every figure as JSON (default: BUILD_DIR/vs_nsis.json). The machine's other work shows as slower
 figures: compare ratios from one series, not figures from different runs.
 """
@@ -51,6 +57,29 @@ OutFile "%(output)s"
 InstallDir "C:\\bench\\default"
 RequestExecutionLevel user
 SilentInstall silent
+Section
+  SetOutPath "$INSTDIR"
+  File /r "payload/*"
+SectionEnd
+'''
+
+
+# The same payload behind a first page: the engine's welcome page and Modern UI 2's.
+STARTUP_PROJECT = ENGINE_PROJECT.replace('pages = ["progress", "finish"]',
+                                         'pages = ["welcome", "progress", "finish"]', 1) \
+    .replace("[language.texts]\n", '[language.texts]\nwelcome = { 2 = "First page" }\n', 1)
+assert STARTUP_PROJECT.count("First page") == 1 and '"welcome"' in STARTUP_PROJECT
+
+NSIS_STARTUP_SCRIPT = '''Unicode false
+SetCompressor /FINAL %(method)s
+!include "MUI2.nsh"
+Name "Bench"
+OutFile "%(output)s"
+InstallDir "C:\\bench\\default"
+RequestExecutionLevel user
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 Section
   SetOutPath "$INSTDIR"
   File /r "payload/*"
@@ -112,6 +141,37 @@ def build_nsis(folder, method, output):
     return timed(["makensis", "-V1", os.path.basename(script)], cwd=folder)
 
 
+def startup_times(session, programs, setups, runs):
+    """{"engine": [ms], "nsis": [ms]}: process start to the window shown, `runs` starts of each
+    setup alternating (each killed once shown)."""
+    s = ib.BenchScript()
+    clocks = {"engine": [], "nsis": []}
+    for run in range(runs):
+        for who in (["engine", "nsis"] if run % 2 == 0 else ["nsis", "engine"]):
+            name = "%s%d" % (who, run)
+            s.start(name, session.windows_path(setups[who]))
+            s.wait_window(name, ib.SETUP_CLASS if who == "engine" else "#32770")
+            clocks[who].append(s.clock(name))
+            s.kill(name)
+            s.wait_exit(name)
+    r = uiauto.run(session, programs.uiauto, s).check()
+    return {who: [float(r.value(c)) for c in handles] for who, handles in clocks.items()}
+
+
+def markdown(results, startup):
+    """The side-by-side table of the README."""
+    lines = ["| Payload | Method | Engine | NSIS | Ratio |", "|---|---|---:|---:|---:|"]
+    for row in results:
+        lines.append("| %s (%d file%s, %.0f MB) | %s | %.0f ms | %.0f ms | %.2fx |" % (
+            row["payload"], row["files"], "" if row["files"] == 1 else "s", row["bytes"] / 1e6, row["method"],
+            row["engine_install_ms_median"],
+            row["nsis_install_ms_median"], row["install_ratio"]))
+    for row in startup:
+        lines.append("| %s, start to first page | %s | %.0f ms | %.0f ms | %.2fx |" % (
+            row["payload"], row["method"], row["engine_ms_median"], row["nsis_ms_median"], row["ratio"]))
+    return "\n".join(lines)
+
+
 def install_nsis(session, programs, setup, windows_folder, timeout_ms):
     """Runs the NSIS setup silently into `windows_folder`: (ms from start to exit, exit code)."""
     s = ib.BenchScript()
@@ -153,6 +213,7 @@ def main():
     parser.add_argument("--methods", default=",".join(METHODS), help="methods, comma separated")
     parser.add_argument("--json", help="where to write the figures (default BUILD/vs_nsis.json)")
     parser.add_argument("--engine", help="engine image to build with (default: the build folder's)")
+    parser.add_argument("--no-startup", action="store_true", help="skip the startup figures")
     args = parser.parse_args()
     programs = ib.Programs(args.build, args.engine)
     missing = programs.missing() + ([] if shutil.which("makensis") else ["makensis"])
@@ -165,7 +226,8 @@ def main():
     json_path = args.json or os.path.join(os.path.abspath(args.build), "vs_nsis.json")
     load = os.getloadavg()
     report = {"quick": args.quick, "runs": args.runs, "engine": programs.engine,
-              "engine_image_bytes": os.path.getsize(programs.engine), "load_before": load, "results": []}
+              "engine_image_bytes": os.path.getsize(programs.engine), "load_before": load, "results": [],
+              "startup": []}
     failed = False
 
     with tempfile.TemporaryDirectory(prefix="tovra-vs-nsis-") as work, \
@@ -237,9 +299,35 @@ def main():
                 sys.stdout.flush()
                 for exe in (engine_exe, nsis_exe):
                     os.remove(exe)
+            if not args.no_startup:
+                method = methods[0]
+                setups = {"engine": os.path.join(source, "engine-first.exe"),
+                          "nsis": os.path.join(source, "nsis-first.exe")}
+                project = os.path.join(source, "project-first.toml")
+                with open(project, "w") as f:
+                    f.write(STARTUP_PROJECT % {"compression": method, "folder": "C:\\bench\\first"})
+                subprocess.run([programs.builder, "build", project, "-o", setups["engine"], "--engine",
+                                programs.engine, "--quiet"], check=True)
+                script = os.path.join(source, "nsis-first.nsi")
+                with open(script, "w") as f:
+                    f.write(NSIS_STARTUP_SCRIPT % {"method": method, "output": "nsis-first.exe"})
+                subprocess.run(["makensis", "-V1", "nsis-first.nsi"], check=True, cwd=source,
+                               stdout=subprocess.DEVNULL)
+                times = startup_times(session, programs, setups, args.runs)
+                row = {"payload": name, "method": method, "engine_ms": times["engine"], "nsis_ms": times["nsis"],
+                       "engine_ms_median": median(times["engine"]), "nsis_ms_median": median(times["nsis"])}
+                row["ratio"] = row["engine_ms_median"] / row["nsis_ms_median"]
+                report["startup"].append(row)
+                print("%-7s %-6s startup (process start to first page): engine %.0f ms, NSIS (Modern UI 2) "
+                      "%.0f ms, %.2fx" % (name, method, row["engine_ms_median"], row["nsis_ms_median"],
+                                          row["ratio"]))
+                sys.stdout.flush()
             shutil.rmtree(source)
     report["load_after"] = os.getloadavg()
     print("load average at end: %.2f %.2f %.2f" % report["load_after"])
+    print()
+    print(markdown(report["results"], report["startup"]))
+    print()
     os.makedirs(os.path.dirname(json_path), exist_ok=True)
     with open(json_path, "w") as f:
         json.dump(report, f, indent=1)

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/run_failure.h"
 #include "container/hooks.h"
+#include "container/stream_parts.h"
 #include "format/install_data.h"
 
 namespace {
@@ -34,19 +35,6 @@ int MapBzip2Result(int code) {
     return code == BZ_MEM_ERROR ? StreamNoMemory : StreamInvalid;
 }
 
-// Where decoded bytes go. A file gets them through a fixed window (`data`, `room` bytes), counted
-// and summed, and never more than `limit` of them. Memory output is one buffer (`data`, with room
-// for `room` bytes and a zero after them) that grows while the stream delivers, doubling up to
-// `limit`: a stated size is never allocated ahead of the data that fills it.
-struct Sink {
-    HANDLE file;  // INVALID_HANDLE_VALUE for memory output
-    uint8_t* data;
-    uint32_t room;
-    uint32_t limit;
-    uint32_t count;  // bytes taken so far
-    uint32_t sum;    // their RotSum (file output)
-};
-
 // The progress within a file: reported at most every kProgressMs (the wizard shows no more
 // often) and only when the percentage changes; the file's own end is left to the install run.
 const DWORD kProgressMs = 33;
@@ -65,18 +53,15 @@ void ReportBytes(uint32_t count) {
     Hooks.progress(percent);
 }
 
-// A file got more than its limit: decoding stops there without an error of its own.
-const int kOutputFull = -1;
+}  // namespace
 
-// Compressed input: the remaining data limit and an 8 KB buffer refilled through ReadData.
-struct Source {
-    HANDLE* handle;
-    uint32_t remaining;
-    uint8_t* buffer;
-};
-
-// Refills the input buffer when the limit allows; false when the read failed.
 bool Refill(Source* in, const uint8_t** next, unsigned* available) {
+    if (!in->handle) {
+        *next = in->buffer;
+        *available = in->remaining;
+        in->remaining = 0;
+        return true;
+    }
     uint32_t chunk = in->remaining < kStreamInputBufferSize ? in->remaining : kStreamInputBufferSize;
     if (ReadData(in->handle, in->buffer, chunk) != 0) return false;
     in->remaining -= chunk;
@@ -84,6 +69,19 @@ bool Refill(Source* in, const uint8_t** next, unsigned* available) {
     *available = chunk;
     return true;
 }
+
+int PutOutput(Sink* s, const uint8_t* data, uint32_t produced) {
+    uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
+    if (take && FileWriteExact(s->file, data, take) != FileOk) return StreamWriteFailed;
+    s->count += take;
+    s->sum = RotSumUpdate(s->sum, data, take);
+    ReportBytes(s->count);
+    if (take == produced) return StreamOk;
+    s->count = s->limit + 1;  // more than the limit, without writing it
+    return kOutputFull;
+}
+
+namespace {
 
 // Takes what the last decoder call put into the output window (`*next` is where it stopped) and
 // opens the window again. Returns StreamOk, StreamWriteFailed, StreamNoMemory or kOutputFull.
@@ -104,16 +102,27 @@ int TakeOutput(Sink* s, uint8_t** next, unsigned* available) {
         *available = room - s->count;
         return StreamOk;
     }
-    uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
-    if (take && FileWriteExact(s->file, s->data, take) != FileOk) return StreamWriteFailed;
-    s->count += take;
-    s->sum = RotSumUpdate(s->sum, s->data, take);
-    ReportBytes(s->count);
+    if (s->writer) {
+        // Collected until the buffer is full, then written by the writer thread.
+        produced -= s->fill;
+        uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
+        s->fill += take;
+        s->count += take;
+        ReportBytes(s->count);
+        if (take != produced) {
+            s->count = s->limit + 1;
+            return kOutputFull;
+        }
+        if (*available) return StreamOk;
+        if (!HandOver(s)) return StreamWriteFailed;
+        *next = s->data;
+        *available = s->room;
+        return StreamOk;
+    }
+    int put = PutOutput(s, s->data, produced);
     *next = s->data;
     *available = s->room;
-    if (take == produced) return StreamOk;
-    s->count = s->limit + 1;  // more than the limit, without writing it
-    return kOutputFull;
+    return put;
 }
 
 // A decoder's result for what TakeOutput returned (other than StreamOk).
@@ -171,48 +180,49 @@ int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     return result;
 }
 
-// bzip2 takes its block array (up to 3.6 MB) anew for every stream, and for many small files
-// mapping and touching fresh memory each time costs more than decoding: the last large array it
-// gives back is kept for the next stream that asks for the same size.
 const uint32_t kKeptArrayFrom = 262144;
-void* lastLarge = nullptr;
-uint32_t lastLargeSize = 0;
-void* keptArray = nullptr;
-uint32_t keptSize = 0;
 
-void* Bzip2Alloc(void*, int items, int size) {
+}  // namespace
+
+// For many small files mapping and touching a fresh block array each time costs more than
+// decoding them: the run's own thread keeps one.
+ArrayCache OwnArrays;
+
+void* CachedAlloc(void* cache, int items, int size) {
+    ArrayCache* c = static_cast<ArrayCache*>(cache);
     uint32_t bytes = uint32_t(items) * uint32_t(size);
     void* p = nullptr;
-    if (keptArray && keptSize == bytes) {
-        p = keptArray;
-        keptArray = nullptr;
+    if (c->kept && c->keptSize == bytes) {
+        p = c->kept;
+        c->kept = nullptr;
     } else if (!BufferAlloc(&p, bytes)) {
         return nullptr;
     }
     if (bytes >= kKeptArrayFrom) {
-        lastLarge = p;
-        lastLargeSize = bytes;
+        c->lastLarge = p;
+        c->lastLargeSize = bytes;
     }
     return p;
 }
 
-void Bzip2Free(void*, void* p) {
-    if (p == lastLarge) {
-        BufferFree(&keptArray);
-        keptArray = p;
-        keptSize = lastLargeSize;
-        lastLarge = nullptr;
+void CachedFree(void* cache, void* p) {
+    ArrayCache* c = static_cast<ArrayCache*>(cache);
+    if (p == c->lastLarge) {
+        BufferFree(&c->kept);
+        c->kept = p;
+        c->keptSize = c->lastLargeSize;
+        c->lastLarge = nullptr;
         return;
     }
     BufferFree(&p);
 }
 
-// bzip2 decoding into the sink.
 int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
     bz_stream bs;
     ZeroMemory(&bs, sizeof bs);
-    bs.bzalloc = Bzip2Alloc;
-    bs.bzfree = Bzip2Free;
+    bs.bzalloc = CachedAlloc;
+    bs.bzfree = CachedFree;
+    bs.opaque = &OwnArrays;
     int code = BZ2_bzDecompressInit(&bs, 0, 0);  // verbosity 0, small-memory mode off
     if (code != BZ_OK) {
         RecordLibraryError(initOp, code);
@@ -258,6 +268,8 @@ int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
     return result;
 }
 
+namespace {
+
 // Common start: reads the method byte and works out the data limit. Returns -1 to go on.
 int StartStream(HANDLE* input, uint32_t storedLength, uint8_t* method, uint32_t* limit) {
     if (ReadData(input, method, 1) != 0) return StreamInvalid;
@@ -288,9 +300,19 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
         return StreamNoMemory;
     }
     Source in = {input, dataLimit, inBuffer};
-    Sink sink = {output, outBuffer, kStreamOutputBufferSize, limit, 0, 0};
-    int result = method == StreamZlib ? InflateStream(&in, &sink, OpZlibInitToFile, OpZlibToFile)
-                                      : Bunzip2Stream(&in, &sink, OpBzip2InitToFile, OpBzip2ToFile);
+    Sink sink = {output, outBuffer, kStreamOutputBufferSize, limit, 0, 0, nullptr, 0};
+    // Large streams are decoded (bzip2) or written (zlib) with the help of other threads when the
+    // machine has processors to spare.
+    int helpers = dataLimit >= kThreadedFrom ? DecodeHelpers() : 0;
+    int result;
+    if (method == StreamZlib) {
+        bool writing = helpers && StartWriter(&sink);
+        result = InflateStream(&in, &sink, OpZlibInitToFile, OpZlibToFile);
+        if (writing) result = FinishWriter(&sink, result);
+    } else {
+        result = helpers ? Bunzip2Blocks(&in, &sink, helpers) : -1;
+        if (result < 0) result = Bunzip2Stream(&in, &sink, OpBzip2InitToFile, OpBzip2ToFile);
+    }
     if (byteCount) *byteCount = sink.count;
     if (checksum) *checksum = sink.sum;
     BufferFree(&outBuffer);
@@ -307,7 +329,7 @@ int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t
     int result = StartStream(input, storedLength, &method, &dataLimit);
     uint8_t* inBuffer = nullptr;
     uint32_t room = limit < kMemoryStartRoom ? limit : kMemoryStartRoom;
-    Sink sink = {INVALID_HANDLE_VALUE, nullptr, room, limit, 0, 0};
+    Sink sink = {INVALID_HANDLE_VALUE, nullptr, room, limit, 0, 0, nullptr, 0};
     if (!BufferAlloc(&sink.data, sink.room + 1)) return StreamNoMemory;
     if (result < 0) {
         result = StreamNoMemory;

@@ -8,6 +8,7 @@
 #include "container/data_stream.h"
 #include "base/files.h"
 #include "container/hooks.h"
+#include "container/stream_parts.h"
 #include "format/install_data.h"
 #include "base/run_failure.h"
 #include "base/run_state.h"
@@ -495,6 +496,262 @@ TEST_F(DataVolumes, MissingOrBrokenVolumeIsAReadFailure) {
         ASSERT_TRUE(WriteBytes(ScratchPath("truncated\\setup.D01"), d01));
         EXPECT_EQ(Decode(set, Len(stream)).result, StreamReadFailed);
     }
+}
+
+}  // namespace
+
+// --- Helper threads -------------------------------------------------------------------------
+
+namespace {
+
+// Decodes on one processor (the run's thread alone) or on all of them (helped by other threads
+// for large streams); the outcomes must not differ.
+class HelperThreads : public Streams {
+protected:
+    void SetUp() override {
+        Streams::SetUp();
+        savedNT_ = ::Run.isNT;
+        ::Run.isNT = true;
+        DWORD_PTR process;
+        ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &all_));
+    }
+    void TearDown() override {
+        SetProcessAffinityMask(GetCurrentProcess(), all_);
+        ::Run.isNT = savedNT_;
+    }
+
+    struct Decoded {
+        FileOutcome file;
+        uint32_t error;   // Failure.lastStreamError afterwards
+        uint32_t helped;  // blocks decoded by helpers
+    };
+
+    Decoded Decode(bool allProcessors, const Bytes& input, uint32_t storedLength, uint32_t limit) {
+        EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), allProcessors ? all_ : 1));
+        Failure.lastStreamError = kUnchanged;
+        uint32_t before = HelpedBlocks;
+        Decoded d = {ToFile(input, storedLength, limit), 0, 0};
+        d.error = Failure.lastStreamError;
+        d.helped = HelpedBlocks - before;
+        return d;
+    }
+
+    // The outcome on all processors, checked against the one on a single processor.
+    Decoded DecodeBothWays(const Bytes& input, uint32_t storedLength, uint32_t limit = 0xFFFFFFFFu) {
+        Decoded one = Decode(false, input, storedLength, limit);
+        EXPECT_EQ(one.helped, 0u);
+        Decoded all = Decode(true, input, storedLength, limit);
+        EXPECT_EQ(all.file.result, one.file.result);
+        EXPECT_EQ(all.error, one.error) << std::hex << all.error << " against " << one.error;
+        if (all.file.result == StreamOk) {
+            EXPECT_EQ(all.file.count, one.file.count);
+            EXPECT_EQ(all.file.checksum, one.file.checksum);
+            EXPECT_TRUE(all.file.output == one.file.output);
+        }
+        return all;
+    }
+
+    bool savedNT_ = false;
+    DWORD_PTR all_ = 1;
+};
+
+Bytes Changed(Bytes stream, size_t at) {
+    stream[at] ^= 0x55;
+    return stream;
+}
+
+TEST_F(HelperThreads, ProcessorsAreCountedFromTheAffinity) {
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), 1));
+    EXPECT_EQ(DecodeHelpers(), 0);
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), all_));
+    int processors = 0;
+    for (DWORD_PTR m = all_; m; m &= m - 1) ++processors;
+    EXPECT_EQ(DecodeHelpers(), processors > 1 ? (processors < 8 ? processors : 8) : 0);
+    ::Run.isNT = false;  // Windows 9x: never
+    EXPECT_EQ(DecodeHelpers(), 0);
+}
+
+TEST_F(HelperThreads, Bzip2BlocksGiveTheSameOutcome) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    // Blocks of 100,000 bytes: about twenty of them. Long runs of zeros decode to more than a
+    // helper keeps and are decoded on the run's thread.
+    const Bytes data = MixedData(2 << 20, 21);
+    Bytes zeros = MixedData(500000, 22);
+    zeros.resize(zeros.size() + (6 << 20), 0);
+    Append(&zeros, MixedData(500000, 23));
+    const Bytes stream = Bzip2Stream(data, 1), zeroStream = Bzip2Stream(zeros, 1);
+    const uint32_t n = Len(stream);
+    ASSERT_GE(n, 262144u);
+    ASSERT_GE(Len(zeroStream), 262144u);
+    struct Case {
+        const char* name;
+        Bytes input;
+        uint32_t storedLength;
+        uint32_t limit;
+        const Bytes* intact;  // the output, when the stream is intact and within the limit
+    };
+    const Case cases[] = {
+        {"intact", stream, n, 0xFFFFFFFFu, &data},
+        {"limit exact", stream, n, Len(data), &data},
+        {"stored length 0, padding after the stream", Padded(stream, 5000), 0, 0xFFFFFFFFu, &data},
+        {"limit inside a block", stream, n, Len(data) / 3 + 7, nullptr},
+        {"a byte of a middle block changed", Changed(stream, n / 2), n, 0xFFFFFFFFu, nullptr},
+        {"a byte of the first block changed", Changed(stream, 40), n, 0xFFFFFFFFu, nullptr},
+        {"a byte of the last block changed", Changed(stream, n - 100), n, 0xFFFFFFFFu, nullptr},
+        {"the stream's CRC changed", Changed(stream, n - 2), n, 0xFFFFFFFFu, nullptr},
+        {"a damaged block after the limit", Changed(stream, n - 100), n, Len(data) / 3, nullptr},
+        {"the level changed to 2", WithByte(stream, 4, '2'), n, 0xFFFFFFFFu, nullptr},
+        {"the signature changed", WithByte(stream, 1, 'X'), n, 0xFFFFFFFFu, nullptr},
+        {"cut in the middle", Cut(stream, n / 2), n / 2, 0xFFFFFFFFu, nullptr},
+        {"cut in the end marker", Cut(stream, n - 6), n - 6, 0xFFFFFFFFu, nullptr},
+        {"stored length beyond the file", stream, n + 100, 0xFFFFFFFFu, nullptr},
+        {"runs of zeros", zeroStream, Len(zeroStream), 0xFFFFFFFFu, &zeros},
+        {"runs of zeros, limit inside them", zeroStream, Len(zeroStream), 3 << 20, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = DecodeBothWays(c.input, c.storedLength, c.limit);
+        if (c.intact) {
+            EXPECT_EQ(d.file.result, StreamOk);
+            EXPECT_TRUE(d.file.output == *c.intact);
+            EXPECT_GT(d.helped, 5u) << "the blocks were decoded by helpers";
+        }
+    }
+}
+
+TEST_F(HelperThreads, ZlibWrittenByAHelperGivesTheSameOutcome) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    const Bytes data = MixedData(3 << 20, 24);
+    const Bytes stream = ZlibStream(data);
+    const uint32_t n = Len(stream);
+    ASSERT_GE(n, 262144u);
+    struct Case {
+        const char* name;
+        Bytes input;
+        uint32_t storedLength, limit;
+    };
+    const Case cases[] = {
+        {"intact", stream, n, 0xFFFFFFFFu},
+        {"limit inside a buffer", stream, n, Len(data) / 2 + 3},
+        {"limit at a buffer's end", stream, n, 131072 * 5},
+        {"a byte changed", Changed(stream, n / 2), n, 0xFFFFFFFFu},
+        {"cut in the middle", Cut(stream, n / 2), n / 2, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = DecodeBothWays(c.input, c.storedLength, c.limit);
+        if (c.limit > Len(data) && c.input == stream) EXPECT_TRUE(d.file.output == data);
+    }
+}
+
+TEST_F(HelperThreads, OutputThatCannotBeWritten) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    const Bytes data = MixedData(2 << 20, 25);
+    for (const Bytes& stream : {ZlibStream(data), Bzip2Stream(data, 1)}) {
+        SCOPED_TRACE(int(stream[0]));
+        std::string inPath = NextName("in"), outPath = NextName("readonly");
+        ASSERT_TRUE(WriteBytes(inPath, stream));
+        ASSERT_TRUE(WriteBytes(outPath, Bytes()));
+        HANDLE in = FileOpenRead(inPath.c_str());
+        HANDLE out = FileOpenRead(outPath.c_str());
+        uint32_t count = 1, checksum = 0;
+        EXPECT_EQ(DecompressToFile(out, &in, Len(stream), Len(data), &count, &checksum), StreamWriteFailed);
+        EXPECT_EQ(count, 0u);
+        FileClose(&in);
+        FileClose(&out);
+    }
+}
+
+TEST_F(HelperThreads, DataStreamIsReadAgainFromTheStreamsStart) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    // A stream in the setup file is decoded with helpers, and read again from its start when it is
+    // damaged; one that continues in setup.D01 is decoded on one thread.
+    const Bytes data = MixedData(2 << 20, 27);
+    const Bytes stream = Bzip2Stream(data, 1);
+    const uint32_t n = Len(stream);
+    struct Case {
+        const char* folder;
+        Bytes stream;
+        uint32_t inCarryingFile;
+    };
+    const Case cases[] = {
+        {"helped-intact", stream, n},
+        {"helped-damaged", Changed(stream, n / 2), n},
+        {"spanning-intact", stream, n / 2},
+        {"spanning-damaged", Changed(stream, n / 2 + 100), n / 2},
+    };
+    struct Outcome {
+        int result;
+        uint32_t error, volume, bytesLeft;
+        Bytes output;
+    };
+    auto decode = [&](const Case& c, bool allProcessors) {
+        EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), allProcessors ? all_ : 1));
+        VolumeSet set = WriteVolumes(c.folder, c.stream, {c.inCarryingFile});
+        lstrcpynA(::Run.dataPath, set.setupPath.c_str(), kPathSize);
+        InitDataStream(set.areaSize);
+        DataStream.handle = FileOpenRead(::Run.dataPath);
+        FileSeek(DataStream.handle, set.streamOffset, FILE_BEGIN);
+        DataStream.bytesLeft = set.bytesLeft;
+        std::string outPath = NextName("volume-out");
+        HANDLE out = FileCreate(outPath.c_str());
+        HANDLE input = DataStream.handle;
+        uint32_t count = 0, sum = 0;
+        Failure.lastStreamError = kUnchanged;
+        Outcome o = {DecompressToFile(out, &input, n, 0xFFFFFFFFu, &count, &sum),
+                     Failure.lastStreamError,
+                     DataStream.volumeNumber,
+                     DataStream.bytesLeft,
+                     {}};
+        FileClose(&out);
+        FileClose(&DataStream.handle);
+        DataStream = DataStreamState{INVALID_HANDLE_VALUE, 0, 0, 0, 0};
+        o.output = ReadBytes(outPath);
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        uint32_t before = HelpedBlocks;
+        Outcome one = decode(c, false), all = decode(c, true);
+        EXPECT_EQ(all.result, one.result);
+        EXPECT_EQ(all.error, one.error) << std::hex << all.error;
+        // Where the data stream stands afterwards: the next stream is sought from there.
+        EXPECT_EQ(all.volume, one.volume);
+        EXPECT_EQ(all.bytesLeft, one.bytesLeft);
+        if (c.stream == stream) {
+            EXPECT_EQ(all.result, StreamOk);
+            EXPECT_TRUE(all.output == data);
+            EXPECT_EQ(HelpedBlocks - before > 0, c.inCarryingFile == n) << "helpers only within one file";
+        }
+    }
+}
+
+// A cancel while the helpers decode: the stream ends as a failed read, as it does on one thread.
+int keepAliveCalls = 0;
+bool CancelOnTheTenthCall() {
+    if (++keepAliveCalls == 10) RunCancelled = true;
+    return true;
+}
+
+TEST_F(HelperThreads, CancelEndsTheStreamAsAFailedRead) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    const Bytes data = MixedData(2 << 20, 26);
+    RunHooks saved = Hooks;
+    Hooks.keepAlive = CancelOnTheTenthCall;
+    for (const Bytes& stream : {ZlibStream(data), Bzip2Stream(data, 1)}) {
+        for (bool allProcessors : {false, true}) {
+            SCOPED_TRACE(std::string(stream[0] == StreamZlib ? "zlib" : "bzip2") +
+                         (allProcessors ? ", all processors" : ", one processor"));
+            keepAliveCalls = 0;
+            ResetReadDataCountdown();
+            Decoded d = Decode(allProcessors, stream, Len(stream), 0xFFFFFFFFu);
+            EXPECT_EQ(d.file.result, StreamReadFailed);
+            EXPECT_LT(d.file.count, Len(data));
+            EXPECT_EQ(d.error, kUnchanged);
+            RunCancelled = false;
+        }
+    }
+    Hooks = saved;
 }
 
 }  // namespace

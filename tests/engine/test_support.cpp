@@ -116,13 +116,13 @@ Bytes ZlibStream(const Bytes& data) {
     return stream;
 }
 
-Bytes Bzip2Stream(const Bytes& data) {
+Bytes Bzip2Stream(const Bytes& data, int level) {
     unsigned int size = unsigned(data.size() + data.size() / 100 + 600);
     Bytes stream(1 + size);
     stream[0] = 2;
     Bytes input = data;  // the compressor takes a non-const source
     if (BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(stream.data() + 1), &size,
-                                 reinterpret_cast<char*>(input.data()), unsigned(input.size()), 9, 0,
+                                 reinterpret_cast<char*>(input.data()), unsigned(input.size()), level, 0,
                                  0) != BZ_OK)
         return Bytes();
     stream.resize(1 + size);

@@ -31,7 +31,7 @@ Bytes Text(const char* text);
 
 // Streams as the builder stores them: the method byte, then the coded data.
 Bytes ZlibStream(const Bytes& data);
-Bytes Bzip2Stream(const Bytes& data);
+Bytes Bzip2Stream(const Bytes& data, int level = 9);  // level: block size in 100,000 bytes
 
 // Appends `tail` to `head`.
 void Append(Bytes* head, const Bytes& tail);

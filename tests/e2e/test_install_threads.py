@@ -1,0 +1,118 @@
+"""Large files decoded with the help of other threads, under Wine: a bzip2 file of several blocks
+and a zlib file install byte for byte on all processors and on one (the setup started by
+one_processor.exe with an affinity of one processor); a damaged block in the middle of a bzip2
+file, or damaged zlib data, stops the run with the message and library code of the single-threaded
+decoder; Cancel in the middle of a large file ends the run between files."""
+import os
+import random
+import shutil
+import unittest
+
+import uiauto
+from e2e_support import path_from_env
+from install_support import CANCEL, NEXT, TEXT0, InstallResult, InstallTestCase
+
+MB = 1048576
+WORDS = [b"setup", b"folder", b"install", b"data", b"\r\n", b"version", b"0.1", b"threads", b"block", b"file"]
+
+
+def text(size, seed):
+    """Text of seeded words: several bzip2 blocks, and the same bytes on every run."""
+    rng = random.Random(seed)
+    parts, total = [], 0
+    while total < size:
+        chunk = b" ".join(rng.choice(WORDS) for _ in range(4096)) + rng.randbytes(rng.randrange(64))
+        parts.append(chunk)
+        total += len(chunk)
+    return b"".join(parts)[:size]
+
+
+BIG = text(6 * MB, 1)  # about seven blocks of 900,000 bytes
+ZLIB = text(4 * MB, 2)
+MESSAGES = {13: "Stop installing?", 15: "Not completed.", 31: "Damaged data."}
+
+
+class InstallThreads(InstallTestCase):
+    session_name = "e2e-install-threads"
+
+    def build_big(self, name):
+        return self.build(name, [{"source": "big.bin", "compression": "bzip2"},
+                                 {"source": "zlib.bin", "compression": "zlib"}],
+                          files={"big.bin": BIG, "zlib.bin": ZLIB}, messages=MESSAGES)
+
+    def damage_middle(self, setup, destination):
+        """Changes a byte in the middle of the entry's stream."""
+        info = self.inspect(setup)
+        entry = next(f for f in info["languages"][0]["files"] if f["strings"][0] == destination)
+        position = info["area"]["start"] + entry["data_offset"] + entry["packed_length"] // 2
+        with open(setup.file, "r+b") as f:
+            f.seek(position)
+            byte = f.read(1)[0]
+            f.seek(position)
+            f.write(bytes([byte ^ 0x55]))
+
+    def install_on(self, setup, processors):
+        """Installs through the finish page, the setup started on all processors or on one."""
+        if processors == "all":
+            return self.install(setup, timeout=120000)
+        launcher = self.session.drive_c("e2e", "one_processor.exe")
+        if not os.path.exists(launcher):
+            shutil.copyfile(path_from_env("TOVRA_ONE_PROCESSOR"), launcher)
+        s = uiauto.Script()
+        s.start("start", self.session.c_path("e2e", "one_processor.exe"), setup.path)
+        s.attach("setup", "setup.exe")
+        s.wait_window("setup")
+        s.wait_text("setup", TEXT0, "END:", timeout=120000)
+        finish = s.text("setup", TEXT0)
+        s.click("setup", NEXT)
+        code = s.wait_exit("setup")
+        s.wait_exit("start")
+        r = self.run_script(s)
+        return InstallResult(r.value(finish), r.exit_code(code), [], None)
+
+    def test_large_files_install_byte_for_byte(self):
+        setup = self.build_big("big")
+        for processors in ("all", "one"):
+            with self.subTest(processors=processors):
+                setup.clear_target()
+                result = self.install_on(setup, processors)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertContent(setup.installed("big.bin"), BIG)
+                self.assertContent(setup.installed("zlib.bin"), ZLIB)
+
+    def test_damaged_data_gives_the_single_threaded_result(self):
+        # bzip2's and zlib's data errors (-4, -3) while decoding into a file.
+        for name, shown in [("big.bin", "END: big.bin: Damaged data. (error 21FC)"),
+                            ("zlib.bin", "END: zlib.bin: Damaged data. (error 11FD)")]:
+            setup = self.build_big("damaged-" + name[:-4])
+            self.damage_middle(setup, name)
+            for processors in ("all", "one"):
+                with self.subTest(file=name, processors=processors):
+                    setup.clear_target()
+                    result = self.install_on(setup, processors)
+                    self.assertEqual((result.finish, result.exit_code), (shown, 31))
+                    self.assertEqual(self.temporaries(setup.target), [])
+
+    def test_cancel_in_the_middle_of_a_large_file(self):
+        # A file that decodes long enough to be cancelled in its middle.
+        setup = self.build("large", [{"source": "large.bin", "compression": "bzip2"}],
+                           files={"large.bin": text(40 * MB, 3)},
+                           messages=MESSAGES, texts={"progress": {2: "Progress page"}})
+        s = uiauto.Script()
+        s.start("setup", setup.path)
+        s.wait_window("setup")
+        s.wait_text("setup", TEXT0, "Progress page")
+        s.click("setup", CANCEL)
+        question = s.messagebox("setup", "yes")
+        information = s.messagebox("setup", "ok")
+        code = s.wait_exit("setup")
+        r = self.run_script(s)
+        self.assertEqual(r.detail(question), "Stop installing?")
+        self.assertEqual(r.detail(information), "Not completed.")
+        self.assertEqual(r.exit_code(code), 0)
+        self.assertFalse(os.path.exists(setup.installed("large.bin")))
+        self.assertEqual(self.temporaries(setup.target), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
