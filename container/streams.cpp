@@ -70,15 +70,29 @@ bool Refill(Source* in, const uint8_t** next, unsigned* available) {
     return true;
 }
 
-int PutOutput(Sink* s, const uint8_t* data, uint32_t produced) {
-    uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
-    if (take && FileWriteExact(s->file, data, take) != FileOk) return StreamWriteFailed;
+namespace {
+
+// How many of `produced` decoded bytes a file takes before its limit.
+uint32_t WithinLimit(const Sink* s, uint32_t produced) {
+    return produced < s->limit - s->count ? produced : s->limit - s->count;
+}
+
+// Counts the `take` bytes a file took of `produced`; kOutputFull when the limit left some out.
+int CountOutput(Sink* s, uint32_t take, uint32_t produced) {
     s->count += take;
-    s->sum = RotSumUpdate(s->sum, data, take);
     ReportBytes(s->count);
     if (take == produced) return StreamOk;
     s->count = s->limit + 1;  // more than the limit, without writing it
     return kOutputFull;
+}
+
+}  // namespace
+
+int PutOutput(Sink* s, const uint8_t* data, uint32_t produced) {
+    uint32_t take = WithinLimit(s, produced);
+    if (take && FileWriteExact(s->file, data, take) != FileOk) return StreamWriteFailed;
+    s->sum = RotSumUpdate(s->sum, data, take);
+    return CountOutput(s, take, produced);
 }
 
 namespace {
@@ -105,14 +119,9 @@ int TakeOutput(Sink* s, uint8_t** next, unsigned* available) {
     if (s->writer) {
         // Collected until the buffer is full, then written by the writer thread.
         produced -= s->fill;
-        uint32_t take = produced < s->limit - s->count ? produced : s->limit - s->count;
+        uint32_t take = WithinLimit(s, produced);
         s->fill += take;
-        s->count += take;
-        ReportBytes(s->count);
-        if (take != produced) {
-            s->count = s->limit + 1;
-            return kOutputFull;
-        }
+        if (int counted = CountOutput(s, take, produced)) return counted;
         if (*available) return StreamOk;
         if (!HandOver(s)) return StreamWriteFailed;
         *next = s->data;
