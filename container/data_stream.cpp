@@ -3,8 +3,10 @@
 #include <string.h>
 
 #include "container/block_loader.h"
+#include "container/decode_ahead.h"
 #include "base/files.h"
 #include "container/hooks.h"
+#include "container/stream_parts.h"
 #include "container/streams.h"
 #include "format/install_data.h"
 #include "model/messages.h"
@@ -92,7 +94,12 @@ bool OpenDataStream() {
     return true;
 }
 
-void CloseDataStream() { FileClose(&DataStream.handle); }
+void CloseDataStream() {
+    // The helpers decode from the data: they end with it.
+    EndDecodeAhead();
+    StopHelperPool();
+    FileClose(&DataStream.handle);
+}
 
 int SeekData(uint32_t offset) {
     while (offset >= DataStream.volumeBase + DataStream.volumeSize) {
@@ -109,6 +116,20 @@ int SeekData(uint32_t offset) {
     DataStream.bytesLeft += current - position;  // moving back adds, moving on subtracts
     FileSeek(DataStream.handle, position, FILE_BEGIN);
     return 0;
+}
+
+bool ReadDataInVolume(uint32_t offset, void* buffer, uint32_t count) {
+    if (DataStream.handle == INVALID_HANDLE_VALUE || offset < DataStream.volumeBase ||
+        offset - DataStream.volumeBase > DataStream.volumeSize ||
+        count > DataStream.volumeSize - (offset - DataStream.volumeBase) || SeekData(offset) != 0)
+        return false;
+    uint32_t start = FileTell(DataStream.handle);
+    if (FileReadExact(DataStream.handle, buffer, count) != FileOk) {
+        FileSeek(DataStream.handle, start, FILE_BEGIN);  // where bytesLeft still counts from
+        return false;
+    }
+    DataStream.bytesLeft -= count;
+    return true;
 }
 
 int StreamStatus(int result, const char* subject, const char* writeSubject) {

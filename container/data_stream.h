@@ -39,6 +39,10 @@ void CloseDataStream();
 // ErrorDetail = its path).
 int SeekData(uint32_t offset);
 
+// Reads `count` bytes at a FileDataArea offset when all of them lie in the open volume (the
+// position moves as with SeekData and a read). False when they do not or the read failed.
+bool ReadDataInVolume(uint32_t offset, void* buffer, uint32_t count);
+
 // Turns a stream result into a RunError value and sets ErrorDetail: StreamNoMemory -> MsgNoMemory
 // (subject), StreamReadFailed -> MsgCannotRead (subject), StreamWriteFailed -> MsgCannotWrite
 // (writeSubject), anything else -> MsgInvalidData (subject).

@@ -41,10 +41,6 @@ const int kOutputFull = -1;
 // them. StreamOk, StreamWriteFailed or kOutputFull.
 int PutOutput(Sink* s, const uint8_t* data, uint32_t produced);
 
-// bzip2 decoding of the input into the sink on this thread, as every stream is decoded when no
-// other thread helps.
-int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp);
-
 // bzip2 takes its block array (up to 3.6 MB) anew for every stream; the last large array given
 // back is kept for the next stream that asks for the same size. One cache per thread.
 struct ArrayCache {
@@ -57,12 +53,29 @@ void* CachedAlloc(void* cache, int items, int size);
 void CachedFree(void* cache, void* p);
 extern ArrayCache OwnArrays;  // the run's thread's
 
+// Decoding of the input into the sink on the calling thread, as every stream is decoded when no
+// other thread helps. The operation codes go to lastStreamError on a failure; 0 records nothing
+// (helper threads leave the run's error alone).
+int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp);
+int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp, ArrayCache* arrays);
+
+const int kMaxHelpers = 8;
+
 // How many threads may decode beside this one: the processors the process may run on, when there
 // are several and the system is NT; 0 otherwise (and then every stream is decoded as above).
 int DecodeHelpers();
 
 // Streams from this many bytes of stored data on are worth threads.
 static const uint32_t kThreadedFrom = 262144;
+
+// The helper threads: up to `helpers` of them are started on the first call (later calls give the
+// number running; 0 when none could start). A job runs on one of them with that thread's array
+// cache; jobs start in the order they were posted. False when there is no thread or no room
+// (64 jobs waiting). The pool is stopped only once every job posted is done.
+typedef void (*HelperJob)(ArrayCache* arrays, void* param);
+int StartHelperPool(int helpers);
+bool PostHelperJob(HelperJob run, void* param);
+void StopHelperPool();
 
 // Waits for `object` while passing window messages on; false when the run was stopped meanwhile
 // (the object may not be signalled then).

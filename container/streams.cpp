@@ -22,7 +22,7 @@ const uint32_t kMemoryStartRoom = 65536;  // memory output starts with this much
 int pumpCountdown = 0;
 
 void RecordLibraryError(int operation, int code) {
-    Failure.lastStreamError = (uint32_t(operation) << 8) | uint8_t(code);
+    if (operation) Failure.lastStreamError = (uint32_t(operation) << 8) | uint8_t(code);
 }
 
 int MapZlibResult(int code) {
@@ -173,7 +173,8 @@ int RunInflate(z_stream* zs, Source* in, Sink* sink, int decodeOp) {
     return code == Z_OK ? StreamInvalid : MapZlibResult(code);
 }
 
-// zlib decoding into the sink.
+}  // namespace
+
 int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     z_stream zs;
     ZeroMemory(&zs, sizeof zs);
@@ -188,6 +189,8 @@ int InflateStream(Source* in, Sink* sink, int initOp, int decodeOp) {
     inflateEnd(&zs);
     return result;
 }
+
+namespace {
 
 const uint32_t kKeptArrayFrom = 262144;
 
@@ -226,12 +229,12 @@ void CachedFree(void* cache, void* p) {
     BufferFree(&p);
 }
 
-int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp) {
+int Bunzip2Stream(Source* in, Sink* sink, int initOp, int decodeOp, ArrayCache* arrays) {
     bz_stream bs;
     ZeroMemory(&bs, sizeof bs);
     bs.bzalloc = CachedAlloc;
     bs.bzfree = CachedFree;
-    bs.opaque = &OwnArrays;
+    bs.opaque = arrays;
     int code = BZ2_bzDecompressInit(&bs, 0, 0);  // verbosity 0, small-memory mode off
     if (code != BZ_OK) {
         RecordLibraryError(initOp, code);
@@ -320,7 +323,7 @@ int DecompressToFile(HANDLE output, HANDLE* input, uint32_t storedLength, uint32
         if (writing) result = FinishWriter(&sink, result);
     } else {
         result = helpers ? Bunzip2Blocks(&in, &sink, helpers) : -1;
-        if (result < 0) result = Bunzip2Stream(&in, &sink, OpBzip2InitToFile, OpBzip2ToFile);
+        if (result < 0) result = Bunzip2Stream(&in, &sink, OpBzip2InitToFile, OpBzip2ToFile, &OwnArrays);
     }
     if (byteCount) *byteCount = sink.count;
     if (checksum) *checksum = sink.sum;
@@ -344,8 +347,9 @@ int DecompressToMemory(uint8_t** buffer, HANDLE* input, uint32_t limit, uint32_t
         result = StreamNoMemory;
         if (BufferAlloc(&inBuffer, kStreamInputBufferSize)) {
             Source in = {input, dataLimit, inBuffer};
-            result = method == StreamZlib ? InflateStream(&in, &sink, OpZlibInitToMemory, OpZlibToMemory)
-                                          : Bunzip2Stream(&in, &sink, OpBzip2InitToMemory, OpBzip2ToMemory);
+            result = method == StreamZlib
+                         ? InflateStream(&in, &sink, OpZlibInitToMemory, OpZlibToMemory)
+                         : Bunzip2Stream(&in, &sink, OpBzip2InitToMemory, OpBzip2ToMemory, &OwnArrays);
         }
         BufferFree(&inBuffer);
     }

@@ -13,12 +13,6 @@
 #include "container/streams.h"
 #include "format/install_data.h"
 
-namespace {
-
-const int kMaxHelpers = 8;
-
-}  // namespace
-
 int DecodeHelpers() {
     DWORD_PTR process, system;
     if (!Run.isNT || !GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
@@ -191,18 +185,16 @@ struct Slot {
     HANDLE done;  // auto-reset: set by the worker once the block is decoded (or failed)
 };
 
-struct Worker {
-    ArrayCache arrays;
+// The run's side: blocks handed to workers (`queued`) and written (`written`), in order.
+struct Order {
+    uint32_t queued, written;
+    uint32_t combinedCrc;
 };
 
 struct BlockDecoding {
     Slot slots[kMaxHelpers + 1];
-    Worker workers[kMaxHelpers];
-    HANDLE threads[kMaxHelpers];
-    int slotCount, threadCount;
-    HANDLE queued;        // semaphore: blocks waiting for a worker
-    volatile LONG taken;  // blocks taken by workers
-    volatile LONG stop;
+    int slotCount;
+    Order order;
     uint32_t level;     // 1..9
     uint32_t inLimit;   // most bytes of one block's data
     uint32_t outLimit;  // most decoded bytes of a block a worker keeps
@@ -242,12 +234,12 @@ void MakeStream(Slot* s, uint32_t level) {
 }
 
 // Decodes the slot's stream into its output buffer, which grows up to outLimit.
-int DecodeSlot(Worker* w, Slot* s) {
+int DecodeSlot(ArrayCache* arrays, Slot* s) {
     bz_stream bs;
     ZeroMemory(&bs, sizeof bs);
     bs.bzalloc = CachedAlloc;
     bs.bzfree = CachedFree;
-    bs.opaque = &w->arrays;
+    bs.opaque = arrays;
     if (BZ2_bzDecompressInit(&bs, 0, 0) != BZ_OK) return SlotFailed;
     bs.next_in = reinterpret_cast<char*>(s->in);
     bs.avail_in = s->streamLength;
@@ -281,46 +273,33 @@ int DecodeSlot(Worker* w, Slot* s) {
     return state;
 }
 
-DWORD WINAPI BlockWorker(void* param) {
-    Worker* w = static_cast<Worker*>(param);
-    for (;;) {
-        WaitForSingleObject(blocks.queued, INFINITE);
-        if (blocks.stop) return 0;
-        Slot* s = &blocks.slots[(InterlockedIncrement(&blocks.taken) - 1) % blocks.slotCount];
-        MakeStream(s, blocks.level);
-        s->state = DecodeSlot(w, s);
-        SetEvent(s->done);
-    }
+void DecodeBlockJob(ArrayCache* arrays, void* param) {
+    Slot* s = static_cast<Slot*>(param);
+    MakeStream(s, blocks.level);
+    s->state = DecodeSlot(arrays, s);
+    SetEvent(s->done);
 }
 
+// Waits for the blocks still with the helpers, then frees the slots.
 void StopWorkers() {
-    blocks.stop = 1;
-    if (blocks.queued) ReleaseSemaphore(blocks.queued, blocks.threadCount, nullptr);
-    for (int i = 0; i < blocks.threadCount; ++i) EndThread(&blocks.threads[i]);
-    for (Worker& w : blocks.workers) {
-        BufferFree(&w.arrays.kept);
-    }
+    for (uint32_t i = blocks.order.written; i < blocks.order.queued; ++i)
+        WaitForSingleObject(blocks.slots[i % blocks.slotCount].done, INFINITE);
     for (Slot& s : blocks.slots) {
         BufferFree(&s.in);
         BufferFree(&s.out);
         CloseObject(&s.done);
     }
-    CloseObject(&blocks.queued);
 }
 
 bool StartWorkers(int helpers) {
     ZeroMemory(&blocks, sizeof blocks);
-    blocks.slotCount = helpers + 1;
-    // Room for every queued block and for the wake-up of every worker at the stop.
-    blocks.queued = CreateSemaphoreA(nullptr, 0, blocks.slotCount + kMaxHelpers, nullptr);
-    bool ready = blocks.queued != nullptr;
+    int threads = StartHelperPool(helpers);
+    if (!threads) return false;
+    blocks.slotCount = (threads < helpers ? threads : helpers) + 1;
+    bool ready = true;
     for (int i = 0; ready && i < blocks.slotCount; ++i)
         ready = (blocks.slots[i].done = CreateEventA(nullptr, FALSE, FALSE, nullptr)) != nullptr;
-    for (int i = 0; ready && i < helpers; ++i) {
-        blocks.threads[i] = CreateThread(nullptr, 0, BlockWorker, &blocks.workers[i], 0, nullptr);
-        if (blocks.threads[i]) ++blocks.threadCount;
-    }
-    if (ready && blocks.threadCount) return true;
+    if (ready) return true;
     StopWorkers();
     return false;
 }
@@ -343,12 +322,6 @@ bool Append(Slot* s, const uint8_t* data, uint32_t count) {
     return true;
 }
 
-// The run's side: blocks handed to workers (`queued`) and written (`written`), in order.
-struct Order {
-    uint32_t queued, written;
-    uint32_t combinedCrc;
-};
-
 // Writes the oldest block once it is decoded (waiting for it with `wait`). StreamOk, kOutputFull
 // (the file's limit is reached: the stream ends there), StreamWriteFailed, StreamReadFailed (the
 // run was stopped) or kRetry; 1 when it is not decoded yet.
@@ -366,7 +339,7 @@ int WriteOldest(Order* o, Sink* sink, bool wait) {
     // A block that decodes to more than a worker keeps (long runs of one byte) is decoded here,
     // straight into the file.
     Source own = {nullptr, s->streamLength, s->in};
-    int result = Bunzip2Stream(&own, sink, OpBzip2InitToFile, OpBzip2ToFile);
+    int result = Bunzip2Stream(&own, sink, OpBzip2InitToFile, OpBzip2ToFile, &OwnArrays);
     if (sink->count > sink->limit) return kOutputFull;
     return result == StreamOk || result == StreamWriteFailed ? result : kRetry;
 }
@@ -375,8 +348,8 @@ int WriteOldest(Order* o, Sink* sink, bool wait) {
 int Queue(Order* o, Slot* s, uint64_t bitLength) {
     if (bitLength < 80) return kRetry;  // a magic inside the block's head: not a block
     s->bitLength = bitLength;
+    if (!PostHelperJob(DecodeBlockJob, s)) return kRetry;
     ++o->queued;
-    ReleaseSemaphore(blocks.queued, 1, nullptr);
     return StreamOk;
 }
 
@@ -419,7 +392,7 @@ int DecodeBlocks(Source* in, Sink* sink) {
     unsigned available = 0;
     uint64_t window = 0;  // the last 64 bits read
     uint64_t bytes = 0;   // read so far
-    Order o = {0, 0, 0};
+    Order& o = blocks.order;
     Slot* slot = nullptr;     // the block being read
     uint64_t blockStart = 0;  // its bit position in the stream
     uint64_t crcEnd = 0;      // after the end marker: where the stream's CRC ends

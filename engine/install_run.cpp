@@ -4,6 +4,7 @@
 
 #include "container/block_loader.h"
 #include "container/data_stream.h"
+#include "container/decode_ahead.h"
 #include "container/download.h"
 #include "base/files.h"
 #include "container/hooks.h"
@@ -52,9 +53,12 @@ struct InstallRunState {
     // The folder (up to its last backslash) of the last file written: the files after it in the
     // same folder need no folder created, and walking the path costs several system calls per file.
     char* madeFolder;
+    // The next entry whose stream may be handed to the helpers, and its index.
+    uint8_t* aheadEntry;
+    uint32_t aheadIndex;
 };
 
-InstallRunState Current = {nullptr, -1, {}, nullptr};
+InstallRunState Current = {nullptr, -1, {}, nullptr, nullptr, 0};
 
 // One bit per entry of the table whose /L= line is written; null without a log, and before the run.
 uint8_t* loggedLines = nullptr;
@@ -147,19 +151,49 @@ bool DownloadStep(PartFileQueue* parts, bool* continueWithEntries) {
     return true;
 }
 
+// Whether the entry's file is one stream of the data, decoded whole into it.
+bool ContentIsOneStream(const FileEntryHeader* h) {
+    const uint32_t otherContent =
+        FileSourceReference | FileFolderOnly | FileCopyFromSource | FileInPartFile | FileKeepExisting;
+    return !(h->flags & otherContent) && !(h->kind & (FileKindDelta | FileKindUninstaller)) &&
+           AppliesToThisWindows(h);
+}
+
+// Hands the streams of the entries from `entry` (the one at the run's index) on to the helper
+// threads, as far as they have room: they decode while this thread writes the files before them.
+void DecodeComingStreams(InstallRunState* run, uint8_t* entry) {
+    if (run->aheadIndex < uint32_t(run->index)) {
+        run->aheadIndex = uint32_t(run->index);
+        run->aheadEntry = entry;
+    }
+    for (; run->aheadIndex < CurrentFiles.count;
+         ++run->aheadIndex, run->aheadEntry = NextEntry(run->aheadEntry)) {
+        const FileEntryHeader* h = Header(run->aheadEntry);
+        if (!ContentIsOneStream(h)) continue;
+        int queued = DecodeAhead(h->dataOffset, h->packedLength, h->length);
+        if (queued == AheadOff) run->aheadIndex = CurrentFiles.count;
+        if (queued == AheadFull || queued == AheadOff) return;
+    }
+}
+
 // Decodes a stored stream (from a part file or the data stream) into `output`, at most `limit`
-// bytes of it (a longer stream leaves the count above the limit).
+// bytes of it (a longer stream leaves the count above the limit). A stream of the data that a
+// helper has decoded already is only written.
 int DecodeStream(uint8_t* entry, HANDLE part, HANDLE output, uint32_t limit, uint32_t* count, uint32_t* sum) {
     const FileEntryHeader* h = Header(entry);
-    if (part == INVALID_HANDLE_VALUE) {
-        int status = SeekData(h->dataOffset);
-        if (status != 0) {
-            Fail(status);
-            return -1;
+    int result =
+        part == INVALID_HANDLE_VALUE ? WriteDecodedAhead(h->dataOffset, limit, output, count, sum) : -1;
+    if (result < 0) {
+        if (part == INVALID_HANDLE_VALUE) {
+            int status = SeekData(h->dataOffset);
+            if (status != 0) {
+                Fail(status);
+                return -1;
+            }
         }
+        HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
+        result = DecompressToFile(output, &input, h->packedLength, limit, count, sum);
     }
-    HANDLE input = part != INVALID_HANDLE_VALUE ? part : DataStream.handle;
-    int result = DecompressToFile(output, &input, h->packedLength, limit, count, sum);
     if (result != StreamOk) {
         if (!RunCancelled) {
             const char* name = EntryString(entry, FileStringPath);
@@ -370,6 +404,7 @@ bool EntryStep(InstallRunState* run) {
         if (run->index >= int64_t(count)) return false;
         uint8_t* entry = run->nextEntry;
         run->nextEntry = NextEntry(run->nextEntry);
+        DecodeComingStreams(run, entry);
         FileEntryHeader* h = Header(entry);
         uint16_t kind = h->kind;
         h->kind = PlacementNone;
@@ -505,6 +540,8 @@ void ReleasePartFileQueue() {
 bool PrepareInstallRun() {
     Current.nextEntry = CurrentFiles.firstEntry;
     Current.index = -1;
+    Current.aheadEntry = CurrentFiles.firstEntry;
+    Current.aheadIndex = 0;
     BufferFree(&Current.madeFolder);
     ClearRunError();
     RunCancelled = false;

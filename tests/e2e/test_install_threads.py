@@ -2,7 +2,9 @@
 and a zlib file install byte for byte on all processors and on one (the setup started by
 one_processor.exe with an affinity of one processor); a damaged block in the middle of a bzip2
 file, or damaged zlib data, stops the run with the message and library code of the single-threaded
-decoder; Cancel in the middle of a large file ends the run between files."""
+decoder; Cancel in the middle of a large file ends the run between files. Many small files, whose
+streams helpers decode ahead of the run, install alike on all processors and on one, and a damaged
+one among them stops the run where and as the single-threaded decoder does."""
 import os
 import random
 import shutil
@@ -29,6 +31,10 @@ def text(size, seed):
 
 BIG = text(6 * MB, 1)  # about seven blocks of 900,000 bytes
 ZLIB = text(4 * MB, 2)
+# Small files of both methods, one of them twice (the builder may store its data once).
+SMALL_COUNT = 120
+SMALL = {"f%03d.bin" % i: text(random.Random(i).randrange(1, 60000), 100 + i) for i in range(SMALL_COUNT)}
+SMALL["f119.bin"] = SMALL["f007.bin"]
 MESSAGES = {13: "Stop installing?", 15: "Not completed.", 31: "Damaged data."}
 
 
@@ -40,11 +46,13 @@ class InstallThreads(InstallTestCase):
                                  {"source": "zlib.bin", "compression": "zlib"}],
                           files={"big.bin": BIG, "zlib.bin": ZLIB}, messages=MESSAGES)
 
-    def damage_middle(self, setup, destination):
-        """Changes a byte in the middle of the entry's stream."""
+    def damage_middle(self, setup, destination, from_end=None):
+        """Changes a byte in the middle of the entry's stream (or `from_end` bytes before its end:
+        a small stream damaged in its middle may decode to more than its file, which asks)."""
         info = self.inspect(setup)
         entry = next(f for f in info["languages"][0]["files"] if f["strings"][0] == destination)
-        position = info["area"]["start"] + entry["data_offset"] + entry["packed_length"] // 2
+        inside = entry["packed_length"] - from_end if from_end else entry["packed_length"] // 2
+        position = info["area"]["start"] + entry["data_offset"] + inside
         with open(setup.file, "r+b") as f:
             f.seek(position)
             byte = f.read(1)[0]
@@ -92,6 +100,44 @@ class InstallThreads(InstallTestCase):
                     result = self.install_on(setup, processors)
                     self.assertEqual((result.finish, result.exit_code), (shown, 31))
                     self.assertEqual(self.temporaries(setup.target), [])
+
+    def build_small(self, name):
+        entries = [{"source": n, "compression": "bzip2" if i % 2 else "zlib"} for i, n in enumerate(sorted(SMALL))]
+        return self.build(name, entries, files=SMALL, messages=MESSAGES)
+
+    def installed_files(self, setup):
+        """The install folder's files and their bytes."""
+        found = {}
+        for n in sorted(os.listdir(setup.target)) if os.path.isdir(setup.target) else []:
+            with open(os.path.join(setup.target, n), "rb") as f:
+                found[n] = f.read()
+        return found
+
+    def test_many_small_files_install_alike_on_all_processors_and_on_one(self):
+        setup = self.build_small("small")
+        for processors in ("all", "one"):
+            with self.subTest(processors=processors):
+                setup.clear_target()
+                result = self.install_on(setup, processors)
+                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                self.assertEqual(self.installed_files(setup), SMALL)
+
+    def test_a_damaged_small_file_stops_the_run_where_it_does_on_one_thread(self):
+        for name, shown in [("f060.bin", "END: f060.bin: Damaged data. (error 11FD)"),
+                            ("f061.bin", "END: f061.bin: Damaged data. (error 21FC)")]:
+            setup = self.build_small("damaged-" + name[:-4])
+            self.damage_middle(setup, name, from_end=2)  # zlib's Adler-32, bzip2's stream CRC
+            installed = {}
+            for processors in ("one", "all"):
+                with self.subTest(file=name, processors=processors):
+                    setup.clear_target()
+                    result = self.install_on(setup, processors)
+                    self.assertEqual((result.finish, result.exit_code), (shown, 31))
+                    self.assertEqual(self.temporaries(setup.target), [])
+                    installed[processors] = self.installed_files(setup)
+            # The files before the damaged one, and none after it (without rollback they stay).
+            self.assertEqual(installed["all"], installed["one"])
+            self.assertEqual(sorted(installed["one"]), sorted(SMALL)[:int(name[1:4])])
 
     def test_cancel_in_the_middle_of_a_large_file(self):
         # A file that decodes long enough to be cancelled in its middle.

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "container/data_stream.h"
+#include "container/decode_ahead.h"
+#include "container/block_loader.h"
 #include "base/files.h"
 #include "container/hooks.h"
 #include "container/stream_parts.h"
@@ -752,6 +754,178 @@ TEST_F(HelperThreads, CancelEndsTheStreamAsAFailedRead) {
         }
     }
     Hooks = saved;
+}
+
+// --- Streams decoded ahead -------------------------------------------------------------------
+
+// Small streams of a setup file's data, decoded by helpers before the run asks for them.
+class DecodedAhead : public HelperThreads {
+protected:
+    struct Stored {
+        uint32_t offset, stored, length;
+    };
+
+    // Writes a setup file (a 64-byte image, the area size, the area) whose data holds `streams`
+    // one after the other, and opens it as the data stream.
+    std::vector<Stored> OpenData(const char* name, const std::vector<std::pair<Bytes, uint32_t>>& streams) {
+        Bytes area;
+        std::vector<Stored> placed;
+        for (const auto& s : streams) {
+            placed.push_back({Len(area), Len(s.first), s.second});
+            Append(&area, s.first);
+        }
+        Bytes file(64, 0xEE);
+        AppendU32(&file, Len(area));
+        Append(&file, area);
+        std::string path = ScratchPath(name);
+        EXPECT_TRUE(WriteBytes(path, file));
+        lstrcpynA(::Run.dataPath, path.c_str(), kPathSize);
+        Data.areaSizePos = 64;
+        Data.areaStart = 68;
+        InitDataStream(Len(area));
+        DataStream.handle = FileOpenRead(path.c_str());
+        FileSeek(DataStream.handle, 68, FILE_BEGIN);
+        return placed;
+    }
+
+    void TearDown() override {
+        CloseDataStream();
+        DataStream = DataStreamState{INVALID_HANDLE_VALUE, 0, 0, 0, 0};
+        HelperThreads::TearDown();
+    }
+
+    // Writes the stream decoded ahead into a new file.
+    FileOutcome Take(const Stored& s) {
+        std::string path = NextName("ahead");
+        HANDLE out = FileCreate(path.c_str());
+        FileOutcome o = {-2, 0xDEAD, 0xBEEF, {}};
+        o.result = WriteDecodedAhead(s.offset, s.length, out, &o.count, &o.checksum);
+        FileClose(&out);
+        o.output = ReadBytes(path);
+        return o;
+    }
+};
+
+TEST_F(DecodedAhead, OnlyIntactStreamsAreTaken) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    const Bytes data = MixedData(40000, 31);
+    const uint32_t n = Len(data);
+    const Bytes zlib = ZlibStream(data), bzip2 = Bzip2Stream(data);
+    struct Case {
+        const char* name;
+        Bytes stream;
+        uint32_t length;  // what the entry says the file holds
+        int queued;       // DecodeAhead's answer
+        bool taken;       // an intact decoding of `data` is written
+    };
+    const Case cases[] = {
+        {"zlib", zlib, n, AheadQueued, true},
+        {"bzip2", bzip2, n, AheadQueued, true},
+        {"zlib, a byte changed", Changed(zlib, Len(zlib) / 2), n, AheadQueued, false},
+        {"bzip2, the stream's CRC changed", Changed(bzip2, Len(bzip2) - 2), n, AheadQueued, false},
+        {"bzip2, cut", Cut(bzip2, Len(bzip2) - 20), n, AheadQueued, false},
+        {"shorter than the entry says", zlib, n + 1, AheadQueued, false},
+        {"longer than the entry says", bzip2, n - 1, AheadQueued, false},
+        {"unknown method", WithByte(zlib, 0, 3), n, AheadQueued, false},
+        {"an empty file", ZlibStream(Bytes()), 0, AheadNotTaken, false},
+        {"stored in 256 KiB or more", ZlibStream(MixedData(900000, 32)), 900000, AheadNotTaken, false},
+        {"decodes to more than 1 MiB", ZlibStream(Bytes(1100000, 7)), 1100000, AheadNotTaken, false},
+    };
+    std::vector<std::pair<Bytes, uint32_t>> streams;
+    for (const Case& c : cases) streams.push_back({c.stream, c.length});
+    std::vector<Stored> stored = OpenData("ahead-cases.exe", streams);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(DecodeAhead(stored[i].offset, stored[i].stored, stored[i].length), cases[i].queued);
+    }
+    Failure.lastStreamError = kUnchanged;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        uint32_t before = StreamsDecodedAhead;
+        FileOutcome o = Take(stored[i]);
+        if (cases[i].taken) {
+            EXPECT_EQ(o.result, StreamOk);
+            EXPECT_TRUE(o.output == data);
+            EXPECT_EQ(o.count, n);
+            EXPECT_EQ(o.checksum, RotSumUpdate(0, data.data(), data.size()));
+            EXPECT_EQ(StreamsDecodedAhead, before + 1);
+        } else {
+            // Left to the run's own decoding: nothing written, counts untouched.
+            EXPECT_EQ(o.result, -1);
+            EXPECT_TRUE(o.output.empty());
+            EXPECT_EQ(o.count, 0xDEADu);
+        }
+    }
+    EXPECT_EQ(Failure.lastStreamError, kUnchanged) << "helpers leave the run's error alone";
+}
+
+TEST_F(DecodedAhead, TheRunPassingAStreamDropsIt) {
+    if (DecodeHelpers() == 0) GTEST_SKIP() << "one processor";
+    std::vector<Bytes> datas;
+    std::vector<std::pair<Bytes, uint32_t>> streams;
+    for (uint32_t i = 0; i < 20; ++i) {
+        datas.push_back(MixedData(20000 + i, 40 + i));
+        streams.push_back({i % 2 ? Bzip2Stream(datas.back()) : ZlibStream(datas.back()), 20000 + i});
+    }
+    std::vector<Stored> stored = OpenData("ahead-drop.exe", streams);
+    // Sixteen wait at most; then the queue is full until the run takes one.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(DecodeAhead(stored[i].offset, stored[i].stored, stored[i].length), AheadQueued);
+    EXPECT_EQ(DecodeAhead(stored[16].offset, stored[16].stored, stored[16].length), AheadFull);
+    // The run skips the first three (files it does not write): taking the fourth drops them.
+    FileOutcome fourth = Take(stored[3]);
+    EXPECT_EQ(fourth.result, StreamOk);
+    EXPECT_TRUE(fourth.output == datas[3]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Take(stored[i]).result, -1);
+    EXPECT_EQ(DecodeAhead(stored[16].offset, stored[16].stored, stored[16].length), AheadQueued);
+    // Asked for with another length (a base read for a delta, say): not the same decoding.
+    EXPECT_EQ(
+        WriteDecodedAhead(stored[4].offset, stored[4].length + 1, INVALID_HANDLE_VALUE, nullptr, nullptr),
+        -1);
+    EXPECT_EQ(Take(stored[4]).result, StreamOk);
+
+    // The data stream's reads ahead leave it where SeekData can go on from: the run's own
+    // decoding of a stream not taken gives its bytes.
+    ASSERT_EQ(SeekData(stored[18].offset), 0);
+    std::string path = NextName("own");
+    HANDLE out = FileCreate(path.c_str());
+    HANDLE input = DataStream.handle;
+    uint32_t count = 0, sum = 0;
+    EXPECT_EQ(DecompressToFile(out, &input, stored[18].stored, stored[18].length, &count, &sum), StreamOk);
+    FileClose(&out);
+    EXPECT_TRUE(ReadBytes(path) == datas[18]);
+    EXPECT_EQ(DataStream.bytesLeft, DataStream.volumeSize - stored[18].offset - stored[18].stored);
+
+    // A write that fails is a write failure.
+    std::string readOnly = NextName("readonly");
+    ASSERT_TRUE(WriteBytes(readOnly, Bytes()));
+    HANDLE cannotWrite = FileOpenRead(readOnly.c_str());
+    uint32_t written = 1;
+    EXPECT_EQ(WriteDecodedAhead(stored[5].offset, stored[5].length, cannotWrite, &written, nullptr),
+              StreamWriteFailed);
+    EXPECT_EQ(written, 0u);
+    FileClose(&cannotWrite);
+}
+
+TEST_F(DecodedAhead, OnlyStreamsOfTheOpenVolumeOnSeveralProcessors) {
+    const Bytes data = MixedData(30000, 50);
+    const Bytes stream = ZlibStream(data);
+    if (DecodeHelpers() > 0) {
+        // The stream starts in setup.D01, which is not open yet.
+        VolumeSet set = WriteVolumes("ahead-volume", stream, {0});
+        lstrcpynA(::Run.dataPath, set.setupPath.c_str(), kPathSize);
+        Data.areaSizePos = 64;
+        InitDataStream(set.areaSize);
+        DataStream.handle = FileOpenRead(::Run.dataPath);
+        EXPECT_EQ(DecodeAhead(100, Len(stream), Len(data)), AheadNotTaken);
+        EXPECT_EQ(DataStream.volumeNumber, 0u);
+        CloseDataStream();
+    }
+    // One processor: no helpers for the whole run.
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), 1));
+    std::vector<Stored> stored = OpenData("ahead-one.exe", {{stream, Len(data)}});
+    EXPECT_EQ(DecodeAhead(stored[0].offset, stored[0].stored, stored[0].length), AheadOff);
+    EXPECT_EQ(Take(stored[0]).result, -1);
 }
 
 }  // namespace
