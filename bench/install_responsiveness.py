@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The longest time the wizard window took to answer a message while the setup installed one
-128 MiB file, with zlib and with bzip2, under Wine.
+128 MiB file (or 2,000 small files), with zlib and with bzip2, under Wine.
 
-    bench/install_responsiveness.py [--build BUILD_DIR] [--runs N]
+    bench/install_responsiveness.py [--build BUILD_DIR] [--runs N] [--payload large|small]
 
 From the moment its window shows until the finish page appears, uiauto's `responsiveness`
 command sends the window WM_NULL every 10 ms (SendMessageTimeout, SMTO_ABORTIFHUNG, 2 s) and
@@ -26,6 +26,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ib.ROOT, "build"), help="build folder")
     parser.add_argument("--runs", type=int, default=2, help="runs per setup")
+    parser.add_argument("--payload", choices=("large", "small"), default="large",
+                        help="one 128 MiB file (default) or 2,000 files of 1 to 64 KiB")
     args = parser.parse_args()
     programs = ib.Programs(args.build)
     for program in programs.missing():
@@ -34,8 +36,13 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="tovra-install-answers-") as work, \
             WineSession("bench", keep_server=True, virtual_desktop=True) as session:
-        total = ib.write_payload(work, ib.large_files(ib.Words(3), 1, 128 * ib.MIB))
-        print("longest answer of the wizard window to WM_NULL while installing 128 MiB under Wine")
+        if args.payload == "large":
+            total = ib.write_payload(work, ib.large_files(ib.Words(3), 1, 128 * ib.MIB))
+            what = "128 MiB"
+        else:
+            total = ib.write_payload(work, ib.small_files(ib.Words(3), 2000))
+            what = "2,000 small files"
+        print("longest answer of the wizard window to WM_NULL while installing %s under Wine" % what)
         print("%-6s %4s %12s %10s  %s" % ("method", "run", "longest ms", "ms", "answers"))
         for compression in ("zlib", "bzip2"):
             setup = os.path.join(work, "answers-%s.exe" % compression)

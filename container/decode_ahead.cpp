@@ -78,7 +78,8 @@ int DecodeAhead(uint32_t offset, uint32_t storedLength, uint32_t length) {
         return AheadNotTaken;
     uint32_t bytes = storedLength + length;
     if (ahead.queued - ahead.taken == uint32_t(kSlots) ||
-        (ahead.queued != ahead.taken && ahead.bytes + bytes > uint32_t(ahead.helpers) * kQueuedBytesPerHelper))
+        (ahead.queued != ahead.taken &&
+         ahead.bytes + bytes > uint32_t(ahead.helpers) * kQueuedBytesPerHelper))
         return AheadFull;
     AheadSlot* s = SlotAt(ahead.queued);
     if (!s->done && !(s->done = CreateEventA(nullptr, FALSE, FALSE, nullptr))) return AheadNotTaken;

@@ -47,7 +47,8 @@ int StartHelperPool(int helpers) {
     if (!pool.queued) return 0;
     InitializeCriticalSection(&pool.lock);
     for (int i = 0; i < helpers && i < kMaxHelpers; ++i) {
-        pool.threads[pool.count] = CreateThread(nullptr, 0, HelperThread, &pool.arrays[pool.count], 0, nullptr);
+        pool.threads[pool.count] =
+            CreateThread(nullptr, 0, HelperThread, &pool.arrays[pool.count], 0, nullptr);
         if (pool.threads[pool.count]) ++pool.count;
     }
     if (!pool.count) StopHelperPool();
