@@ -29,13 +29,15 @@ target_include_directories(bz2 PUBLIC ${BZIP2_SOURCE_DIR})
 
 # The engine's own copy: decoding only (see bzip2_decode_only.c), some 15 KB smaller. Its short
 # copy loops stay loops: made into calls of the C library's memmove they cost some 14,000 calls
-# per small file.
+# per small file. The block decoder (decompress.c) is compiled for speed: 2.5 KB more, and one
+# large file installs some 13% faster.
 add_library(bz2_decode STATIC
     ${BZIP2_SOURCE_DIR}/huffman.c ${BZIP2_SOURCE_DIR}/crctable.c ${BZIP2_SOURCE_DIR}/randtable.c
     ${BZIP2_SOURCE_DIR}/decompress.c ${BZIP2_SOURCE_DIR}/bzlib.c ${PROJECT_SOURCE_DIR}/cmake/bzip2_decode_only.c)
 target_compile_definitions(bz2_decode PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2_decode PRIVATE -Os -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -w)
 target_include_directories(bz2_decode PUBLIC ${BZIP2_SOURCE_DIR})
+set_source_files_properties(${BZIP2_SOURCE_DIR}/decompress.c PROPERTIES COMPILE_OPTIONS -O2)
 
 # The images' own inflate, from Debian's zlib source: the mingw package's library is compiled for
 # speed, and its inflate() alone takes some 16 KB. Compiled for size it is 5 KB smaller; the inner
