@@ -12,8 +12,11 @@ For each payload and each method (zlib, bzip2) both setups are built from the sa
 times alternating (wall time of `tovra-build build` against `makensis`), then installed N times
 alternating, in one warm Wine session with a virtual desktop. The engine's setup has only the
 progress and finish pages, so it installs as soon as it starts, and no uninstaller (nor has
-NSIS's); its time is from process start to the finish page (the install is complete there). NSIS's setup installs the folder with
-`File /r`, silently (`/S /D=...`); its time is from process start to its exit. Every install is
+NSIS's); it is run twice per round: through its wizard, timed from process start to the finish
+page (the install is complete there), and quietly (`/Q`, no window at all), timed from process
+start to its exit. NSIS's setup installs the folder with `File /r`, silently (`/S /D=...`); its
+time is from process start to its exit. The quiet run is the like-for-like figure; the wizard's
+adds the windows NSIS's silent run never makes. Every install is
 compared byte for byte with the payload and removed before the next one; a mismatch or a
 non-zero exit code is printed beside the figures and marks the run as failed (exit status 1).
 
@@ -22,7 +25,8 @@ Startup (unless --no-startup): for each payload, setups of its first method with
 started N times alternating; the time is from process start until the setup's window is visible
 (its first page is built by then), as uiauto sees it every 10 ms.
 
-Prints medians and the ratios engine / NSIS (install time, build time, output size, startup),
+Prints medians and the ratios engine / NSIS (install time through the wizard and quiet, build
+time, output size, startup),
 then the install and startup figures again as a Markdown table (the README's shape), and writes
 every figure as JSON (default: BUILD_DIR/vs_nsis.json). The machine's other work shows as slower
 figures: compare ratios from one series, not figures from different runs.
@@ -160,26 +164,32 @@ def startup_times(session, programs, setups, runs):
 
 def markdown(results, startup):
     """The side-by-side table of the README."""
-    lines = ["| Payload | Method | Engine | NSIS | Ratio |", "|---|---|---:|---:|---:|"]
+    lines = ["| Payload | Method | Engine /Q | NSIS /S | Ratio | Engine, wizard | Ratio |",
+             "|---|---|---:|---:|---:|---:|---:|"]
     for row in results:
-        lines.append("| %s (%d file%s, %.0f MB) | %s | %.0f ms | %.0f ms | %.2fx |" % (
+        lines.append("| %s (%d file%s, %.0f MB) | %s | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.2fx |" % (
             row["payload"], row["files"], "" if row["files"] == 1 else "s", row["bytes"] / 1e6, row["method"],
-            row["engine_install_ms_median"],
-            row["nsis_install_ms_median"], row["install_ratio"]))
+            row["engine_quiet_ms_median"], row["nsis_install_ms_median"], row["quiet_ratio"],
+            row["engine_install_ms_median"], row["install_ratio"]))
     for row in startup:
-        lines.append("| %s, start to first page | %s | %.0f ms | %.0f ms | %.2fx |" % (
-            row["payload"], row["method"], row["engine_ms_median"], row["nsis_ms_median"], row["ratio"]))
+        lines.append("| %s, start to first page | %s | | %.0f ms | | %.0f ms | %.2fx |" % (
+            row["payload"], row["method"], row["nsis_ms_median"], row["engine_ms_median"], row["ratio"]))
     return "\n".join(lines)
+
+
+def install_windowless(session, programs, setup, args, timeout_ms):
+    """Runs a setup with `args` (no window): (ms from start to exit, exit code)."""
+    s = ib.BenchScript()
+    s.start("setup", session.windows_path(setup), args)
+    code = s.wait_exit("setup", timeout_ms)
+    ended = s.clock("setup")
+    r = uiauto.run(session, programs.uiauto, s).check()
+    return float(r.value(ended)), r.exit_code(code)
 
 
 def install_nsis(session, programs, setup, windows_folder, timeout_ms):
     """Runs the NSIS setup silently into `windows_folder`: (ms from start to exit, exit code)."""
-    s = ib.BenchScript()
-    s.start("nsis", session.windows_path(setup), "/S /D=%s" % windows_folder)
-    code = s.wait_exit("nsis", timeout_ms)
-    ended = s.clock("nsis")
-    r = uiauto.run(session, programs.uiauto, s).check()
-    return float(r.value(ended)), r.exit_code(code)
+    return install_windowless(session, programs, setup, "/S /D=%s" % windows_folder, timeout_ms)
 
 
 def differences(payload, installed):
@@ -242,9 +252,9 @@ def main():
 
         print("load average at start: %.2f %.2f %.2f; medians of %d, ratio = engine / NSIS"
               % (load + (args.runs,)))
-        print("%-7s %-6s %5s %8s | %8s %8s %6s | %7s %7s %6s | %8s %8s %6s" % (
-            "payload", "method", "files", "MB", "inst ms", "NSIS ms", "ratio", "build s", "NSIS s", "ratio",
-            "setup MB", "NSIS MB", "ratio"))
+        print("%-7s %-6s %5s %8s | %8s %8s %6s | %8s %6s | %7s %7s %6s | %8s %8s %6s" % (
+            "payload", "method", "files", "MB", "/Q ms", "NSIS ms", "ratio", "wiz. ms", "ratio", "build s",
+            "NSIS s", "ratio", "setup MB", "NSIS MB", "ratio"))
         for seed, (name, files) in enumerate(chosen, 2):
             source = os.path.join(work, name)
             listed = files(ib.Words(seed))
@@ -257,7 +267,7 @@ def main():
                 engine_folder, nsis_folder = "bench\\" + target, "bench\\" + target + "-nsis"
                 row = {"payload": name, "method": method, "files": len(listed), "bytes": total,
                        "engine_build_s": [], "nsis_build_s": [], "engine_install_ms": [],
-                       "nsis_install_ms": [], "problems": []}
+                       "engine_quiet_ms": [], "nsis_install_ms": [], "problems": []}
                 for run in range(args.runs):
                     order = [0, 1] if run % 2 == 0 else [1, 0]
                     for which in order:
@@ -269,12 +279,16 @@ def main():
                 row["engine_bytes"] = os.path.getsize(engine_exe)
                 row["nsis_bytes"] = os.path.getsize(nsis_exe)
                 for run in range(args.runs):
-                    order = [0, 1] if run % 2 == 0 else [1, 0]
+                    order = [[0, 2, 1], [1, 2, 0], [2, 0, 1]][run % 3]
                     for which in order:
                         if which == 0:
                             ms, code, _, _ = ib.install(session, programs, engine_exe, 900000)
                             row["engine_install_ms"].append(ms)
                             folder, who = engine_folder, "engine"
+                        elif which == 2:
+                            ms, code = install_windowless(session, programs, engine_exe, "/Q", 900000)
+                            row["engine_quiet_ms"].append(ms)
+                            folder, who = engine_folder, "engine /Q"
                         else:
                             ms, code = install_nsis(session, programs, nsis_exe, "C:\\" + nsis_folder, 900000)
                             row["nsis_install_ms"].append(ms)
@@ -284,16 +298,20 @@ def main():
                         if problem:
                             row["problems"].append("%s run %d: %s" % (who, run + 1, problem))
                         shutil.rmtree(installed, ignore_errors=True)
-                for key in ("engine_build_s", "nsis_build_s", "engine_install_ms", "nsis_install_ms"):
+                for key in ("engine_build_s", "nsis_build_s", "engine_install_ms", "engine_quiet_ms",
+                            "nsis_install_ms"):
                     row[key + "_median"] = median(row[key])
                 row["install_ratio"] = row["engine_install_ms_median"] / row["nsis_install_ms_median"]
+                row["quiet_ratio"] = row["engine_quiet_ms_median"] / row["nsis_install_ms_median"]
                 row["build_ratio"] = row["engine_build_s_median"] / row["nsis_build_s_median"]
                 row["size_ratio"] = row["engine_bytes"] / row["nsis_bytes"]
                 failed = failed or bool(row["problems"])
                 report["results"].append(row)
-                print("%-7s %-6s %5d %8.1f | %8.0f %8.0f %5.2fx | %7.2f %7.2f %5.2fx | %8.2f %8.2f %5.3fx  %s" % (
-                    name, method, len(listed), total / 1e6, row["engine_install_ms_median"],
-                    row["nsis_install_ms_median"], row["install_ratio"], row["engine_build_s_median"],
+                print("%-7s %-6s %5d %8.1f | %8.0f %8.0f %5.2fx | %8.0f %5.2fx | %7.2f %7.2f %5.2fx | %8.2f %8.2f "
+                      "%5.3fx  %s" % (
+                    name, method, len(listed), total / 1e6, row["engine_quiet_ms_median"],
+                    row["nsis_install_ms_median"], row["quiet_ratio"], row["engine_install_ms_median"],
+                    row["install_ratio"], row["engine_build_s_median"],
                     row["nsis_build_s_median"], row["build_ratio"], row["engine_bytes"] / 1e6,
                     row["nsis_bytes"] / 1e6, row["size_ratio"], "; ".join(row["problems"])))
                 sys.stdout.flush()

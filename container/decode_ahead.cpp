@@ -15,13 +15,19 @@ const uint32_t kLargestOutput = 1048576;  // decoded bytes of one stream
 // Stored and decoded bytes queued at once, per helper: about one bzip2 block's.
 const uint32_t kQueuedBytesPerHelper = 1048576;
 
+// Where a slot's decoding stands. The helper sets the event only when the run waits for it, so
+// that a stream decoded by the time the run comes to it costs no request to the system.
+enum SlotState { SlotPending = 0, SlotDone = 1, SlotAwaited = 2 };
+
 struct AheadSlot {
     uint32_t offset, stored, length;
     uint8_t* in;   // the stored stream, method byte first
     uint8_t* out;  // `length` bytes
     uint32_t sum;
     bool decoded;
-    HANDLE done;  // auto-reset: set by the helper; waited for once per queued stream
+    volatile LONG state;
+    HANDLE done;     // auto-reset: set by the helper when the state was SlotAwaited
+    bool eventOwed;  // the run awaited it and has not had the event yet
 };
 
 struct AheadQueue {
@@ -43,7 +49,7 @@ void DecodeJob(ArrayCache* arrays, void* param) {
     if (s->in[0] == StreamBzip2) result = Bunzip2Stream(&in, &out, 0, 0, arrays);
     s->decoded = result == StreamOk && out.count == s->length;
     if (s->decoded) s->sum = RotSumUpdate(0, s->out, s->length);
-    SetEvent(s->done);
+    if (InterlockedExchange(&s->state, SlotDone) == SlotAwaited) SetEvent(s->done);
 }
 
 AheadSlot* SlotAt(uint32_t position) { return &ahead.slots[position % kSlots]; }
@@ -53,10 +59,24 @@ void FreeSlotBuffers(AheadSlot* s) {
     BufferFree(reinterpret_cast<void**>(&s->out));
 }
 
+// Waits until the helper is done with the slot; `answering`: passing messages on, and giving up
+// (false) when the run is stopped.
+bool WaitForSlot(AheadSlot* s, bool answering) {
+    if (!s->eventOwed) {
+        if (InterlockedCompareExchange(&s->state, SlotAwaited, SlotPending) == SlotDone) return true;
+        s->eventOwed = true;
+        StartPostedJobs();
+    }
+    if (answering ? !WaitAnswering(s->done) : WaitForSingleObject(s->done, INFINITE) != WAIT_OBJECT_0)
+        return false;
+    s->eventOwed = false;
+    return true;
+}
+
 // Frees the oldest queued stream, once its helper is done with it (`waited`: that wait is over).
 void DropOldest(bool waited) {
     AheadSlot* s = SlotAt(ahead.taken);
-    if (!waited) WaitForSingleObject(s->done, INFINITE);
+    if (!waited) WaitForSlot(s, false);
     FreeSlotBuffers(s);
     ahead.bytes -= s->stored + s->length;
     ++ahead.taken;
@@ -89,7 +109,8 @@ int DecodeAhead(uint32_t offset, uint32_t storedLength, uint32_t length) {
     s->offset = offset;
     s->stored = storedLength;
     s->length = length;
-    if (!ready || !PostHelperJob(DecodeJob, s)) {
+    s->state = SlotPending;
+    if (!ready || !PostHelperJob(DecodeJob, s, false)) {
         FreeSlotBuffers(s);
         return AheadNotTaken;
     }
@@ -105,7 +126,7 @@ int WriteDecodedAhead(uint32_t offset, uint32_t length, HANDLE output, uint32_t*
     while (ahead.taken != at) DropOldest(false);
     AheadSlot* s = SlotAt(at);
     // A stopped run leaves the stream queued: the end of the run waits for it.
-    if (!WaitAnswering(s->done)) return -1;
+    if (!WaitForSlot(s, true)) return -1;
     int result = -1;
     if (s->decoded) {
         result = FileWriteExact(output, s->out, length) == FileOk ? StreamOk : StreamWriteFailed;

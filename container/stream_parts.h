@@ -70,11 +70,14 @@ static const uint32_t kThreadedFrom = 262144;
 
 // The helper threads: up to `helpers` of them are started on the first call (later calls give the
 // number running; 0 when none could start). A job runs on one of them with that thread's array
-// cache; jobs start in the order they were posted. False when there is no thread or no room
-// (64 jobs waiting). The pool is stopped only once every job posted is done.
+// cache; jobs start in the order they were posted. PostHelperJob is false when there is no thread
+// or no room (64 jobs waiting). A job posted without `startNow` may wait for a few more before a
+// sleeping thread is woken: StartPostedJobs wakes them before its poster waits for it. The pool
+// is stopped only once every job posted is done.
 typedef void (*HelperJob)(ArrayCache* arrays, void* param);
 int StartHelperPool(int helpers);
-bool PostHelperJob(HelperJob run, void* param);
+bool PostHelperJob(HelperJob run, void* param, bool startNow);
+void StartPostedJobs();
 void StopHelperPool();
 
 // Waits for `object` while passing window messages on; false when the run was stopped meanwhile

@@ -348,7 +348,7 @@ int WriteOldest(Order* o, Sink* sink, bool wait) {
 int Queue(Order* o, Slot* s, uint64_t bitLength) {
     if (bitLength < 80) return kRetry;  // a magic inside the block's head: not a block
     s->bitLength = bitLength;
-    if (!PostHelperJob(DecodeBlockJob, s)) return kRetry;
+    if (!PostHelperJob(DecodeBlockJob, s, true)) return kRetry;
     ++o->queued;
     return StreamOk;
 }
