@@ -124,6 +124,14 @@ def build(programs, folder, compression, windows_folder, output):
                    check=True)
 
 
+def installed_payload_size(folder, files):
+    """Bytes of the payload's files (write_payload's list) under folder: the setup's own
+    uninstaller beside them does not count."""
+    names = {os.path.basename(relative) for relative, _ in files}
+    return sum(os.path.getsize(os.path.join(base, n)) for base, _, found in os.walk(folder) for n in found
+               if n in names)
+
+
 def installed_size(folder):
     total = 0
     for base, _, names in os.walk(folder):

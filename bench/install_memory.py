@@ -103,7 +103,7 @@ def main():
             ib.build(programs, source, args.compression, "C:\\bench\\" + target_name, setup)
             ms, code, rss, hwm = install_watched(session, programs, setup)
             target = session.drive_c("bench", target_name)
-            installed = ib.installed_size(target)
+            installed = ib.installed_payload_size(target, files)
             problems = []
             if code != 0:
                 problems.append("exit code %d" % code)

@@ -37,11 +37,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tovra-install-answers-") as work, \
             WineSession("bench", keep_server=True, virtual_desktop=True) as session:
         if args.payload == "large":
-            total = ib.write_payload(work, ib.large_files(ib.Words(3), 1, 128 * ib.MIB))
+            files = ib.large_files(ib.Words(3), 1, 128 * ib.MIB)
             what = "128 MiB"
         else:
-            total = ib.write_payload(work, ib.small_files(ib.Words(3), 2000))
+            files = ib.small_files(ib.Words(3), 2000)
             what = "2,000 small files"
+        total = ib.write_payload(work, files)
         print("longest answer of the wizard window to WM_NULL while installing %s under Wine" % what)
         print("%-6s %4s %12s %10s  %s" % ("method", "run", "longest ms", "ms", "answers"))
         for compression in ("zlib", "bzip2"):
@@ -50,7 +51,7 @@ def main():
             for run in range(1, args.runs + 1):
                 ms, code, longest, detail = ib.install(session, programs, setup, 600000, responsiveness=True)
                 target = session.drive_c("bench", "answers")
-                installed = ib.installed_size(target)
+                installed = ib.installed_payload_size(target, files)
                 problems = []
                 if code != 0:
                     problems.append("exit code %d" % code)
