@@ -2,7 +2,7 @@
 """Install and build speed side by side with NSIS (Debian's `nsis`: makensis and its x86 stubs).
 
     bench/vs_nsis.py [--build BUILD_DIR] [--quick] [--runs N] [--only NAME,...] [--methods M,...]
-                     [--json PATH] [--engine IMAGE] [--no-startup]
+                     [--json PATH] [--engine IMAGE] [--compare IMAGE] [--no-startup]
 
 Payloads, from fixed seeds (--quick: a tenth of each):
   - small: 2,000 files of 1 to 64 KiB in folders of 100,
@@ -19,6 +19,9 @@ time is from process start to its exit. The quiet run is the like-for-like figur
 adds the windows NSIS's silent run never makes. Every install is
 compared byte for byte with the payload and removed before the next one; a mismatch or a
 non-zero exit code is printed beside the figures and marks the run as failed (exit status 1).
+
+With --compare IMAGE, a setup built with that engine image (an earlier one, say) is installed
+quietly in every round too, so that two images are compared within one series.
 
 Startup (unless --no-startup): for each payload, setups of its first method with a first page
 (the engine's welcome page; NSIS's Modern UI 2 welcome page, CRC check on as by default) are
@@ -223,9 +226,11 @@ def main():
     parser.add_argument("--methods", default=",".join(METHODS), help="methods, comma separated")
     parser.add_argument("--json", help="where to write the figures (default BUILD/vs_nsis.json)")
     parser.add_argument("--engine", help="engine image to build with (default: the build folder's)")
+    parser.add_argument("--compare", help="another engine image whose quiet install runs in every round too")
     parser.add_argument("--no-startup", action="store_true", help="skip the startup figures")
     args = parser.parse_args()
     programs = ib.Programs(args.build, args.engine)
+    compared = ib.Programs(args.build, args.compare) if args.compare else None
     missing = programs.missing() + ([] if shutil.which("makensis") else ["makensis"])
     for program in missing:
         print("not found: %s" % program, file=sys.stderr)
@@ -267,7 +272,10 @@ def main():
                 engine_folder, nsis_folder = "bench\\" + target, "bench\\" + target + "-nsis"
                 row = {"payload": name, "method": method, "files": len(listed), "bytes": total,
                        "engine_build_s": [], "nsis_build_s": [], "engine_install_ms": [],
-                       "engine_quiet_ms": [], "nsis_install_ms": [], "problems": []}
+                       "engine_quiet_ms": [], "compared_quiet_ms": [], "nsis_install_ms": [], "problems": []}
+                compared_exe = os.path.join(source, "compared-%s.exe" % method)
+                if compared:
+                    build_engine(compared, source, method, "C:\\" + engine_folder, compared_exe)
                 for run in range(args.runs):
                     order = [0, 1] if run % 2 == 0 else [1, 0]
                     for which in order:
@@ -279,16 +287,19 @@ def main():
                 row["engine_bytes"] = os.path.getsize(engine_exe)
                 row["nsis_bytes"] = os.path.getsize(nsis_exe)
                 for run in range(args.runs):
-                    order = [[0, 2, 1], [1, 2, 0], [2, 0, 1]][run % 3]
+                    order = [[0, 2, 1, 3], [1, 3, 0, 2], [2, 0, 3, 1], [3, 1, 2, 0]][run % 4]
                     for which in order:
+                        if which == 3 and not compared:
+                            continue
                         if which == 0:
                             ms, code, _, _ = ib.install(session, programs, engine_exe, 900000)
                             row["engine_install_ms"].append(ms)
                             folder, who = engine_folder, "engine"
-                        elif which == 2:
-                            ms, code = install_windowless(session, programs, engine_exe, "/Q", 900000)
-                            row["engine_quiet_ms"].append(ms)
-                            folder, who = engine_folder, "engine /Q"
+                        elif which in (2, 3):
+                            exe = engine_exe if which == 2 else compared_exe
+                            ms, code = install_windowless(session, programs, exe, "/Q", 900000)
+                            row["engine_quiet_ms" if which == 2 else "compared_quiet_ms"].append(ms)
+                            folder, who = engine_folder, "engine /Q" if which == 2 else "compared engine /Q"
                         else:
                             ms, code = install_nsis(session, programs, nsis_exe, "C:\\" + nsis_folder, 900000)
                             row["nsis_install_ms"].append(ms)
@@ -299,8 +310,9 @@ def main():
                             row["problems"].append("%s run %d: %s" % (who, run + 1, problem))
                         shutil.rmtree(installed, ignore_errors=True)
                 for key in ("engine_build_s", "nsis_build_s", "engine_install_ms", "engine_quiet_ms",
-                            "nsis_install_ms"):
+                            "compared_quiet_ms", "nsis_install_ms"):
                     row[key + "_median"] = median(row[key])
+                row["compared_quiet_ratio"] = row["compared_quiet_ms_median"] / row["nsis_install_ms_median"]
                 row["install_ratio"] = row["engine_install_ms_median"] / row["nsis_install_ms_median"]
                 row["quiet_ratio"] = row["engine_quiet_ms_median"] / row["nsis_install_ms_median"]
                 row["build_ratio"] = row["engine_build_s_median"] / row["nsis_build_s_median"]
@@ -314,9 +326,14 @@ def main():
                     row["install_ratio"], row["engine_build_s_median"],
                     row["nsis_build_s_median"], row["build_ratio"], row["engine_bytes"] / 1e6,
                     row["nsis_bytes"] / 1e6, row["size_ratio"], "; ".join(row["problems"])))
+                if compared:
+                    print("%-7s %-6s compared image, quiet: %.0f ms, %.2fx NSIS (this image %.2fx)" % (
+                        name, method, row["compared_quiet_ms_median"], row["compared_quiet_ratio"],
+                        row["quiet_ratio"]))
                 sys.stdout.flush()
-                for exe in (engine_exe, nsis_exe):
-                    os.remove(exe)
+                for exe in (engine_exe, nsis_exe, compared_exe):
+                    if os.path.exists(exe):
+                        os.remove(exe)
             if not args.no_startup:
                 method = methods[0]
                 setups = {"engine": os.path.join(source, "engine-first.exe"),

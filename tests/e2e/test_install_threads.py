@@ -78,29 +78,6 @@ class InstallThreads(InstallTestCase):
         r = self.run_script(s)
         return InstallResult(r.value(finish), r.exit_code(code), [], None)
 
-    def test_large_files_install_byte_for_byte(self):
-        setup = self.build_big("big")
-        for processors in ("all", "one"):
-            with self.subTest(processors=processors):
-                setup.clear_target()
-                result = self.install_on(setup, processors)
-                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-                self.assertContent(setup.installed("big.bin"), BIG)
-                self.assertContent(setup.installed("zlib.bin"), ZLIB)
-
-    def test_damaged_data_gives_the_single_threaded_result(self):
-        # bzip2's and zlib's data errors (-4, -3) while decoding into a file.
-        for name, shown in [("big.bin", "END: big.bin: Damaged data. (error 21FC)"),
-                            ("zlib.bin", "END: zlib.bin: Damaged data. (error 11FD)")]:
-            setup = self.build_big("damaged-" + name[:-4])
-            self.damage_middle(setup, name)
-            for processors in ("all", "one"):
-                with self.subTest(file=name, processors=processors):
-                    setup.clear_target()
-                    result = self.install_on(setup, processors)
-                    self.assertEqual((result.finish, result.exit_code), (shown, 31))
-                    self.assertEqual(self.temporaries(setup.target), [])
-
     def build_small(self, name):
         entries = [{"source": n, "compression": "bzip2" if i % 2 else "zlib"} for i, n in enumerate(sorted(SMALL))]
         return self.build(name, entries, files=SMALL, messages=MESSAGES)
@@ -113,31 +90,38 @@ class InstallThreads(InstallTestCase):
                 found[n] = f.read()
         return found
 
-    def test_many_small_files_install_alike_on_all_processors_and_on_one(self):
-        setup = self.build_small("small")
-        for processors in ("all", "one"):
-            with self.subTest(processors=processors):
-                setup.clear_target()
-                result = self.install_on(setup, processors)
-                self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
-                self.assertEqual(self.installed_files(setup), SMALL)
+    def test_files_install_byte_for_byte_on_all_processors_and_on_one(self):
+        # Large files (blocks decoded side by side, output written by a thread) and many small
+        # ones (decoded ahead).
+        for label, setup, expected in [("large", self.build_big("big"), {"big.bin": BIG, "zlib.bin": ZLIB}),
+                                       ("small", self.build_small("small"), SMALL)]:
+            for processors in ("all", "one"):
+                with self.subTest(files=label, processors=processors):
+                    setup.clear_target()
+                    result = self.install_on(setup, processors)
+                    self.assertEqual((result.finish, result.exit_code), ("END: ok", 0))
+                    self.assertEqual(self.installed_files(setup), expected)
 
-    def test_a_damaged_small_file_stops_the_run_where_it_does_on_one_thread(self):
-        for name, shown in [("f060.bin", "END: f060.bin: Damaged data. (error 11FD)"),
-                            ("f061.bin", "END: f061.bin: Damaged data. (error 21FC)")]:
-            setup = self.build_small("damaged-" + name[:-4])
-            self.damage_middle(setup, name, from_end=2)  # zlib's Adler-32, bzip2's stream CRC
-            installed = {}
-            for processors in ("one", "all"):
+    def test_damaged_data_gives_the_single_threaded_result(self):
+        # bzip2's and zlib's data errors (-4, -3) while decoding into a file: in the middle of a
+        # large file's stream, and in the check value at the end of a small file's (a small stream
+        # damaged in its middle may decode to more than its file, which asks first).
+        large, small = ["big.bin", "zlib.bin"], sorted(SMALL)
+        cases = [(self.build_big, large, "big.bin", None, "END: big.bin: Damaged data. (error 21FC)"),
+                 (self.build_big, large, "zlib.bin", None, "END: zlib.bin: Damaged data. (error 11FD)"),
+                 (self.build_small, small, "f060.bin", 2, "END: f060.bin: Damaged data. (error 11FD)"),
+                 (self.build_small, small, "f061.bin", 2, "END: f061.bin: Damaged data. (error 21FC)")]
+        for build, order, name, from_end, shown in cases:
+            setup = build("damaged-" + name[:-4])
+            self.damage_middle(setup, name, from_end)
+            for processors in ("all", "one"):
                 with self.subTest(file=name, processors=processors):
                     setup.clear_target()
                     result = self.install_on(setup, processors)
                     self.assertEqual((result.finish, result.exit_code), (shown, 31))
                     self.assertEqual(self.temporaries(setup.target), [])
-                    installed[processors] = self.installed_files(setup)
-            # The files before the damaged one, and none after it (without rollback they stay).
-            self.assertEqual(installed["all"], installed["one"])
-            self.assertEqual(sorted(installed["one"]), sorted(SMALL)[:int(name[1:4])])
+                    # The files before the damaged one stay (no rollback), none after it.
+                    self.assertEqual(sorted(self.installed_files(setup)), order[:order.index(name)])
 
     def test_cancel_in_the_middle_of_a_large_file(self):
         # A file that decodes long enough to be cancelled in its middle.
