@@ -58,11 +58,17 @@ class Walk:
         self.texts = texts
         self.shots_folder = shots_folder  # Windows path
         self.shots = []
+        self.progress_seen = None  # the text the walk found where the progress page comes
 
     def page(self, number, name, section, timeout=uiauto.WINDOW_TIMEOUT):
         s = self.script
-        s.wait_text("setup", PAGE_TEXT, page_marker(self.texts, section), timeout)
-        if name != "progress":  # the progress page moves on by itself: it is taken as it is
+        if name == "progress":
+            # It moves on by itself, and may be gone before it is seen (a small install on a fast
+            # machine): then the finish page is there, and its photo taken later is the one kept.
+            self.progress_seen = s.wait_either_text("setup", PAGE_TEXT, page_marker(self.texts, section),
+                                                    page_marker(self.texts, PAGES[-1][1]), timeout)
+        else:
+            s.wait_text("setup", PAGE_TEXT, page_marker(self.texts, section), timeout)
             s.sleep(SETTLE_MS)
         shot = "%s\\%d-%s.bmp" % (self.shots_folder, number, name)
         s.screenshot("setup", shot)
@@ -128,7 +134,12 @@ def main():
             print("the walk through the wizard failed")
             return 1
 
-        print("pages: %s" % ", ".join(name for name, _ in PAGES))
+        progress_shown = page_marker(english["texts"], 5) in results.value(walk.progress_seen)
+        print("pages: %s" % ", ".join(name for name, _ in PAGES
+                                      if name != "progress" or progress_shown))
+        if not progress_shown:
+            print("(the progress page passed before it could be photographed: the install took less than a poll)")
+            walk.shots = [shot for shot in walk.shots if not shot.endswith("-progress.bmp")]
         print("exit code: %d" % results.exit_code(walk.exit_code))
         print("started program: example.cmd, showing %r" % results.value(walk.program))
         print("screenshots:")

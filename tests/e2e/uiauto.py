@@ -162,6 +162,10 @@ class Script:
     def wait_text(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
         return self._add("wait-text", name, control_id, text, timeout, wait=timeout)
 
+    def wait_either_text(self, name, control_id, text, other, timeout=WINDOW_TIMEOUT):
+        """Until the control shows `text` or `other`; value: the text shown."""
+        return self._add("wait-either-text", name, control_id, text, other, timeout, wait=timeout)
+
     def wait_wide_text(self, name, control_id, text, timeout=WINDOW_TIMEOUT):
         """wait_text for a text in any script: compared with the control's UTF-16 text."""
         return self._add("wait-wide-text", name, control_id, text.encode("utf-8").hex(), timeout, wait=timeout)

@@ -388,6 +388,22 @@ CommandResult WaitText(const Words& w) {
                  : Fail("control " + Arg(w, 2) + " shows \"" + last + "\"", DescribeWindows(*target));
 }
 
+// wait-text for one of two texts: a page that may pass before it is seen, or the one after it.
+CommandResult WaitEitherText(const Words& w) {
+    CommandResult failure;
+    Target* target = WithWindow(w, &failure);
+    if (!target) return failure;
+    int id = int(Number(Arg(w, 2)));
+    std::string one = Arg(w, 3), other = Arg(w, 4), last;
+    bool found = WaitUntil(*target, Number(Arg(w, 5)), [&] {
+        HWND control = FindControl(target->window, id);
+        last = control ? TextOf(control) : "(no control)";
+        return control && (last.find(one) != std::string::npos || last.find(other) != std::string::npos);
+    });
+    return found ? Ok(last)
+                 : Fail("control " + Arg(w, 2) + " shows \"" + last + "\"", DescribeWindows(*target));
+}
+
 // Waits until a control's state (read by `state`) equals the third argument.
 template <typename State>
 CommandResult WaitState(const Words& w, State state) {
@@ -888,6 +904,8 @@ const struct {
     {"click", Click, "click NAME ID                        clicks a visible, enabled control"},
     {"set-text", SetText, "set-text NAME ID TEXT                replaces the control's text"},
     {"wait-text", WaitText, "wait-text NAME ID TEXT MS            until the control's text contains TEXT"},
+    {"wait-either-text", WaitEitherText,
+     "wait-either-text NAME ID TEXT OTHER MS until the text contains TEXT or OTHER; value: the text"},
     {"wait-checked", WaitChecked,
      "wait-checked NAME ID STATE MS        until the control's check state is STATE"},
     {"wait-enabled", WaitEnabled,
