@@ -132,13 +132,6 @@ def installed_payload_size(folder, files):
                if n in names)
 
 
-def installed_size(folder):
-    total = 0
-    for base, _, names in os.walk(folder):
-        total += sum(os.path.getsize(os.path.join(base, n)) for n in names)
-    return total
-
-
 def install(session, programs, setup_path, timeout_ms, responsiveness=False):
     """Runs the setup to its finish page and clicks Next. (ms from start to the finish page, exit
     code, longest answer in ms or None, its detail)."""

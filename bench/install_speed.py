@@ -69,7 +69,7 @@ def main():
                 ib.build(programs, source, compression, "C:\\bench\\" + target_name, setup)
                 ms, code, _, _ = ib.install(session, programs, setup, 600000)
                 target = session.drive_c("bench", target_name)
-                installed = ib.installed_size(target)
+                installed = ib.installed_payload_size(target, listed)
                 problems = []
                 if code != 0:
                     problems.append("exit code %d" % code)

@@ -82,17 +82,16 @@ void DropOldest(bool waited) {
     ++ahead.taken;
 }
 
-bool Start() {
+void Start() {
     ahead.started = true;
     int helpers = DecodeHelpers();
     ahead.helpers = helpers ? StartHelperPool(helpers) : 0;
-    return ahead.helpers > 0;
 }
 
 }  // namespace
 
 int DecodeAhead(uint32_t offset, uint32_t storedLength, uint32_t length) {
-    if (!ahead.started && !Start()) return AheadOff;
+    if (!ahead.started) Start();
     if (!ahead.helpers) return AheadOff;
     if (length == 0 || length > kLargestOutput || storedLength < 2 || storedLength >= kThreadedFrom)
         return AheadNotTaken;

@@ -56,11 +56,8 @@ DWORD WINAPI HelperThread(void* param) {
 // Wakes as many sleeping threads as jobs wait (the lock held).
 void WakeForWaitingJobs() {
     uint32_t waiting = pool.posted - pool.taken;
-    int woken = 0;
-    while (pool.sleeping > 0 && uint32_t(woken) < waiting) {
-        --pool.sleeping;
-        ++woken;
-    }
+    int woken = waiting < uint32_t(pool.sleeping) ? int(waiting) : pool.sleeping;
+    pool.sleeping -= woken;
     if (woken) ReleaseSemaphore(pool.wake, woken, nullptr);
 }
 
